@@ -1,0 +1,286 @@
+// The controls of a form model. See control.h for the rules every control follows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forms/control.h"
+
+namespace brindle::forms {
+
+// Shift-key mask of mouse events.
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+// Mouse buttons.
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+
+class TextBox : public Control {
+ public:
+  TextBox(Form& form, std::string name, int index = -1);
+
+  const std::string& Text() const { return text_; }
+  // Runs OnChange when the text differs from the current one.
+  void SetText(std::string text);
+  bool Locked() const { return locked_; }
+  void SetLocked(bool locked);
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool multiLine);
+
+  // The user edited the field so that it now holds text. Not taken when the box takes
+  // no input or is locked.
+  bool UserType(std::string text);
+  // The user moves the focus away (Tab, a click elsewhere): runs OnLostFocus.
+  bool UserLeave();
+
+  std::function<void()> OnChange;
+
+ private:
+  std::string text_;
+  bool locked_ = false;
+  bool multiLine_ = false;
+};
+
+enum class Alignment { kLeft, kRight, kCenter };
+
+class Label : public Control {
+ public:
+  Label(Form& form, std::string name, int index = -1);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  Alignment TextAlign() const { return align_; }
+  void SetAlignment(Alignment align);
+
+  // A mouse button went down on the label; shift is the Shift/Ctrl/Alt mask.
+  bool UserMouseDown(int button, int shift);
+  std::function<void(int button, int shift)> OnMouseDown;
+
+ private:
+  std::string caption_;
+  Alignment align_ = Alignment::kLeft;
+};
+
+class CommandButton : public Control {
+ public:
+  CommandButton(Form& form, std::string name, int index = -1);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  // The button that Enter presses.
+  bool Default() const { return default_; }
+  void SetDefault(bool isDefault);
+
+  // Runs OnClick from code (whatever the enabled state), as setting Value does.
+  void Click();
+  bool UserClick();
+  std::function<void()> OnClick;
+
+ private:
+  std::string caption_;
+  bool default_ = false;
+};
+
+class CheckBox : public Control {
+ public:
+  CheckBox(Form& form, std::string name, int index = -1);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  // 0 clear, 1 checked. Runs OnClick when the value changes.
+  int Value() const { return value_; }
+  void SetValue(int value);
+  // Toggles the value.
+  bool UserClick();
+  std::function<void()> OnClick;
+
+ private:
+  std::string caption_;
+  int value_ = 0;
+};
+
+// Option buttons with the same container (frame, or the form) form one group.
+class OptionButton : public Control {
+ public:
+  OptionButton(Form& form, std::string name, int index = -1);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  bool Value() const { return value_; }
+  // Setting true clears the other buttons of the group (their handlers do not run) and
+  // runs OnClick of this one; setting false only clears it. Equal value: nothing.
+  void SetValue(bool value);
+  bool UserClick();
+  std::function<void()> OnClick;
+
+ private:
+  std::string caption_;
+  bool value_ = false;
+};
+
+enum class MultiSelect { kNone, kExtended };
+
+class ListBox : public Control {
+ public:
+  ListBox(Form& form, std::string name, int index = -1);
+
+  // Adds a line at index (-1: at the end); item data 0. A selection at or behind the
+  // new line moves down with its line. Runs no handler.
+  void AddItem(std::string text, int index = -1);
+  // Removes a line. Removing the selected line leaves no selection (ListIndex -1);
+  // runs no handler.
+  void RemoveItem(int index);
+  // Removes every line; ListIndex becomes -1; runs no handler.
+  void Clear();
+
+  int ListCount() const { return static_cast<int>(items_.size()); }
+  const std::string& List(int index) const;
+  void SetList(int index, std::string text);
+  std::int32_t ItemData(int index) const;
+  void SetItemData(int index, std::int32_t data);
+  // Index of the line added last, -1 before any.
+  int NewIndex() const { return newIndex_; }
+
+  // The current line (-1 none). Setting it selects that one line alone and runs
+  // OnClick when it changes; -1 or an index out of range selects nothing.
+  int ListIndex() const { return listIndex_; }
+  void SetListIndex(int index);
+
+  MultiSelect SelectionMode() const { return mode_; }
+  void SetMultiSelect(MultiSelect mode);
+  bool Selected(int index) const;
+  // Extended mode: adds or removes one line from the selection and runs OnClick;
+  // single mode: same as SetListIndex(index) or SetListIndex(-1).
+  void SetSelected(int index, bool selected);
+  int SelCount() const;
+
+  // A click on a line. Plain: that line alone. Extended mode: Shift selects the range
+  // from the anchor, Ctrl toggles the line. Runs OnClick once when anything changed.
+  bool UserClickLine(int index, int shift = 0);
+  std::function<void()> OnClick;
+
+ private:
+  struct Item {
+    std::string text;
+    std::int32_t data = 0;
+    bool selected = false;
+  };
+  std::vector<Item> items_;
+  int listIndex_ = -1;
+  int anchor_ = -1;
+  int newIndex_ = -1;
+  MultiSelect mode_ = MultiSelect::kNone;
+};
+
+enum class ComboStyle { kDropDownCombo, kDropDownList };
+
+class ComboBox : public Control {
+ public:
+  ComboBox(Form& form, std::string name, int index = -1);
+
+  ComboStyle Style() const { return style_; }
+  void SetStyle(ComboStyle style);
+
+  void AddItem(std::string text, int index = -1);
+  // Removes every item and the choice; the text of a drop-down combo becomes empty.
+  void Clear();
+  int ListCount() const { return static_cast<int>(items_.size()); }
+  const std::string& List(int index) const;
+  std::int32_t ItemData(int index) const;
+  void SetItemData(int index, std::int32_t data);
+  int NewIndex() const { return newIndex_; }
+
+  // The chosen item (-1 none). Setting it changes the text to that item's and runs
+  // OnClick when the choice changes.
+  int ListIndex() const { return listIndex_; }
+  void SetListIndex(int index);
+
+  // Drop-down list: the chosen item's text, or empty. Drop-down combo: the edit text.
+  const std::string& Text() const { return text_; }
+  // Drop-down combo: sets the edit text and runs OnChange when it differs; the choice
+  // becomes the item with exactly that text, or none (without OnClick). Drop-down
+  // list: chooses the item with that text (as SetListIndex), otherwise nothing.
+  void SetText(std::string text);
+
+  bool UserChoose(int index);
+  // Drop-down combo only: the user typed so that the edit part holds text.
+  bool UserType(std::string text);
+
+  std::function<void()> OnClick;
+  std::function<void()> OnChange;
+
+ private:
+  struct Item {
+    std::string text;
+    std::int32_t data = 0;
+  };
+  std::vector<Item> items_;
+  std::string text_;
+  int listIndex_ = -1;
+  int newIndex_ = -1;
+  ComboStyle style_ = ComboStyle::kDropDownCombo;
+};
+
+// A container. Its Enabled and Visible apply to everything inside it.
+class Frame : public Control {
+ public:
+  Frame(Form& form, std::string name, int index = -1);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  // 0x00RRGGBB; -1 for the system's colour.
+  std::int32_t BackColor() const { return backColor_; }
+  void SetBackColor(std::int32_t color);
+
+ private:
+  std::string caption_;
+  std::int32_t backColor_ = -1;
+};
+
+// A straight line; its geometry is the box from (X1, Y1) to (X2, Y2).
+class Line : public Control {
+ public:
+  Line(Form& form, std::string name, int index = -1);
+  void SetPoints(int x1, int y1, int x2, int y2);
+  int X1() const { return x1_; }
+  int Y1() const { return y1_; }
+  int X2() const { return x2_; }
+  int Y2() const { return y2_; }
+
+ private:
+  int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+};
+
+class Image : public Control {
+ public:
+  Image(Form& form, std::string name, int index = -1);
+  // A picture file (PNG, BMP, ...) or empty for none.
+  const std::string& Picture() const { return picture_; }
+  void SetPicture(std::string path);
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool stretch);
+
+ private:
+  std::string picture_;
+  bool stretch_ = false;
+};
+
+// A timer: while enabled with an interval above 0, the view calls Tick every Interval
+// milliseconds.
+class Timer : public Control {
+ public:
+  Timer(Form& form, std::string name, int index = -1);
+  int Interval() const { return interval_; }
+  void SetInterval(int milliseconds);
+  // Runs OnTimer when enabled and the interval is above 0; returns whether it ran.
+  bool Tick();
+  std::function<void()> OnTimer;
+
+ private:
+  int interval_ = 0;
+};
+
+}  // namespace brindle::forms

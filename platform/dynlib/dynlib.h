@@ -1,0 +1,26 @@
+// Loading a library by module name and binding its exports by name.
+#pragma once
+
+#include <string>
+
+namespace brindle::dynlib {
+
+using Handle = void*;
+
+// Loads a library by module name ("brndl20.dll", "trilvwa.dll") or by path. A bare name
+// is looked for in the program's directory, then the current directory, then the
+// system's search; file names compare without regard to case. Returns null with *error
+// set (one line) when it cannot be loaded.
+Handle Load(const std::string& module, std::string* error = nullptr);
+
+// The address of an export, or null. On ELF a decorated name "_Name@N" binds the plain
+// symbol "Name".
+void* Bind(Handle library, const std::string& exportName);
+
+// Unloads a library that Load returned; false on failure.
+bool Unload(Handle library);
+
+// The file the module name resolved to (for messages), or empty when none was found.
+std::string Locate(const std::string& module);
+
+}  // namespace brindle::dynlib

@@ -1,0 +1,29 @@
+// Which file holds the registry stand-in, and the start-up check every program makes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace brindle::hive {
+
+// $BRINDLE_HIVE if set, otherwise $XDG_CONFIG_HOME/brindle/hive.sqlite
+// (~/.config/brindle/hive.sqlite without XDG_CONFIG_HOME). On Windows: empty.
+std::string Path();
+
+// Opens the hive (creating an empty one, and its folder, when the file does not exist)
+// and checks that it is a usable hive. Returns an empty text on success, otherwise one
+// line that names the file and the reason; the file is then left untouched. Programs
+// call this first and exit with code 1 on a message. On Windows it always succeeds.
+std::string Open();
+
+// Runs fn with every registry call of this process inside one transaction of the hive:
+// committed when fn returns true, rolled back (nothing of it stored) when it returns
+// false. Returns what fn returned, or false with *error set when the transaction itself
+// failed. Not nested. On Windows fn simply runs.
+bool InTransaction(const std::function<bool()>& fn, std::string* error);
+
+// Closes the process's connection to the hive; the next registry call opens it again
+// (at Path() as it is then). Open handles become invalid. For tests.
+void Reset();
+
+}  // namespace brindle::hive

@@ -1,0 +1,28 @@
+// Helpers shared by the file operations; not part of the interface.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/files.h"
+
+namespace brindle::files::detail {
+
+// Case-insensitive comparison of UTF-8 file names, the way the Windows file system
+// compares them for the characters the code pages hold: ASCII, Latin-1 and the few
+// Latin Extended-A letters of Windows-1252.
+
+// The name as a sequence of case-folded code points. A byte that does not start a
+// valid UTF-8 sequence stands for itself, so every name folds to something.
+std::vector<char32_t> FoldedCodePoints(std::string_view utf8);
+
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// ReplaceFile with the permissions to give the new file: the old file's mode when
+// mode is negative and the file exists, otherwise mode (or 0666 less the umask).
+bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
+                    int mode, std::string* error);
+
+}  // namespace brindle::files::detail

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files/files.h"
+#include "platform/files/tests/temp_dir.h"
+
+namespace brindle::files {
+namespace {
+
+using testing::TempDir;
+using Names = std::vector<std::string>;
+
+TEST(MoveFile, RenamesAndFindsTheSourceWithoutRegardToCase) {
+  TempDir dir;
+  dir.Write("Report.TXT", "data");
+  std::string error;
+  ASSERT_TRUE(MoveFile(dir / "report.txt", dir / "report.txt.1", &error)) << error;
+  EXPECT_EQ(dir.List(), (Names{"report.txt.1"}));
+  EXPECT_EQ(dir.Read("report.txt.1"), "data");
+}
+
+TEST(MoveFile, NeverReplacesAnExistingTarget) {
+  // Spelt the same or in another case, the target counts as existing.
+  for (const char* target : {"b.txt", "B.TXT"}) {
+    TempDir dir;
+    dir.Write("a.txt", "new");
+    dir.Write("b.txt", "old");
+    std::string error;
+    EXPECT_FALSE(MoveFile(dir / "a.txt", dir / target, &error)) << target;
+    EXPECT_NE(error.find("the target exists"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(dir.Read("a.txt"), "new");
+    EXPECT_EQ(dir.Read("b.txt"), "old");
+  }
+}
+
+TEST(MoveFile, ChangingOnlyTheCaseRenames) {
+  TempDir dir;
+  dir.Write("notes.txt", "n");
+  ASSERT_TRUE(MoveFile(dir / "notes.txt", dir / "Notes.TXT"));
+  EXPECT_EQ(dir.List(), (Names{"Notes.TXT"}));
+}
+
+TEST(MoveFile, MissingSourceIsAnError) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(MoveFile(dir / "gone", dir / "there", &error));
+  EXPECT_NE(error.find("gone"), std::string::npos) << error;
+  EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(DeleteFile, RemovesAndReportsAMissingFile) {
+  TempDir dir;
+  dir.Write("Old.1", "");
+  EXPECT_TRUE(DeleteFile(dir / "old.1"));
+  EXPECT_TRUE(dir.List().empty());
+  std::string error;
+  EXPECT_FALSE(DeleteFile(dir / "old.1", &error));
+  EXPECT_NE(error.find("old.1"), std::string::npos) << error;
+}
+
+TEST(CopyFile, CopiesAndReplacesTheTargetWithTheSourceMode) {
+  TempDir dir;
+  dir.Write("brndl20.dll", std::string("MZ\0\x01\xff", 5));
+  chmod((dir / "brndl20.dll").c_str(), 0750);
+  std::filesystem::create_directories(dir / "Pilot");
+  dir.Write("Pilot/BRNDL20.DLL", "older copy");
+  std::string error;
+  ASSERT_TRUE(CopyFile(dir / "brndl20.dll", dir / "pilot/brndl20.dll", &error)) << error;
+  EXPECT_EQ(dir.List("Pilot"), (Names{"BRNDL20.DLL"}));
+  EXPECT_EQ(dir.Read("Pilot/BRNDL20.DLL"), std::string("MZ\0\x01\xff", 5));
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "Pilot/BRNDL20.DLL").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0750u);
+}
+
+TEST(CopyFile, RefusesAFileOntoItselfInAnySpelling) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "Sub");
+  dir.Write("Sub/lib.dll", "keep me");
+  std::filesystem::create_symlink(dir / "Sub/lib.dll", dir / "link.dll");
+  std::filesystem::create_hard_link(dir / "Sub/lib.dll", dir / "hard.dll");
+  for (const std::string& other :
+       {dir / "Sub/lib.dll", dir / "SUB/LIB.DLL", dir / "Sub/./lib.dll",
+        dir / "Sub/../sub/Lib.dll", dir / "link.dll", dir / "hard.dll"}) {
+    std::string error;
+    EXPECT_FALSE(CopyFile(dir / "Sub/lib.dll", other, &error)) << other;
+    EXPECT_NE(error.find("onto itself"), std::string::npos) << error;
+    EXPECT_EQ(dir.Read("Sub/lib.dll"), "keep me");
+  }
+  EXPECT_EQ(dir.List(), (Names{"Sub", "hard.dll", "link.dll"}));
+  EXPECT_EQ(dir.List("Sub"), (Names{"lib.dll"}));
+}
+
+TEST(CopyFile, MissingSourceOrTargetFolderLeavesNothingBehind) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(CopyFile(dir / "brndl20.dll", dir / "copy.dll", &error));
+  EXPECT_NE(error.find("brndl20.dll"), std::string::npos) << error;
+  dir.Write("brndl20.dll", "x");
+  EXPECT_FALSE(CopyFile(dir / "brndl20.dll", dir / "no/such/dir/copy.dll", &error));
+  EXPECT_NE(error.find("copy.dll"), std::string::npos) << error;
+  EXPECT_EQ(dir.List(), (Names{"brndl20.dll"}));
+}
+
+TEST(FileExists, RegularFilesOnlyWithoutRegardToCase) {
+  TempDir dir;
+  dir.Write("Users.DAT", "");
+  std::filesystem::create_directories(dir / "folder");
+  EXPECT_TRUE(FileExists(dir / "users.dat"));
+  EXPECT_FALSE(FileExists(dir / "folder"));
+  EXPECT_FALSE(FileExists(dir / "none.dat"));
+}
+
+TEST(ReadFile, ReturnsEveryByteOrAReason) {
+  TempDir dir;
+  const std::string bytes("\0\r\n\x80\xff", 5);
+  dir.Write("Data.PDB", bytes);
+  std::string got, error;
+  ASSERT_TRUE(ReadFile(dir / "data.pdb", &got, &error)) << error;
+  EXPECT_EQ(got, bytes);
+  got = "unchanged";
+  EXPECT_FALSE(ReadFile(dir / "missing.pdb", &got, &error));
+  EXPECT_EQ(got, "unchanged");
+  EXPECT_NE(error.find("missing.pdb"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace brindle::files

@@ -6,9 +6,14 @@
 // characters of the same number.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace brindle::codepage {
 
@@ -26,7 +31,51 @@ bool CanEncode(std::string_view utf8);
 // The name of the code page in use, for messages ("WINDOWS-1252").
 std::string Name();
 
-// Number of characters (code points) of a UTF-8 text.
+// Number of characters (code points) of a UTF-8 text. Each malformed sequence counts
+// as one character, as FromUtf8 turns it into one '?'.
 std::size_t Length(std::string_view utf8);
+
+// One 8-bit code page: a character for each of the 256 byte values, no two alike.
+// A byte that the code page leaves undefined stands for U+0000 + the byte (the C1
+// control of the same number for 0x80..0x9F) or, when the code page already uses that
+// character, for the private-use character U+F700 + the byte. Immutable; safe to share
+// between threads.
+class CodePage {
+ public:
+  // Windows-1252 from the built-in table.
+  static const CodePage& Windows1252();
+
+  // A single-byte code page known to iconv by name ("CP437", "ISO-8859-15"). Nothing,
+  // with a one-line reason in *error when given, when iconv does not know the name or
+  // the code page is not one byte per character.
+  static std::optional<CodePage> Load(std::string_view name, std::string* error = nullptr);
+
+  std::string ToUtf8(std::string_view bytes) const;
+  std::string FromUtf8(std::string_view utf8, std::size_t* unmappable = nullptr) const;
+  bool CanEncode(std::string_view utf8) const;
+
+  // The character a byte stands for, and the byte that holds a character.
+  char32_t Decode(unsigned char byte) const { return chars_[byte]; }
+  std::optional<unsigned char> Encode(char32_t ch) const;
+
+  // Upper-case name ("WINDOWS-1252", "CP437").
+  const std::string& name() const { return name_; }
+
+ private:
+  // defined[b] is the character of byte b, or nothing when the code page has none.
+  CodePage(std::string name, const std::array<std::optional<char32_t>, 256>& defined);
+
+  std::string name_;
+  std::array<char32_t, 256> chars_{};
+  std::array<std::array<char, 4>, 256> utf8_{};  // each byte's UTF-8 form
+  std::array<std::uint8_t, 256> utf8_size_{};
+  std::array<std::int16_t, 256> latin_{};  // byte of U+0000..U+00FF, -1 for none
+  std::vector<std::pair<char32_t, unsigned char>> others_;  // sorted by character
+};
+
+// The code page of this process: $BRINDLE_CODEPAGE, read at the first call; unset or
+// empty means Windows-1252. A name that cannot be used gives Windows-1252 and one line
+// on standard error.
+const CodePage& Current();
 
 }  // namespace brindle::codepage

@@ -1,0 +1,137 @@
+#include "platform/codepage/codepage.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/codepage/utf8.h"
+
+namespace brindle::codepage {
+namespace {
+
+// Windows-1252 at 0x80..0x9F; 0 marks the five bytes it leaves undefined. Every other
+// byte is the Latin-1 character of the same number.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+CodePage::CodePage(std::string name, const std::array<std::optional<char32_t>, 256>& defined)
+    : name_(std::move(name)) {
+  // A character claimed twice keeps its first byte; the later byte is treated as
+  // undefined so that every byte still has a character of its own.
+  std::unordered_set<char32_t> used;
+  std::array<bool, 256> has{};
+  for (int b = 0; b < 256; ++b) {
+    if (defined[b] && used.insert(*defined[b]).second) {
+      chars_[b] = *defined[b];
+      has[b] = true;
+    }
+  }
+  for (int b = 0; b < 256; ++b) {
+    if (has[b]) continue;
+    char32_t stand_in = static_cast<char32_t>(b);
+    for (char32_t base = 0xF700; used.count(stand_in) != 0; base += 0x100) {
+      stand_in = base + static_cast<char32_t>(b);
+    }
+    used.insert(stand_in);
+    chars_[b] = stand_in;
+  }
+
+  latin_.fill(-1);
+  for (int b = 0; b < 256; ++b) {
+    const char32_t ch = chars_[b];
+    utf8_size_[b] = static_cast<std::uint8_t>(utf8::Append(ch, utf8_[b].data()));
+    if (ch < 0x100) {
+      latin_[ch] = static_cast<std::int16_t>(b);
+    } else {
+      others_.emplace_back(ch, static_cast<unsigned char>(b));
+    }
+  }
+  std::sort(others_.begin(), others_.end());
+}
+
+const CodePage& CodePage::Windows1252() {
+  static const CodePage page = [] {
+    std::array<std::optional<char32_t>, 256> defined;
+    for (int b = 0; b < 256; ++b) {
+      if (b < 0x80 || b >= 0xA0) {
+        defined[b] = static_cast<char32_t>(b);
+      } else if (kWindows1252High[b - 0x80] != 0) {
+        defined[b] = kWindows1252High[b - 0x80];
+      }
+    }
+    return CodePage("WINDOWS-1252", defined);
+  }();
+  return page;
+}
+
+std::optional<unsigned char> CodePage::Encode(char32_t ch) const {
+  if (ch < 0x100) {
+    if (latin_[ch] < 0) return std::nullopt;
+    return static_cast<unsigned char>(latin_[ch]);
+  }
+  const auto it = std::lower_bound(
+      others_.begin(), others_.end(), ch,
+      [](const std::pair<char32_t, unsigned char>& entry, char32_t key) { return entry.first < key; });
+  if (it == others_.end() || it->first != ch) return std::nullopt;
+  return it->second;
+}
+
+std::string CodePage::ToUtf8(std::string_view bytes) const {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.append(utf8_[b].data(), utf8_size_[b]);
+  }
+  return out;
+}
+
+std::string CodePage::FromUtf8(std::string_view utf8, std::size_t* unmappable) const {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t missing = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    if (lead < 0x80 && latin_[lead] == lead) {
+      out.push_back(static_cast<char>(lead));
+      ++pos;
+      continue;
+    }
+    const char32_t ch = utf8::Next(utf8, &pos);
+    const auto byte = ch == utf8::kMalformed ? std::nullopt : Encode(ch);
+    if (byte) {
+      out.push_back(static_cast<char>(*byte));
+    } else {
+      out.push_back('?');
+      ++missing;
+    }
+  }
+  if (unmappable != nullptr) *unmappable = missing;
+  return out;
+}
+
+bool CodePage::CanEncode(std::string_view utf8) const {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const char32_t ch = utf8::Next(utf8, &pos);
+    if (ch == utf8::kMalformed || !Encode(ch)) return false;
+  }
+  return true;
+}
+
+std::size_t Length(std::string_view utf8) {
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    utf8::Next(utf8, &pos);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace brindle::codepage

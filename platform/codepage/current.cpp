@@ -1,0 +1,46 @@
+// The process's code page and the functions that use it.
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/codepage/codepage.h"
+
+namespace brindle::codepage {
+namespace {
+
+bool IsWindows1252(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "WINDOWS-1252" || upper == "CP1252";
+}
+
+CodePage Choose() {
+  const char* name = std::getenv("BRINDLE_CODEPAGE");
+  // glibc's table for Windows-1252 lacks the five C1 stand-ins; ours is the same
+  // otherwise and needs no iconv.
+  if (name == nullptr || *name == '\0' || IsWindows1252(name)) return CodePage::Windows1252();
+  std::string error;
+  if (auto page = CodePage::Load(name, &error)) return *std::move(page);
+  std::cerr << "BRINDLE_CODEPAGE: " << error << "; using WINDOWS-1252\n";
+  return CodePage::Windows1252();
+}
+
+}  // namespace
+
+const CodePage& Current() {
+  static const CodePage page = Choose();
+  return page;
+}
+
+std::string ToUtf8(std::string_view bytes) { return Current().ToUtf8(bytes); }
+
+std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) {
+  return Current().FromUtf8(utf8, unmappable);
+}
+
+bool CanEncode(std::string_view utf8) { return Current().CanEncode(utf8); }
+
+std::string Name() { return Current().name(); }
+
+}  // namespace brindle::codepage

@@ -1,0 +1,190 @@
+#include "common/pdb.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/byte_cursor.h"
+
+namespace brindle {
+namespace {
+
+const char* ErrorText(PdbError error) {
+  switch (error) {
+    case PdbError::kNone: return "no error";
+    case PdbError::kTruncatedHeader: return "the header is cut short";
+    case PdbError::kTruncatedList: return "the record list is cut short";
+    case PdbError::kOffsetPastEnd: return "it lies past the end of the file";
+    case PdbError::kDescendingOffsets: return "the records are out of order";
+  }
+  return "unknown error";
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : cursor_(bytes) {}
+
+  PdbReadResult Run() {
+    if (ReadHeader() && ReadEntries() && ReadAppInfo()) ReadBodies();
+    return std::move(result_);
+  }
+
+ private:
+  bool Fail(PdbError error, std::size_t offset, std::string context) {
+    result_.error = error;
+    result_.offset = offset;
+    result_.context = std::move(context);
+    return false;
+  }
+
+  bool ReadHeader() {
+    if (cursor_.Size() < kPdbHeaderSize) return Fail(PdbError::kTruncatedHeader, 0, "header");
+    PdbHeader& h = result_.database.header;
+    std::string_view name;
+    cursor_.Bytes(h.name.size(), &name);
+    std::memcpy(h.name.data(), name.data(), h.name.size());
+    for (std::uint32_t* field :
+         {&h.attributesVersion, &h.creationDate, &h.modificationDate, &h.lastBackupDate,
+          &h.modificationNumber, &h.appInfoOffset, &h.sortInfoOffset, &h.type, &h.creator,
+          &h.uniqueIdSeed, &h.nextRecordList}) {
+      cursor_.U32(field);
+    }
+    cursor_.U16(&h.recordCount);
+    return true;
+  }
+
+  bool ReadEntries() {
+    const std::size_t count = result_.database.header.recordCount;
+    auto& entries = result_.database.entries;
+    // Allocate only what the file can actually hold.
+    entries.reserve(std::min(count, cursor_.Remaining() / kPdbEntrySize));
+    for (std::size_t i = 0; i < count; ++i) {
+      PdbRecordEntry entry;
+      const std::size_t at = cursor_.Offset();
+      if (!cursor_.U32(&entry.offset) || !cursor_.U32(&entry.attributes)) {
+        return Fail(PdbError::kTruncatedList, at, "record list entry " + std::to_string(i));
+      }
+      entries.push_back(entry);
+    }
+    return true;
+  }
+
+  bool ReadAppInfo() {
+    PdbDatabase& db = result_.database;
+    std::uint32_t& start = db.header.appInfoOffset;
+    if (start == 0) return true;
+    std::size_t end = cursor_.Size();
+    if (!db.entries.empty()) {
+      end = db.entries.front().offset;
+      if (start > end) start = db.entries.front().offset;
+    }
+    std::string_view block;
+    if (start > cursor_.Size() || end > cursor_.Size() || !cursor_.Seek(start) ||
+        !cursor_.Bytes(end - start, &block)) {
+      return Fail(PdbError::kOffsetPastEnd, start, "application-info block");
+    }
+    db.appInfo.assign(block);
+    return true;
+  }
+
+  void ReadBodies() {
+    PdbDatabase& db = result_.database;
+    db.records.reserve(db.entries.size());
+    for (std::size_t i = 0; i < db.entries.size(); ++i) {
+      const std::size_t start = db.entries[i].offset;
+      const std::size_t end =
+          i + 1 < db.entries.size() ? db.entries[i + 1].offset : cursor_.Size();
+      const std::string context = "record " + std::to_string(i) + " body";
+      if (start > cursor_.Size()) {
+        Fail(PdbError::kOffsetPastEnd, start, context);
+        return;
+      }
+      if (end < start) {
+        Fail(PdbError::kDescendingOffsets, start, context);
+        return;
+      }
+      std::string_view body;
+      if (!cursor_.Seek(start) || !cursor_.Bytes(end - start, &body)) {
+        Fail(PdbError::kOffsetPastEnd, start, context);
+        return;
+      }
+      db.records.emplace_back(body);
+    }
+  }
+
+  ByteCursor cursor_;
+  PdbReadResult result_;
+};
+
+void PutU16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v >> 8));
+  out.push_back(static_cast<char>(v & 0xFF));
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+bool Writable(const PdbDatabase& db) {
+  return db.entries.size() == db.records.size() && db.records.size() <= kPdbMaxRecords;
+}
+
+}  // namespace
+
+std::string PdbReadResult::Describe() const {
+  if (Complete()) return ErrorText(error);
+  return context + " at offset " + std::to_string(offset) + ": " + ErrorText(error);
+}
+
+PdbReadResult ReadPdb(std::string_view bytes) { return Reader(bytes).Run(); }
+
+PdbHeader WrittenHeader(const PdbDatabase& db) {
+  PdbHeader h = db.header;
+  h.recordCount = static_cast<std::uint16_t>(db.records.size());
+  const std::uint32_t listEnd =
+      static_cast<std::uint32_t>(kPdbHeaderSize + kPdbEntrySize * db.records.size());
+  if (db.header.appInfoOffset == 0 && db.appInfo.empty()) {
+    h.appInfoOffset = 0;
+    return h;
+  }
+  h.appInfoOffset = listEnd;
+  const std::uint32_t oldStart = db.header.appInfoOffset;
+  if (db.header.sortInfoOffset >= oldStart &&
+      db.header.sortInfoOffset - oldStart < db.appInfo.size()) {
+    h.sortInfoOffset = listEnd + (db.header.sortInfoOffset - oldStart);
+  }
+  return h;
+}
+
+std::string SerializePdb(const PdbDatabase& db) {
+  const PdbHeader h = WrittenHeader(db);
+  std::size_t total = kPdbHeaderSize + kPdbEntrySize * db.records.size() + db.appInfo.size();
+  for (const auto& body : db.records) total += body.size();
+
+  std::string out;
+  out.reserve(total);
+  out.append(h.name.data(), h.name.size());
+  for (std::uint32_t field :
+       {h.attributesVersion, h.creationDate, h.modificationDate, h.lastBackupDate,
+        h.modificationNumber, h.appInfoOffset, h.sortInfoOffset, h.type, h.creator,
+        h.uniqueIdSeed, h.nextRecordList}) {
+    PutU32(out, field);
+  }
+  PutU16(out, h.recordCount);
+
+  std::size_t bodyAt = kPdbHeaderSize + kPdbEntrySize * db.records.size() + db.appInfo.size();
+  for (std::size_t i = 0; i < db.records.size(); ++i) {
+    PutU32(out, static_cast<std::uint32_t>(bodyAt));
+    PutU32(out, db.entries[i].attributes);
+    bodyAt += db.records[i].size();
+  }
+  out += db.appInfo;
+  for (const auto& body : db.records) out += body;
+  return out;
+}
+
+bool WritePdb(const PdbDatabase& db, files::Sink& sink) {
+  if (!Writable(db)) return false;
+  return sink.Write(SerializePdb(db));
+}
+
+}  // namespace brindle

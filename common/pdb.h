@@ -1,0 +1,108 @@
+// The Pilot database container (.pdb): a 78-byte header, a list of 8-byte record
+// entries, an optional application-info block and the record bodies. All numbers in
+// the file are big-endian. Record bodies are opaque bytes here; what they hold is the
+// business of the program that reads them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/files.h"
+
+namespace brindle {
+
+inline constexpr std::size_t kPdbHeaderSize = 78;
+inline constexpr std::size_t kPdbEntrySize = 8;
+inline constexpr std::size_t kPdbMaxRecords = 0xFFFF;
+
+// Bits of PdbRecordEntry::attributes: the attribute byte sits in bits 31..24, the
+// record's unique ID in bits 23..0.
+inline constexpr std::uint32_t kPdbDeleted = 0x80000000u;
+inline constexpr std::uint32_t kPdbDirty = 0x40000000u;
+inline constexpr std::uint32_t kPdbUniqueIdMask = 0x00FFFFFFu;
+
+// The header in native byte order. Fields the kit does not use are carried and written
+// back with exactly the bytes that were read.
+struct PdbHeader {
+  std::array<char, 32> name{};          // zero-padded
+  std::uint32_t attributesVersion = 0;  // attributes (16 bits) and version (16 bits)
+  std::uint32_t creationDate = 0;
+  std::uint32_t modificationDate = 0;
+  std::uint32_t lastBackupDate = 0;
+  std::uint32_t modificationNumber = 0;
+  std::uint32_t appInfoOffset = 0;  // 0: the database has no application-info block
+  std::uint32_t sortInfoOffset = 0;
+  std::uint32_t type = 0;
+  std::uint32_t creator = 0;
+  std::uint32_t uniqueIdSeed = 0;
+  std::uint32_t nextRecordList = 0;  // carried, never followed
+  std::uint16_t recordCount = 0;     // unsigned: up to 65,535 records
+};
+
+struct PdbRecordEntry {
+  std::uint32_t offset = 0;      // where the body starts in the file
+  std::uint32_t attributes = 0;  // attribute byte << 24 | unique ID
+
+  bool Deleted() const { return (attributes & kPdbDeleted) != 0; }
+  bool Dirty() const { return (attributes & kPdbDirty) != 0; }
+  std::uint32_t UniqueId() const { return attributes & kPdbUniqueIdMask; }
+};
+
+// A whole database in memory. A complete database has one body per entry.
+struct PdbDatabase {
+  PdbHeader header;
+  std::vector<PdbRecordEntry> entries;
+  std::string appInfo;               // the application-info block, opaque bytes
+  std::vector<std::string> records;  // record bodies in index order, opaque bytes
+};
+
+enum class PdbError {
+  kNone,
+  kTruncatedHeader,     // fewer than 78 bytes
+  kTruncatedList,       // the record count reaches beyond the end of the file
+  kOffsetPastEnd,       // a block or body would start or end past the end of the file
+  kDescendingOffsets,   // a record starts before the one in front of it
+};
+
+// What a read produced. database holds everything read up to the failure: the header
+// once it was complete, the entries read, the application-info block if it was reached,
+// and the bodies of the records before the failing one (records.size() <= entries.size()).
+struct PdbReadResult {
+  PdbDatabase database;
+  PdbError error = PdbError::kNone;
+  std::size_t offset = 0;  // where the failing read started
+  std::string context;     // what was being read ("record 3 body")
+
+  bool Complete() const { return error == PdbError::kNone; }
+  // One line for messages: "record 3 body at offset 1234: records out of order".
+  std::string Describe() const;
+};
+
+// Reads a database from its file bytes.
+//  - The application-info block runs from its offset to the first record's offset; an
+//    offset beyond the first record gives an empty block (and is taken to be that
+//    record's offset). Offset 0: no block. No records: the block runs to the end.
+//  - Record i runs to the offset of record i+1, the last one to the end of the file.
+// Stops at the first inconsistency with the error set; what was read so far is kept.
+PdbReadResult ReadPdb(std::string_view bytes);
+
+// The header as WritePdb writes it for database: the record count is the number of
+// records held, the application-info block sits right behind the record list (offset
+// 0 stays 0 when there is no block), and a sort-info offset that pointed into the
+// block moves with it.
+PdbHeader WrittenHeader(const PdbDatabase& database);
+
+// The file bytes of database: header, record list, application-info block, bodies, each
+// directly behind the previous one; no gap bytes. Entry offsets are recomputed; the
+// attribute words are written as held. Precondition: one body per entry, at most 65,535.
+std::string SerializePdb(const PdbDatabase& database);
+
+// Writes SerializePdb(database) to sink. False when the sink failed, or without writing
+// anything when entries and records disagree or there are too many of them.
+bool WritePdb(const PdbDatabase& database, files::Sink& sink);
+
+}  // namespace brindle

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dynlib/dynlib.h"
+#include "platform/files/files.h"
+
+namespace brindle::dynlib {
+namespace {
+
+using IntFn = int (*)();
+using SumFn = int (*)(int, int);
+
+int VariantOf(Handle library) {
+  auto fn = reinterpret_cast<IntFn>(Bind(library, "Variant"));
+  return fn != nullptr ? fn() : -1;
+}
+
+// A scratch folder, made current for the test and left again afterwards.
+class ScratchCwd {
+ public:
+  ScratchCwd() : before_(files::CurrentDirectory()) {
+    std::string templ =
+        (std::filesystem::temp_directory_path() / "brindle-dynlib-XXXXXX").string();
+    dir_ = mkdtemp(templ.data());
+    files::SetCurrentDirectory(dir_);
+  }
+  ~ScratchCwd() {
+    files::SetCurrentDirectory(before_);
+    std::filesystem::remove_all(dir_);
+  }
+  ScratchCwd(const ScratchCwd&) = delete;
+  ScratchCwd& operator=(const ScratchCwd&) = delete;
+  std::string Place(const std::string& name) const {
+    const std::string path = dir_ + "/" + name;
+    std::filesystem::copy_file(VARIANT_LIBRARY, path);
+    return path;
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string before_;
+  std::string dir_;
+};
+
+TEST(Load, FindsABareNameInTheProgramDirectoryWithoutRegardToCase) {
+  for (const char* module : {"testlib.dll", "TESTLIB.DLL", "TestLib.dll"}) {
+    std::string error;
+    Handle library = Load(module, &error);
+    ASSERT_NE(library, nullptr) << module << ": " << error;
+    EXPECT_EQ(VariantOf(library), 1);
+    EXPECT_TRUE(Unload(library));
+    EXPECT_EQ(Locate(module), files::ProgramDirectory() + "/TestLib.dll");
+  }
+}
+
+TEST(Load, TheProgramDirectoryComesBeforeTheCurrentOne) {
+  ScratchCwd cwd;
+  cwd.Place("testlib.DLL");
+  cwd.Place("Brndl20.DLL");
+  Handle first = Load("testlib.dll");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(VariantOf(first), 1);
+  // Only the current directory has this one.
+  std::string error;
+  Handle second = Load("brndl20.dll", &error);
+  ASSERT_NE(second, nullptr) << error;
+  EXPECT_EQ(VariantOf(second), 2);
+  EXPECT_EQ(Locate("BRNDL20.dll"), cwd.dir() + "/Brndl20.DLL");
+  Unload(second);
+  Unload(first);
+}
+
+TEST(Load, APathResolvesWithoutRegardToCase) {
+  ScratchCwd cwd;
+  cwd.Place("TrilVwA.dll");
+  Handle library = Load(cwd.dir() + "/trilvwa.DLL");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(VariantOf(library), 2);
+  Unload(library);
+  Handle relative = Load("./TRILVWA.dll");
+  ASSERT_NE(relative, nullptr);
+  Unload(relative);
+}
+
+TEST(Load, FallsBackOnTheSystemSearch) {
+  std::string error;
+  Handle library = Load("libm.so.6", &error);
+  ASSERT_NE(library, nullptr) << error;
+  EXPECT_NE(Bind(library, "cos"), nullptr);
+  EXPECT_NE(Locate("libm.so.6"), "");
+  Unload(library);
+}
+
+TEST(Load, AMissingOrBrokenLibraryGivesOneLineNamingIt) {
+  ScratchCwd cwd;
+  {
+    std::ofstream fake(cwd.dir() + "/broken.dll");
+    fake << "not a library";
+  }
+  for (const char* module : {"nosuch.dll", "broken.dll"}) {
+    std::string error;
+    EXPECT_EQ(Load(module, &error), nullptr) << module;
+    EXPECT_NE(error.find(std::string("cannot load ") + module), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  EXPECT_EQ(Locate("nosuch.dll"), "");
+  EXPECT_EQ(Load("nosuch.dll"), nullptr);  // without an error slot
+}
+
+TEST(Bind, DecoratedNamesBindThePlainSymbol) {
+  Handle library = Load("testlib.dll");
+  ASSERT_NE(library, nullptr);
+  struct Row {
+    const char* name;
+    bool found;
+  };
+  for (const Row& row : {Row{"Sum2", true}, Row{"_Sum2@8", true}, Row{"_Variant@0", true},
+                         Row{"Missing", false}, Row{"_Missing@4", false},
+                         Row{"_Sum2@", false}, Row{"_Sum2@8x", false}, Row{"Sum2@8", false},
+                         Row{"", false}}) {
+    EXPECT_EQ(Bind(library, row.name) != nullptr, row.found) << row.name;
+  }
+  auto sum = reinterpret_cast<SumFn>(Bind(library, "_Sum2@8"));
+  ASSERT_NE(sum, nullptr);
+  EXPECT_EQ(sum(40, 2), 42);
+  EXPECT_EQ(Bind(nullptr, "Sum2"), nullptr);
+  EXPECT_TRUE(Unload(library));
+  EXPECT_FALSE(Unload(nullptr));
+}
+
+}  // namespace
+}  // namespace brindle::dynlib

@@ -1,0 +1,101 @@
+// .reg files: text to a list of registry operations and back. Knows nothing of the
+// registry itself; `reg import` applies the operations, `reg export` builds them.
+//
+// Two file forms:
+//   REGEDIT4                               8-bit text in the system code page
+//   Windows Registry Editor Version 5.00   UTF-16LE with a byte-order mark (UTF-8, with
+//                                          or without a mark, is read too)
+// Inside an operation every name and all text data are the code page's bytes, as the
+// hive holds them. In version-5 files the data of hex(1), hex(2) and hex(7) are
+// UTF-16LE and are converted, so that every code-page byte string survives a round
+// trip through either form.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindle::regfile {
+
+// Value types the parser and writer treat specially; any other number passes as hex(N).
+constexpr std::uint32_t kTypeNone = 0;
+constexpr std::uint32_t kTypeSz = 1;
+constexpr std::uint32_t kTypeExpandSz = 2;
+constexpr std::uint32_t kTypeBinary = 3;
+constexpr std::uint32_t kTypeDword = 4;
+constexpr std::uint32_t kTypeMultiSz = 7;
+
+enum class Form { kRegedit4, kVersion5 };
+
+// The 8-bit code page on one side, UTF-8 on the other. The tool passes the system's
+// code page; tests and the fuzzer may pass Latin1Codec.
+class Codec {
+ public:
+  virtual ~Codec() = default;
+  virtual std::string ToUtf8(std::string_view bytes) const = 0;
+  // *unmappable counts characters (or malformed sequences) that have no byte.
+  virtual std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const = 0;
+  // For messages.
+  virtual std::string Name() const = 0;
+};
+
+// ISO 8859-1: byte n is code point n.
+class Latin1Codec final : public Codec {
+ public:
+  std::string ToUtf8(std::string_view bytes) const override;
+  std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const override;
+  std::string Name() const override { return "ISO-8859-1"; }
+};
+
+struct Operation {
+  enum class Kind {
+    kCreateKey,    // [KEY]
+    kDeleteKey,    // [-KEY], with its whole subtree
+    kSetValue,     // "name"=... or @=...
+    kDeleteValue,  // "name"=-
+  };
+  Kind kind = Kind::kCreateKey;
+  // Path below HKEY_CURRENT_USER, components joined by '\'; empty for the root itself.
+  std::string key;
+  // Value name; empty for the default value. Unused for key operations.
+  std::string name;
+  std::uint32_t type = kTypeNone;
+  // The value's bytes as the hive stores them (REG_SZ with its terminating zero).
+  std::string data;
+  // Line of the file the operation came from (1-based); 0 when built in code.
+  int line = 0;
+
+  friend bool operator==(const Operation&, const Operation&) = default;
+};
+
+struct ParseResult {
+  bool ok = false;
+  Form form = Form::kVersion5;
+  std::vector<Operation> operations;  // empty unless ok
+  int errorLine = 0;                  // 1-based line of the first fault
+  std::string reason;                 // what is wrong with it, one short phrase
+};
+
+// Reads a whole file. Stops at the first malformed line and then returns no
+// operations at all, so that a caller never applies part of a faulty file.
+ParseResult Parse(std::string_view bytes, const Codec& codec);
+
+// "FILE:LINE: reason", the form every tool prints a parse fault in.
+std::string FormatError(std::string_view fileName, const ParseResult& result);
+
+struct WriteResult {
+  bool ok = false;
+  std::string bytes;   // the whole file, on success
+  std::string reason;  // otherwise: which key or value cannot be written, and why
+};
+
+// Writes operations as a file of the given form, CRLF line ends, each key's section
+// opened by kCreateKey or kDeleteKey and followed by the values that come after it.
+// Text that a quoted string cannot carry losslessly (no single trailing zero, an inner
+// zero, a line break) goes out as hex(1). Fails only for a name that no .reg line can
+// hold (a line break in it) or a value before any key.
+WriteResult Write(const std::vector<Operation>& operations, Form form, const Codec& codec);
+
+}  // namespace brindle::regfile

@@ -121,9 +121,11 @@ class Form {
 
   // The control that has the focus, or null.
   Control* ActiveControl() const { return active_; }
+  // The focus leaves every control: LostFocus runs on the one that had it.
+  void ClearFocus();
 
   // The view's hook for the form's own properties (caption, enabled, size, closed,
-  // ended); one observer.
+  // ended, the focus, a menu added); one observer.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
  private:

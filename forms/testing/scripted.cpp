@@ -1,0 +1,79 @@
+#include "forms/testing/scripted.h"
+
+#include <gtest/gtest.h>
+
+namespace brindle::forms::testing {
+
+namespace {
+
+const char* ButtonsName(Buttons buttons) { return buttons == Buttons::kOk ? "OK" : "Yes/No"; }
+
+}  // namespace
+
+ScriptedMessages::~ScriptedMessages() { Verify(); }
+
+void ScriptedMessages::Expect(std::string text, forms::Answer answer) {
+  script_.push_back({std::move(text), answer});
+}
+
+void ScriptedMessages::Verify() {
+  for (const Step& step : script_) {
+    ADD_FAILURE() << "Expected message was not shown: \"" << step.text << "\"";
+  }
+  script_.clear();
+}
+
+Answer ScriptedMessages::Show(const std::string& text, const std::string& title,
+                              Buttons buttons) {
+  shown_.push_back({text, title, buttons});
+  // Without a script line the safe answer: OK, or No to a question.
+  const Answer fallback = buttons == Buttons::kOk ? Answer::kOk : Answer::kNo;
+  if (script_.empty()) {
+    ADD_FAILURE() << "Unexpected " << ButtonsName(buttons) << " message \"" << text
+                  << "\" (title \"" << title << "\")";
+    return fallback;
+  }
+  const Step step = script_.front();
+  script_.pop_front();
+  if (step.text != text) {
+    ADD_FAILURE() << "Expected message \"" << step.text << "\" but \"" << text
+                  << "\" was shown (title \"" << title << "\")";
+  }
+  const bool question = buttons == Buttons::kYesNo;
+  const bool answersQuestion = step.answer != Answer::kOk;
+  if (question != answersQuestion) {
+    ADD_FAILURE() << "Message \"" << text << "\" has " << ButtonsName(buttons)
+                  << " buttons but the script answers it as "
+                  << (answersQuestion ? "a question" : "an OK box");
+    return fallback;
+  }
+  return step.answer;
+}
+
+ScriptedFileDialog::~ScriptedFileDialog() {
+  if (!script_.empty()) {
+    ADD_FAILURE() << script_.size() << " scripted file dialog answer(s) were never used";
+  }
+}
+
+void ScriptedFileDialog::Answer(FileDialogResult result) { script_.push_back(std::move(result)); }
+
+FileDialogResult ScriptedFileDialog::Run(const FileDialogRequest& request) {
+  requests_.push_back(request);
+  if (script_.empty()) {
+    ADD_FAILURE() << "Unexpected " << (request.save ? "save" : "open") << " dialog (title \""
+                  << request.title << "\"); answered with cancel";
+    return {};
+  }
+  FileDialogResult result = std::move(script_.front());
+  script_.pop_front();
+  return result;
+}
+
+bool RecordingOpener::Open(const std::string& path, std::string* error) {
+  opened.push_back(path);
+  if (!succeed && error != nullptr) *error = "Cannot open \"" + path + "\".";
+  return succeed;
+}
+
+}  // namespace brindle::forms::testing

@@ -22,10 +22,11 @@ inline bool IsNothing(const RegValue& v) { return std::holds_alternative<std::mo
 std::int32_t QueryValueEx(HKEY lhKey, const std::string& szValueName, RegValue& vValue);
 
 // Stores one value in a key opened with set-value access. lType 1 (REG_SZ): the text,
-// or a number's decimal text, with its terminating zero. lType 4 (REG_DWORD): the
-// number, or a text read as a number (fractions round half to even); a text that is
-// not a number stores nothing and gives ERROR_INVALID_PARAMETER (87). Another lType
-// stores nothing and gives 0. Otherwise the registry's status.
+// or a number's decimal text (nothing: the empty text), with its terminating zero; a
+// character the code page cannot hold is stored as '?'. lType 4 (REG_DWORD): the
+// number, or a text read as a number by TextToInt32 (nothing: 0); a text that is not a
+// number or does not fit in 32 bits stores nothing and gives ERROR_INVALID_PARAMETER
+// (87). Another lType stores nothing and gives 0. Otherwise the registry's status.
 std::int32_t SetValueEx(HKEY hKey, const std::string& sValueName, std::int32_t lType,
                         const RegValue& vValue);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/layout.h"
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
@@ -42,7 +44,7 @@ std::string FullPath(const std::string& key) { return std::string(layout::kRoot)
 class RegistryTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "registry_test_" +
+    path_ = testing::TempDir() + "registry_test_" + std::to_string(getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite";
     setenv("BRINDLE_HIVE", path_.c_str(), 1);
     Fresh();

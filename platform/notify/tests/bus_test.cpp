@@ -1,0 +1,261 @@
+// Notifications over a real session bus: the one the test runs under, or one it starts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/notify/notify.h"
+
+namespace brindle::notify {
+namespace {
+
+bool HaveBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  return address != nullptr && *address != '\0';
+}
+
+class BusEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!HaveBus()) StartDaemon();
+    static int argc = 1;
+    static char name[] = "notify_bus_test";
+    static char* argv[] = {name, nullptr};
+    app_ = new QCoreApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    if (daemonPid_ > 0) kill(daemonPid_, SIGTERM);
+  }
+
+ private:
+  void StartDaemon() {
+    FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (out == nullptr) return;
+    char address[512] = {};
+    char pid[32] = {};
+    const bool read = std::fgets(address, sizeof address, out) != nullptr &&
+                      std::fgets(pid, sizeof pid, out) != nullptr;
+    pclose(out);
+    if (!read) return;
+    std::string text = address;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
+    daemonPid_ = std::atoi(pid);
+  }
+
+  QCoreApplication* app_ = nullptr;
+  pid_t daemonPid_ = 0;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
+
+#define REQUIRE_BUS()                                                                   \
+  if (!HaveBus())                                                                      \
+  GTEST_SKIP() << "no session bus: run under dbus-run-session, or install dbus-daemon " \
+                  "so the test can start one"
+
+// Runs the event loop until done() holds or ten seconds have passed.
+bool WaitFor(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A server that records what it is handed, and on which thread.
+struct Recorder {
+  std::vector<std::string> commands;
+  std::vector<std::thread::id> threads;
+  std::unique_ptr<Server> server;
+  std::string warning;
+
+  Recorder(const std::string& service, const std::string& topic) {
+    server = StartServer(
+        service, topic,
+        [this](const std::string& command) {
+          commands.push_back(command);
+          threads.push_back(std::this_thread::get_id());
+        },
+        &warning);
+  }
+};
+
+TEST(Notify, RoundTripArrivesOnTheUiThread) {
+  REQUIRE_BUS();
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr) << lumo.warning;
+  std::string error;
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync finished", &error)) << error;
+  ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == 2; }));
+  EXPECT_EQ(lumo.commands, (std::vector<std::string>{"sync start", "sync finished"}));
+  for (const auto& id : lumo.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(Notify, TwoServersEachGetTheirOwnCommands) {
+  REQUIRE_BUS();
+  Recorder manager("tamsel", "notify");
+  Recorder viewer("CashView", "notify");
+  ASSERT_NE(manager.server, nullptr) << manager.warning;
+  ASSERT_NE(viewer.server, nullptr) << viewer.warning;
+  ASSERT_TRUE(SendExecute("CashView", "notify", "sync start", nullptr));
+  ASSERT_TRUE(SendExecute("tamsel", "notify", "sync finished", nullptr));
+  ASSERT_TRUE(WaitFor([&] { return manager.commands.size() + viewer.commands.size() == 2; }));
+  EXPECT_EQ(manager.commands, (std::vector<std::string>{"sync finished"}));
+  EXPECT_EQ(viewer.commands, (std::vector<std::string>{"sync start"}));
+  // Another topic under the same service is another address.
+  std::string error;
+  EXPECT_FALSE(SendExecute("tamsel", "other", "sync start", &error));
+}
+
+TEST(Notify, CommandsArriveExactlyAsSent) {
+  REQUIRE_BUS();
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr) << lumo.warning;
+  std::string everyByte;
+  for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+  const std::vector<std::string> sent = {
+      "sync start", "Sync Start", "SYNC FINISHED", "sync start ", " sync start",
+      "sync  finished", "sync\tstart", "", "caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF", everyByte};
+  for (const std::string& command : sent) {
+    std::string error;
+    ASSERT_TRUE(SendExecute("LumoView", "notify", command, &error)) << error;
+  }
+  ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == sent.size(); }));
+  EXPECT_EQ(lumo.commands, sent);
+}
+
+TEST(Notify, ServiceNamesWithOddBytes) {
+  REQUIRE_BUS();
+  for (const std::string service : {"Lumo View", "back\\slash", "caf\xE9", "3Com", "",
+                                    "dots.and-dashes_", "\xFF\x01"}) {
+    Recorder odd(service, "notify");
+    ASSERT_NE(odd.server, nullptr) << odd.warning;
+    std::string error;
+    ASSERT_TRUE(SendExecute(service, "notify", "sync start", &error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return odd.commands.size() == 1; })) << service;
+    EXPECT_EQ(odd.commands[0], "sync start");
+  }
+}
+
+TEST(Notify, ATakenNameGivesTheWarningLine) {
+  REQUIRE_BUS();
+  Recorder first("LumoView", "notify");
+  ASSERT_NE(first.server, nullptr);
+  Recorder second("LumoView", "notify");
+  EXPECT_EQ(second.server, nullptr);
+  EXPECT_EQ(second.warning.rfind("sync notifications are off: ", 0), 0u) << second.warning;
+  EXPECT_NE(second.warning.find("org.brindle.Notify.LumoView.notify"), std::string::npos);
+  EXPECT_EQ(second.warning.find('\n'), std::string::npos);
+  // The first keeps serving.
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", nullptr));
+  ASSERT_TRUE(WaitFor([&] { return first.commands.size() == 1; }));
+  EXPECT_TRUE(second.commands.empty());
+}
+
+TEST(Notify, AStoppedServerIsNoLongerReachable) {
+  REQUIRE_BUS();
+  {
+    Recorder lumo("LumoView", "notify");
+    ASSERT_NE(lumo.server, nullptr);
+  }
+  std::string error;
+  EXPECT_FALSE(SendExecute("LumoView", "notify", "sync start", &error));
+  EXPECT_EQ(error.rfind("cannot send \"sync start\" to LumoView/notify: ", 0), 0u) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  // And the name can be served again.
+  Recorder again("LumoView", "notify");
+  EXPECT_NE(again.server, nullptr) << again.warning;
+}
+
+TEST(Notify, UnusableAddressesAndCommandsAreRefused) {
+  REQUIRE_BUS();
+  const std::string tooLong(100, '.');  // three characters per byte
+  Recorder server(tooLong, "notify");
+  EXPECT_EQ(server.server, nullptr);
+  EXPECT_EQ(server.warning.rfind("sync notifications are off: ", 0), 0u) << server.warning;
+  EXPECT_NE(server.warning.find("255"), std::string::npos) << server.warning;
+  std::string error;
+  EXPECT_FALSE(SendExecute(tooLong, "notify", "sync start", &error));
+  EXPECT_NE(error.find("255"), std::string::npos) << error;
+
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr);
+  EXPECT_FALSE(SendExecute("LumoView", "notify", std::string("sync\0start", 10), &error));
+  EXPECT_NE(error.find("zero byte"), std::string::npos) << error;
+}
+
+// The README's one-liners, run as a user would, against a live server.
+TEST(Notify, CommandLineToolsReachTheServer) {
+  REQUIRE_BUS();
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr);
+  const std::vector<QStringList> commands = {
+      {"gdbus", "call", "--session", "--dest", "org.brindle.Notify.LumoView.notify",
+       "--object-path", "/org/brindle/Notify", "--method", "org.brindle.Notify.Execute",
+       "sync start"},
+      {"dbus-send", "--session", "--print-reply", "--dest=org.brindle.Notify.LumoView.notify",
+       "/org/brindle/Notify", "org.brindle.Notify.Execute", "string:sync finished"},
+  };
+  std::vector<std::string> expected;
+  for (const QStringList& command : commands) {
+    QProcess tool;
+    tool.start(command.front(), command.mid(1));
+    if (!tool.waitForStarted()) {
+      std::printf("skipping %s: not installed\n", qPrintable(command.front()));
+      continue;
+    }
+    expected.push_back(command.front() == "gdbus" ? "sync start" : "sync finished");
+    ASSERT_TRUE(WaitFor([&] { return tool.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  }
+  ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == expected.size(); }));
+  EXPECT_EQ(lumo.commands, expected);
+
+  QProcess introspect;
+  introspect.start("gdbus", {"introspect", "--session", "--dest",
+                             "org.brindle.Notify.LumoView.notify", "--object-path",
+                             "/org/brindle/Notify"});
+  if (introspect.waitForStarted()) {
+    ASSERT_TRUE(WaitFor([&] { return introspect.state() == QProcess::NotRunning; }));
+    const QString xml = QString::fromUtf8(introspect.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains("interface org.brindle.Notify")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("Execute(in  s command)")) << xml.toStdString();
+  }
+}
+
+TEST(Notify, WithoutASessionBusTheProgramGoesOnWithOneWarning) {
+  // No address, no X display to autolaunch one, no runtime folder with a bus socket. The
+  // probe's leak report would add lines of its own; leaks are the other tests' business.
+  const std::string command =
+      "env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY "
+      "XDG_RUNTIME_DIR=/nonexistent-brindle ASAN_OPTIONS=detect_leaks=0 " NOTIFY_PROBE
+      " 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::vector<std::string> lines;
+  char line[1024];
+  while (std::fgets(line, sizeof line, out) != nullptr) lines.emplace_back(line);
+  const int status = pclose(out);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("sync notifications are off: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "running without notifications\n");
+}
+
+}  // namespace
+}  // namespace brindle::notify

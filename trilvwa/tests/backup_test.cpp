@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "trilvwa/trilvwa.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "trilvwa-backup-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  void Touch(const std::string& name, const std::string& content = "x") const {
+    std::ofstream(fs::path(path_) / name) << content;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(fs::path(path_) / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string path_;
+};
+
+struct BackupCase {
+  const char* situation;
+  std::vector<std::string> before;  // besides the live file "data.pdb", when live
+  bool live;
+  std::int32_t limit;
+  std::int32_t result;
+  std::vector<std::string> after;
+};
+
+class Backup : public ::testing::TestWithParam<BackupCase> {};
+
+TEST_P(Backup, RenamesAndPrunes) {
+  const BackupCase& c = GetParam();
+  TempDir dir;
+  if (c.live) dir.Touch("data.pdb", "live");
+  for (const std::string& name : c.before) dir.Touch(name);
+  const std::string file = dir.path() + "/data.pdb";
+  EXPECT_EQ(MakeBackupFiles(file.c_str(), c.limit), c.result);
+  std::vector<std::string> after = c.after;
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(dir.Names(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MakeBackupFiles, Backup,
+    ::testing::Values(
+        BackupCase{"missing_file_changes_nothing", {"data.pdb.1"}, false, 5, 0, {"data.pdb.1"}},
+        BackupCase{"first_copy", {}, true, 5, 2, {"data.pdb.1"}},
+        BackupCase{"oldest_copy_pruned",
+                   {"data.pdb.1", "data.pdb.2", "data.pdb.3"}, true, 5, 4,
+                   {"data.pdb.2", "data.pdb.3", "data.pdb.4"}},
+        BackupCase{"number_follows_the_highest", {"data.pdb.2", "data.pdb.7"}, true, 10, 4,
+                   {"data.pdb.2", "data.pdb.7", "data.pdb.8"}},
+        BackupCase{"limit_above_the_count_deletes_nothing",
+                   {"data.pdb.1", "data.pdb.2"}, true, 5, 4,
+                   {"data.pdb.1", "data.pdb.2", "data.pdb.3"}},
+        BackupCase{"limit_two_leaves_no_copy", {"data.pdb.1", "data.pdb.2"}, true, 2, 1, {}},
+        BackupCase{"limit_zero_leaves_no_copy", {}, true, 0, 1, {}},
+        BackupCase{"stray_file_stops_pruning", {"data.pdb.bak"}, true, 2, 2,
+                   {"data.pdb.bak", "data.pdb.1"}},
+        BackupCase{"numbers_read_like_atoi", {"data.pdb. 12x", "data.pdb.+3"}, true, 10, 4,
+                   {"data.pdb. 12x", "data.pdb.+3", "data.pdb.13"}},
+        BackupCase{"other_files_are_left_alone", {"data.pdc.1", "data.1", "xdata.pdb.1"}, true,
+                   2, 1, {"data.pdc.1", "data.1", "xdata.pdb.1"}}),
+    [](const auto& param) { return std::string(param.param.situation); });
+
+TEST(MakeBackupFiles, CopyKeepsTheFilesContents) {
+  TempDir dir;
+  dir.Touch("data.pdb", "the old database");
+  const std::string file = dir.path() + "/data.pdb";
+  ASSERT_EQ(MakeBackupFiles(file.c_str(), 5), 2);
+  EXPECT_EQ(dir.Read("data.pdb.1"), "the old database");
+}
+
+TEST(MakeBackupFiles, NameInTheCodePageFindsTheFile) {
+  TempDir dir;
+  dir.Touch("caf\xC3\xA9.pdb");  // "café.pdb" on disk
+  const std::string file = dir.path() + "/caf\xE9.pdb";  // as Windows-1252 text
+  EXPECT_EQ(MakeBackupFiles(file.c_str(), 5), 2);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"caf\xC3\xA9.pdb.1"});
+}
+
+// Names are formed in 260-byte buffers: the pattern file.* and each copy's name must fit
+// in 259 bytes.
+TEST(MakeBackupFiles, NameTooLongForItsBuffersChangesNothing) {
+  TempDir dir;
+  // A folder that brings the path to the wanted length.
+  auto pathOfLength = [&](std::size_t length, const std::string& leaf) {
+    const std::size_t folder = length - dir.path().size() - 2 - leaf.size();
+    const std::string sub = dir.path() + "/" + std::string(folder, 'd');
+    fs::create_directories(sub);
+    return sub + "/" + leaf;
+  };
+
+  const std::string longest = pathOfLength(257, "a");  // "a.*" and "a.1" fit exactly
+  std::ofstream(longest) << "x";
+  EXPECT_EQ(MakeBackupFiles(longest.c_str(), 5), 2);
+  EXPECT_TRUE(fs::exists(longest + ".1"));
+
+  // Copy 9 exists: copy 10 would need 260 bytes.
+  std::ofstream(longest) << "x";
+  fs::rename(longest + ".1", longest + ".9");
+  EXPECT_EQ(MakeBackupFiles(longest.c_str(), 5), 0);
+  EXPECT_TRUE(fs::exists(longest));
+  EXPECT_TRUE(fs::exists(longest + ".9"));
+
+  const std::string tooLong = pathOfLength(258, "bb");
+  std::ofstream(tooLong) << "x";
+  EXPECT_EQ(MakeBackupFiles(tooLong.c_str(), 5), 0);
+  EXPECT_TRUE(fs::exists(tooLong));
+  EXPECT_FALSE(fs::exists(tooLong + ".1"));
+}
+
+}  // namespace

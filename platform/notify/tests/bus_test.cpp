@@ -1,4 +1,6 @@
-// Notifications over a real session bus: the one the test runs under, or one it starts.
+// Notifications over a real session bus. The test starts a bus daemon of its own, so
+// that other tests serving the same program names on the shared bus cannot take the
+// names it uses; without dbus-daemon it falls back on the bus it runs under.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -27,7 +29,7 @@ bool HaveBus() {
 class BusEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (!HaveBus()) StartDaemon();
+    StartDaemon();
     static int argc = 1;
     static char name[] = "notify_bus_test";
     static char* argv[] = {name, nullptr};
@@ -40,7 +42,9 @@ class BusEnvironment : public ::testing::Environment {
 
  private:
   void StartDaemon() {
-    FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    FILE* out = popen(
+        "dbus-daemon --session --nosyslog --fork --print-address=1 --print-pid=1 2>/dev/null",
+        "r");
     if (out == nullptr) return;
     char address[512] = {};
     char pid[32] = {};

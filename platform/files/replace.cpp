@@ -111,7 +111,15 @@ bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& f
   };
 
   FdSink sink(fd);
-  if (!fill(sink)) {
+  bool filled = false;
+  try {
+    filled = fill(sink);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    throw;
+  }
+  if (!filled) {
     return abandon(sink.failed() ? Reason(sink.error()) : "the data could not be produced");
   }
   if (sink.failed()) return abandon(Reason(sink.error()));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,18 @@ TEST(ReplaceFile, AFillThatFailsKeepsTheOldFile) {
     EXPECT_NE(error.find(dir / "db.pdb"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+TEST(ReplaceFile, AThrowingFillKeepsTheOldFile) {
+  TempDir dir;
+  dir.Write("db.pdb", "precious");
+  EXPECT_THROW(ReplaceFile(dir / "db.pdb", [](Sink& sink) -> bool {
+                 sink.Write("partial");
+                 throw std::runtime_error("out of memory");
+               }),
+               std::runtime_error);
+  EXPECT_EQ(dir.Read("db.pdb"), "precious");
+  EXPECT_EQ(dir.List(), (Names{"db.pdb"}));
 }
 
 TEST(ReplaceFile, AFullDiskKeepsTheOldFile) {

@@ -1,0 +1,122 @@
+// Form1: the conduit manager's window as a form model. The left column lists every
+// conduit entry of the current user (ListMain) above the global backup settings; the
+// right column is the editor of the entry selected in the list.
+//
+// One class split by capability: form1_layout.cpp builds and wires the controls,
+// conduit_list.cpp holds start-up, the list build and the ways of ending, editor.cpp
+// loads an entry into the editor and tracks changes, saving.cpp is the Update button,
+// global_backup.cpp the global backup controls. The registry is read and written through
+// common/registry.h; every handler opens and closes the keys it needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forms/form.h"
+
+namespace brindle::manager {
+
+class Form1 : public forms::Form {
+ public:
+  // The services must outlive the form. Nothing is read until Load().
+  explicit Form1(forms::Services& services);
+  ~Form1() override;
+
+  // Left column.
+  forms::Label Label1;
+  forms::ListBox ListMain;
+  forms::ControlArray<forms::CommandButton> btnMove;
+  forms::Frame Frame1;
+  forms::ComboBox comboGBType;
+  forms::Label Label3;
+  forms::TextBox txtGBDir;
+  forms::CommandButton btnDone;
+  forms::CommandButton btnUpdate;
+  forms::Line Line1;  // divides the two columns
+
+  // The editor: frames 0..5, text fields 0..7, 10, 11, 14, the two sync-direction lists
+  // 8 and 9, the Disabled box 13, and a right-aligned label per field with its index.
+  forms::ControlArray<forms::Frame> frmData;
+  forms::ControlArray<forms::Label> Label2;
+  forms::ControlArray<forms::TextBox> txtData;
+  forms::ControlArray<forms::ComboBox> comboData;
+  forms::ControlArray<forms::OptionButton> optNotify;
+  forms::ControlArray<forms::CheckBox> chkData;
+
+  // Menus (owned by the form).
+  forms::MenuItem& mnuInstall;
+  forms::MenuItem& mnuInstallTV;
+  forms::MenuItem& mnuInstallLV;
+  forms::MenuItem& mnuInstallMC;
+  forms::MenuItem& mnuInstallJolt;
+  forms::MenuItem& mnuInstallNew;
+  forms::MenuItem& mnuExit;
+  forms::MenuItem& mnuRemove;
+  forms::MenuItem& mnuRemoveTV;
+  forms::MenuItem& mnuRemoveLV;
+  forms::MenuItem& mnuRemoveMC;
+  forms::MenuItem& mnuRemoveJolt;
+  forms::MenuItem& mnuRemoveThis;
+  forms::MenuItem& mnuHelpTop;
+  forms::MenuItem& mnuAbout;
+  forms::MenuItem& mnuHelp;
+
+  // State shared by the handlers.
+  std::int16_t nNextAppNumber = 0;  // number a new entry gets
+  bool bDataChanged = false;        // editor edited since the entry was loaded
+  std::int16_t nLastListIndex = 0;  // line last loaded into the editor; -1 for a new entry
+  std::string sCurrentKey;          // key of the entry in the editor
+  std::vector<std::string> asListKeys;  // key name of each list line; grows with the list
+  bool bGBChanged = false;          // global backup controls changed, not stored yet
+  bool bHotSyncV1 = false;          // once set, stays set for the run
+  bool bBrindleInUse = false;
+  bool bOldManagerFound = false;
+  std::string sSavedCaption;
+  bool bInListClick = false;
+
+  // Rebuilds the list from the registry and loads the line selected before (line 0 when
+  // that one is gone); the editor is clean afterwards.
+  void FillConduitList();
+  // True when the entry in the editor may be left; false when the user wants to stay
+  // and save first (then told to press Update).
+  bool QueryExitRecord();
+  // Shows the entry sKeyName (Application<n> or Component<n>) in the editor, with the
+  // defaults and warnings for missing or odd values; the editor is clean afterwards.
+  void LoadConduitEntry(const std::string& sKeyName);
+  // Stores both global backup settings when they changed.
+  void SaveGBData();
+  // The gap check of the numbering, run inside every list build: -1 when the user had a
+  // gap repaired (the list is then built again), 0 otherwise. Numbering repair joins
+  // later; until then there is never anything to repair.
+  virtual std::int16_t CheckAndScrubApplicationNumbers();
+
+  // Event handlers, named after control and event.
+  void Form_Load();
+  void Form_QueryUnload(int& cancel, int unloadMode);
+  void ListMain_Click();
+  void btnDone_Click();
+  void btnUpdate_Click();
+  void btnMove_Click(int index);
+  void mnuExit_Click();
+  void txtData_Change(int index);
+  void comboData_Click(int index);
+  void chkData_Click(int index);
+  void optNotify_Click(int index);
+  void Label2_MouseDown(int index, int button, int shift);
+  void txtGBDir_Change();
+  void txtGBDir_LostFocus();
+  void comboGBType_Click();
+
+ private:
+  void CreateControls();
+  void CreateEditor();
+  void WireHandlers();
+  void MarkChanged();
+  // The editor with no entry: fields empty and disabled, optional frames hidden.
+  void ShowNoEntry();
+  void ShowGlobalBackup();
+  void ProgramBug(int number);
+};
+
+}  // namespace brindle::manager

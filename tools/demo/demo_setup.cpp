@@ -1,0 +1,153 @@
+#include "tools/demo/demo_setup.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "common/layout.h"
+#include "common/registry.h"
+#include "platform/files/files.h"
+#include "platform/winreg/hive.h"
+#include "platform/winreg/winreg.h"
+
+namespace brindle::demo {
+namespace {
+
+using Values = std::vector<std::pair<std::string_view, RegValue>>;
+
+std::string KeyPath(std::string_view key) {
+  std::string path(layout::kRoot);
+  if (!key.empty()) path += "\\" + std::string(key);
+  return path;
+}
+
+// Creates (or opens) one key under the root and stores its values; false on the first
+// failure.
+bool WriteKey(std::string_view key, const Values& values, std::string* error) {
+  HKEY h = nullptr;
+  DWORD disposition = 0;
+  const LONG created = RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(key).c_str(), 0, nullptr,
+                                       REG_OPTION_NON_VOLATILE, layout::kKeyAccess, nullptr,
+                                       &h, &disposition);
+  if (created != ERROR_SUCCESS) {
+    *error = "cannot create the key " + KeyPath(key) + " (error " + std::to_string(created) + ")";
+    return false;
+  }
+  bool ok = true;
+  for (const auto& [name, value] : values) {
+    const std::int32_t type = std::holds_alternative<std::string>(value) ? REG_SZ : REG_DWORD;
+    if (const std::int32_t status = SetValueEx(h, std::string(name), type, value); status != 0) {
+      *error = "cannot store " + KeyPath(key) + "\\" + std::string(name) + " (error " +
+               std::to_string(status) + ")";
+      ok = false;
+      break;
+    }
+  }
+  RegCloseKey(h);
+  return ok;
+}
+
+RegValue Text(std::string text) { return text; }
+RegValue Number(std::int32_t n) { return n; }
+
+}  // namespace
+
+std::string DefaultDirectory() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::filesystem::path base;
+  if (data && *data) {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+  }
+  return (base / "brindle" / "pilot").string();
+}
+
+bool SetupExists() {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath("").c_str(), 0, layout::kKeyExistsAccess, &h) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(h);
+  return true;
+}
+
+bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* report,
+                     std::string* error) {
+  if (SetupExists()) {
+    *error = "the hive holds a Pilot Desktop set-up already; it is left as it is";
+    return false;
+  }
+  const std::string userDir = files::JoinPath(pilotDir, kUserDirectory);
+  const std::string lumoDir = files::JoinPath(userDir, "LumoView");
+  std::error_code ec;
+  std::filesystem::create_directories(lumoDir, ec);
+  if (ec) {
+    *error = "cannot create " + lumoDir + ": " + ec.message();
+    return false;
+  }
+
+  struct Key {
+    std::string_view name;
+    Values values;
+    std::string says;
+  };
+  const Key keys[] = {
+      {layout::kCoreKey, {{layout::kPath, Text(pilotDir)}}, "Core\\Path = " + pilotDir},
+      {layout::kPreferencesKey,
+       {{layout::kLastUserDir, Text(userDir)}},
+       "Preferences\\LastUserDir = " + userDir},
+      {"Component0", {{layout::kConduit, Text("datebook.dll")}}, "Component0: datebook.dll"},
+      {"Component1", {{layout::kConduit, Text("address.dll")}}, "Component1: address.dll"},
+      {"Component2", {{layout::kConduit, Text("memopad.dll")}}, "Component2: memopad.dll"},
+      {"Application0",
+       {{layout::kName, Text("Expense")},
+        {layout::kConduit, Text("expense.dll")},
+        {layout::kModule, Text("expense.dll")},
+        {layout::kCreator, Number(0x65787073)},  // exps
+        {layout::kRemote0, Text("ExpenseDB")},
+        {layout::kDirectory, Text("expense")},
+        {layout::kFile0, Text("expense.dat")},
+        {layout::kSyncDirection, Number(0)}},
+       "Application0: Expense (conduit expense.dll, with a sync direction)"},
+      {"Application1",
+       {{layout::kName, Text("LumoView")},
+        {layout::kConduit, Text(std::string(layout::kBrindleConduitDll))},
+        {layout::kModule, Text(std::string(layout::kBrindleConduitDll))},
+        {layout::kCreator, Number(0x6C554D4F)},  // lUMO
+        {layout::kRemote0, Text("lumoDB")},
+        {layout::kDirectory, Text("LumoView")},
+        {layout::kFile0, Text("lumovw.pdb")},
+        {layout::kBackups, Number(layout::kDefaultBackups)},
+        {layout::kSyncDirection, Number(0)},
+        {layout::kNextSyncDirection, Number(2)},
+        {layout::kNotifyAppService, Text("LumoView")},
+        {layout::kNotifyAppTopic, Text(std::string(layout::kNotifyTopic))},
+        {layout::kDisabled, Number(0)},
+        {layout::kIntegrate, Number(0)}},
+       "Application1: LumoView (Brindle conduit brndl20.dll, notifies LumoView on topic notify)"},
+  };
+
+  std::string failure;
+  const bool stored = hive::InTransaction(
+      [&] {
+        for (const Key& key : keys) {
+          if (!WriteKey(key.name, key.values, &failure)) return false;
+        }
+        return true;
+      },
+      error);
+  if (!stored) {
+    if (!failure.empty()) *error = failure;
+    return false;
+  }
+  report->push_back("directory " + pilotDir + " with the user directory " + userDir);
+  for (const Key& key : keys) report->push_back("registry " + key.says);
+  return true;
+}
+
+}  // namespace brindle::demo

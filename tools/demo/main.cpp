@@ -1,0 +1,55 @@
+// brindle-demo: creates the demo Pilot Desktop set-up in the user's hive.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/winreg/hive.h"
+#include "tools/demo/demo_setup.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: brindle-demo [--if-missing] [DIR]\n"
+    "Creates a demo Pilot Desktop set-up: the directory DIR (default\n"
+    "$XDG_DATA_HOME/brindle/pilot) with a user directory, and its registry entries in the\n"
+    "hive ($BRINDLE_HIVE, or $XDG_CONFIG_HOME/brindle/hive.sqlite). An existing set-up is\n"
+    "never changed: that is an error, or with --if-missing nothing to do.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool ifMissing = false;
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--if-missing") {
+      ifMissing = true;
+    } else if (!arg.empty() && arg[0] != '-' && dir.empty()) {
+      dir = arg;
+    } else {
+      std::fprintf(stderr, "brindle-demo: unexpected argument '%s'\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (const std::string error = brindle::hive::Open(); !error.empty()) {
+    std::fprintf(stderr, "brindle-demo: %s\n", error.c_str());
+    return 1;
+  }
+  if (ifMissing && brindle::demo::SetupExists()) return 0;
+  if (dir.empty()) dir = brindle::demo::DefaultDirectory();
+
+  std::vector<std::string> report;
+  std::string error;
+  if (!brindle::demo::CreateDemoSetup(dir, &report, &error)) {
+    std::fprintf(stderr, "brindle-demo: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("brindle-demo: created the demo Pilot Desktop set-up in the hive %s\n",
+              brindle::hive::Path().c_str());
+  for (const std::string& line : report) std::printf("  %s\n", line.c_str());
+  return 0;
+}

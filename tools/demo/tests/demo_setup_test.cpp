@@ -1,0 +1,70 @@
+#include "tools/demo/demo_setup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/registry.h"
+#include "platform/winreg/hive.h"
+
+namespace brindle::demo {
+namespace {
+
+class DemoSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "brindle-demo-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
+    hive::Reset();
+    ASSERT_EQ(hive::Open(), "");
+  }
+  void TearDown() override {
+    hive::Reset();
+    std::filesystem::remove_all(dir_);
+  }
+  static RegValue Read(const std::string& key, const std::string& name) {
+    return ReadKeyValue("Software\\Palm Computing\\Pilot Desktop\\" + key, name);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
+  const std::string pilot = (dir_ / "pilot").string();
+  std::vector<std::string> report;
+  std::string error;
+  ASSERT_FALSE(SetupExists());
+  ASSERT_TRUE(CreateDemoSetup(pilot, &report, &error)) << error;
+  EXPECT_TRUE(SetupExists());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "pilot" / "DemoUser" / "LumoView"));
+  EXPECT_EQ(Read("Core", "Path"), RegValue(pilot));
+  EXPECT_EQ(Read("Preferences", "LastUserDir"), RegValue(pilot + "/DemoUser"));
+  for (int n = 0; n <= 2; ++n) {
+    EXPECT_FALSE(IsNothing(Read("Component" + std::to_string(n), "Conduit"))) << n;
+  }
+  EXPECT_TRUE(IsNothing(Read("Component3", "Conduit")));
+  EXPECT_EQ(Read("Application0", "SyncDirection"), RegValue(std::int32_t{0}));
+  EXPECT_FALSE(IsBrindleConduit("Application0"));
+  EXPECT_TRUE(IsBrindleConduit("Application1"));
+  EXPECT_EQ(Read("Application1", "NotifyAppService"), RegValue(std::string("LumoView")));
+  EXPECT_EQ(Read("Application1", "NotifyAppTopic"), RegValue(std::string("notify")));
+  EXPECT_EQ(report.size(), 8u);
+}
+
+TEST_F(DemoSetupTest, NeverTouchesAnExistingSetup) {
+  std::vector<std::string> report;
+  std::string error;
+  ASSERT_TRUE(CreateDemoSetup((dir_ / "first").string(), &report, &error)) << error;
+  report.clear();
+  EXPECT_FALSE(CreateDemoSetup((dir_ / "second").string(), &report, &error));
+  EXPECT_NE(error.find("already"), std::string::npos) << error;
+  EXPECT_TRUE(report.empty());
+  EXPECT_EQ(Read("Core", "Path"), RegValue((dir_ / "first").string()));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "second"));
+}
+
+}  // namespace
+}  // namespace brindle::demo

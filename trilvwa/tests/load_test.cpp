@@ -1,0 +1,140 @@
+// The library as its callers use it: loaded by module name, the five routines bound by
+// their decorated export names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dynlib/dynlib.h"
+#include "trilvwa/tests/hive_fixture.h"
+#include "trilvwa/trilvwa.h"
+
+namespace {
+
+using brindle::trilvwa::BITMAPINFO;
+using brindle::trilvwa::BITMAPINFOHEADER;
+
+using BmpToTp = std::int32_t(TRILVWA_CALL*)(const BITMAPINFOHEADER*, const std::uint8_t*,
+                                            const void*, const char*, std::uint8_t*,
+                                            std::int32_t*, std::int32_t*, std::int32_t*);
+using TpToBmp = std::int32_t(TRILVWA_CALL*)(const std::uint8_t*, std::int32_t,
+                                            const std::uint8_t*, const void*, BITMAPINFO*,
+                                            std::uint8_t*, std::int32_t*);
+using Rotate = std::int32_t(TRILVWA_CALL*)(const std::uint8_t*, const BITMAPINFOHEADER*,
+                                           std::uint8_t*, const BITMAPINFOHEADER*);
+using Backup = std::int32_t(TRILVWA_CALL*)(const char*, std::int32_t);
+using Rename = LONG(TRILVWA_CALL*)(HKEY, const char*, HKEY, const char*);
+
+class LoadedLibrary : public trilvwa_test::HiveTest {
+ protected:
+  void SetUp() override {
+    HiveTest::SetUp();
+    std::string error;
+    library_ = brindle::dynlib::Load("trilvwa.dll", &error);
+    ASSERT_NE(library_, nullptr) << error;
+  }
+  void TearDown() override {
+    if (library_ != nullptr) {
+      EXPECT_TRUE(brindle::dynlib::Unload(library_));
+    }
+    HiveTest::TearDown();
+  }
+  template <typename F>
+  F Bind(const char* name) {
+    void* address = brindle::dynlib::Bind(library_, name);
+    EXPECT_NE(address, nullptr) << name;
+    return reinterpret_cast<F>(address);
+  }
+
+  brindle::dynlib::Handle library_ = nullptr;
+};
+
+TEST_F(LoadedLibrary, PictureRoutinesWorkThroughTheirExports) {
+  auto encode = Bind<BmpToTp>("_TvBmpToTpEx@32");
+  auto decode = Bind<TpToBmp>("_TvTpToBmpEx@28");
+  auto rotate = Bind<Rotate>("_TvRotateBmp@16");
+  ASSERT_TRUE(encode && decode && rotate);
+
+  BITMAPINFOHEADER header{};
+  header.biWidth = 160;
+  header.biHeight = 150;
+  std::vector<std::uint8_t> bits(150 * 20, 0xFF);
+  bits[40 * 20 + 3] = 0x00;
+  std::int32_t lengths[3] = {};
+  const std::int32_t size =
+      encode(&header, bits.data(), nullptr, "Cats", nullptr, &lengths[0], &lengths[1], &lengths[2]);
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(size));
+  EXPECT_EQ(encode(&header, bits.data(), nullptr, "Cats", record.data(), &lengths[0],
+                   &lengths[1], &lengths[2]),
+            size);
+  EXPECT_EQ(record[2], 18);
+
+  BITMAPINFO info{};
+  std::vector<std::uint8_t> out(18 * 160);
+  std::int32_t rows = 0;
+  EXPECT_EQ(decode(record.data(), lengths[0], record.data() + lengths[0], nullptr, &info,
+                   out.data(), &rows),
+            2879);
+  EXPECT_EQ(rows, 144);
+  EXPECT_EQ(out[40 * 20 + 3], 0x00);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record.data()) + lengths[0] + 1), "Cats");
+
+  BITMAPINFOHEADER source{};
+  source.biWidth = 16;
+  source.biHeight = 24;
+  BITMAPINFOHEADER dest{};
+  dest.biWidth = 24;
+  dest.biHeight = 16;
+  std::vector<std::uint8_t> sourceBits(24 * 4, 0);
+  sourceBits[2 * 4 + 0] = 0x04;  // row 2, column 5
+  std::vector<std::uint8_t> destBits(16 * 4, 0xFF);
+  EXPECT_EQ(rotate(sourceBits.data(), &source, destBits.data(), &dest), 16);
+  std::vector<std::uint8_t> expected(16 * 4, 0);
+  expected[5 * 4 + 0] = 0x20;  // row 5, column 2
+  EXPECT_EQ(destBits, expected);
+}
+
+TEST_F(LoadedLibrary, BackupRotationWorksThroughItsExport) {
+  auto backup = Bind<Backup>("_MakeBackupFiles@8");
+  ASSERT_NE(backup, nullptr);
+  const std::string file = dir() + "/lumovw.pdb";
+  std::ofstream(file) << "programs";
+  EXPECT_EQ(backup(file.c_str(), 5), 2);
+  EXPECT_TRUE(std::filesystem::exists(file + ".1"));
+  EXPECT_EQ(backup((dir() + "/missing.pdb").c_str(), 5), 0);
+}
+
+// The caller's handles are handles of the caller's own registry: one handle table per
+// process, shared with the library.
+TEST_F(LoadedLibrary, KeyRenameTakesTheCallersHandles) {
+  auto rename = Bind<Rename>("_RegRenameKey@16");
+  ASSERT_NE(rename, nullptr);
+  trilvwa_test::OpenKey desktop(HKEY_CURRENT_USER, "Software\\Palm Computing\\Pilot Desktop");
+  trilvwa_test::SetString(desktop, "Application3", "Conduit", "brndl20.dll");
+  EXPECT_EQ(rename(desktop, "Application3", desktop, "Application2"), ERROR_SUCCESS);
+  EXPECT_EQ(trilvwa_test::ValueOf(desktop, "Application2", "Conduit"),
+            std::string("1:brndl20.dll\0", 14));
+  EXPECT_FALSE(trilvwa_test::KeyExists(desktop, "Application3"));
+  EXPECT_EQ(rename(desktop, "Application2", desktop, "application2\\Inner"),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(rename(desktop, "Application5", desktop, "Application4"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(LoadedLibrary, OnlyTheFiveRoutinesAreExported) {
+  for (const char* name : {"TvBmpToTpEx", "TvTpToBmpEx", "TvRotateBmp", "MakeBackupFiles",
+                           "RegRenameKey"}) {
+    EXPECT_NE(brindle::dynlib::Bind(library_, name), nullptr) << name;
+  }
+  // Helpers linked into the library stay inside it.
+  for (const char* name : {"_ZN7brindle5files9FindFilesERKNSt7__cxx1112basic_stringIcSt11char_"
+                           "traitsIcESaIcEEE",
+                           "_ZN7brindle8codepage6ToUtf8B5cxx11ESt17basic_string_viewIcSt11char_"
+                           "traitsIcEE"}) {
+    EXPECT_EQ(brindle::dynlib::Bind(library_, name), nullptr) << name;
+  }
+}
+
+}  // namespace

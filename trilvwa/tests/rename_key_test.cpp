@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "trilvwa/tests/hive_fixture.h"
+#include "trilvwa/trilvwa.h"
+
+namespace {
+
+using trilvwa_test::CountOf;
+using trilvwa_test::KeyExists;
+using trilvwa_test::OpenKey;
+using trilvwa_test::SetString;
+using trilvwa_test::SetValue;
+using trilvwa_test::ValueOf;
+
+constexpr const char* kDesktop = "Software\\Palm Computing\\Pilot Desktop";
+
+class RegRenameKeyTest : public trilvwa_test::HiveTest {};
+
+TEST_F(RegRenameKeyTest, ValuesOnlyEntryMovesToTheFreeNumber) {
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  SetString(desktop, "Application3", "Conduit", "brndl20.dll");
+  SetValue(desktop, "Application3", "Creator", REG_DWORD, std::string("\x44\x43\x42\x41", 4));
+  SetValue(desktop, "Application3", "Blob", REG_BINARY, std::string("\x00\xFF\x00", 3));
+  SetValue(desktop, "Application3", "Empty", REG_BINARY, "");
+  SetString(desktop, "Application3", "", "default");
+  SetString(desktop, "Application3", "Name", "caf\xE9");
+
+  EXPECT_EQ(RegRenameKey(desktop, "Application3", desktop, "Application2"), ERROR_SUCCESS);
+
+  EXPECT_FALSE(KeyExists(desktop, "Application3"));
+  EXPECT_EQ(CountOf(desktop, "Application2", true), 6u);
+  EXPECT_EQ(ValueOf(desktop, "Application2", "Conduit"), std::string("1:brndl20.dll\0", 14));
+  EXPECT_EQ(ValueOf(desktop, "Application2", "Creator"), "4:DCBA");
+  EXPECT_EQ(ValueOf(desktop, "Application2", "Blob"), std::string("3:\x00\xFF\x00", 5));
+  EXPECT_EQ(ValueOf(desktop, "Application2", "Empty"), "3:");
+  EXPECT_EQ(ValueOf(desktop, "Application2", ""), std::string("1:default\0", 10));
+  EXPECT_EQ(ValueOf(desktop, "Application2", "Name"), std::string("1:caf\xE9\0", 7));
+  // The caller's handle is still good.
+  SetString(desktop, "Application9", "x", "y");
+  EXPECT_TRUE(KeyExists(desktop, "Application9"));
+}
+
+TEST_F(RegRenameKeyTest, ExistingDestinationIsMergedInto) {
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  SetString(desktop, "Application1", "Name", "new");
+  SetString(desktop, "Application1", "Added", "a");
+  SetString(desktop, "Application0", "Name", "old");
+  SetString(desktop, "Application0", "Kept", "k");
+  SetString(desktop, "Application0\\Sub", "s", "s");
+
+  EXPECT_EQ(RegRenameKey(desktop, "Application1", desktop, "Application0"), ERROR_SUCCESS);
+
+  EXPECT_FALSE(KeyExists(desktop, "Application1"));
+  EXPECT_EQ(ValueOf(desktop, "Application0", "Name"), std::string("1:new\0", 6));
+  EXPECT_EQ(ValueOf(desktop, "Application0", "Added"), std::string("1:a\0", 4));
+  EXPECT_EQ(ValueOf(desktop, "Application0", "Kept"), std::string("1:k\0", 4));
+  EXPECT_EQ(ValueOf(desktop, "Application0\\Sub", "s"), std::string("1:s\0", 4));
+}
+
+TEST_F(RegRenameKeyTest, MissingSourceCreatesNothing) {
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  EXPECT_EQ(RegRenameKey(desktop, "Application7", desktop, "Application6"),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(KeyExists(desktop, "Application6"));
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 0u);
+}
+
+TEST_F(RegRenameKeyTest, TreeMovesWholeToAnotherParent) {
+  OpenKey from(HKEY_CURRENT_USER, "Software\\From");
+  OpenKey to(HKEY_CURRENT_USER, "Software\\To");
+  SetString(from, "Tree", "top", "0");
+  SetString(from, "Tree\\A", "a", "1");
+  SetString(from, "Tree\\A\\B", "b", "2");
+  SetString(from, "Tree\\A\\B\\C", "c", "3");
+  SetString(from, "Tree\\A\\B2", "b2", "4");
+  SetString(from, "Tree\\Z", "z", "5");
+  SetValue(from, "Tree\\A\\B\\C", "d", REG_DWORD, std::string("\x01\x00\x00\x00", 4));
+
+  EXPECT_EQ(RegRenameKey(from, "Tree", to, "Moved"), ERROR_SUCCESS);
+
+  EXPECT_FALSE(KeyExists(from, "Tree"));
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, "Software\\From", false), 0u);
+  EXPECT_EQ(ValueOf(to, "Moved", "top"), std::string("1:0\0", 4));
+  EXPECT_EQ(ValueOf(to, "Moved\\A", "a"), std::string("1:1\0", 4));
+  EXPECT_EQ(ValueOf(to, "Moved\\A\\B", "b"), std::string("1:2\0", 4));
+  EXPECT_EQ(ValueOf(to, "Moved\\A\\B\\C", "c"), std::string("1:3\0", 4));
+  EXPECT_EQ(ValueOf(to, "Moved\\A\\B\\C", "d"), std::string("4:\x01\x00\x00\x00", 6));
+  EXPECT_EQ(ValueOf(to, "Moved\\A\\B2", "b2"), std::string("1:4\0", 4));
+  EXPECT_EQ(ValueOf(to, "Moved\\Z", "z"), std::string("1:5\0", 4));
+  EXPECT_EQ(CountOf(to, "Moved", false), 2u);
+  EXPECT_EQ(CountOf(to, "Moved\\A", false), 2u);
+  EXPECT_EQ(CountOf(to, "Moved\\A\\B\\C", false), 0u);
+}
+
+TEST_F(RegRenameKeyTest, KeyNamesKeepTheirCase) {
+  OpenKey root(HKEY_CURRENT_USER, "Software\\Case");
+  SetString(root, "Old\\MixedCase", "v", "1");
+  EXPECT_EQ(RegRenameKey(root, "Old", root, "New"), ERROR_SUCCESS);
+  OpenKey moved(root, "New");
+  char name[32] = {};
+  ASSERT_EQ(RegEnumKeyA(moved, 0, name, sizeof name), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "MixedCase");
+}
+
+// Moving a key onto itself or into itself would never end; it is refused.
+struct InsideCase {
+  const char* source;
+  const char* dest;
+};
+
+class DestinationInsideSource : public trilvwa_test::HiveTest,
+                                public ::testing::WithParamInterface<InsideCase> {};
+
+TEST_P(DestinationInsideSource, IsRefusedAndChangesNothing) {
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  SetString(desktop, "Application3", "Name", "three");
+  SetString(desktop, "Application3\\Sub", "Name", "sub");
+
+  EXPECT_EQ(RegRenameKey(desktop, GetParam().source, desktop, GetParam().dest),
+            ERROR_INVALID_PARAMETER);
+
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 1u);
+  EXPECT_EQ(CountOf(desktop, "Application3", false), 1u);
+  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", false), 0u);
+  EXPECT_EQ(ValueOf(desktop, "Application3", "Name"), std::string("1:three\0", 8));
+  EXPECT_EQ(ValueOf(desktop, "Application3\\Sub", "Name"), std::string("1:sub\0", 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegRenameKey, DestinationInsideSource,
+    ::testing::Values(InsideCase{"Application3", "Application3"},
+                      InsideCase{"Application3", "APPLICATION3"},
+                      InsideCase{"Application3", "Application3\\"},
+                      InsideCase{"Application3", "Application3\\New"},
+                      InsideCase{"Application3", "application3\\SUB"},
+                      InsideCase{"Application3", "Application3\\Sub\\Deeper"},
+                      InsideCase{"Application3\\", "Application3\\New"}));
+
+TEST_F(RegRenameKeyTest, NameThatOnlyStartsLikeTheSourceIsNotInside) {
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  SetString(desktop, "Application3", "Name", "three");
+  EXPECT_EQ(RegRenameKey(desktop, "Application3", desktop, "Application30"), ERROR_SUCCESS);
+  EXPECT_EQ(ValueOf(desktop, "Application30", "Name"), std::string("1:three\0", 8));
+  EXPECT_FALSE(KeyExists(desktop, "Application3"));
+}
+
+}  // namespace

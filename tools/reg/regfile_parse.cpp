@@ -146,6 +146,7 @@ std::optional<Fault> Parser::KeyLine(std::string_view line) {
     if (boundary && (i == 0 || path[i - 1] == '\\')) return Fail("empty key name");
   }
   if (remove && path.empty()) return Fail("HKEY_CURRENT_USER itself cannot be deleted");
+  if (path.find('\0') != std::string_view::npos) return Fail("a key name with a zero byte");
   std::string key;
   if (auto fault = ToHive(path, &key)) return fault;
   Operation op;
@@ -189,6 +190,8 @@ std::optional<Fault> Parser::ValueLine(std::string_view line) {
     rest.remove_prefix(1);
   } else if (auto fault = QuotedString(&rest, &op.name)) {
     return fault;
+  } else if (op.name.find('\0') != std::string::npos) {
+    return Fail("a value name with a zero byte");
   }
   rest = TrimLeft(rest);
   if (rest.empty() || rest.front() != '=') return Fail("value name without '='");

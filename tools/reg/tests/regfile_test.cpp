@@ -147,6 +147,7 @@ TEST(RegfileParse, MalformedLinesNameTheirLineAndGiveNothing) {
       {"odd UTF-16 in hex(2)", key + "\"v\"=hex(2):41,00,42\n", 3, "not UTF-16LE"},
       {"lone surrogate in hex(7)", key + "\"v\"=hex(7):00,d8,00,00\n", 3, "not UTF-16LE"},
       {"not in code page", key + "\"\xE2\x82\xAC\"=\"x\"\n", 3, "ISO-8859-1 cannot hold"},
+      {"zero byte in a name", key + std::string("\"a\0b\"=\"x\"\n", 10), 3, "zero byte"},
       {"stray text", key + "v=1\n", 3, "not a key, a value or a comment"},
   };
   for (const BadCase& c : cases) {

@@ -1,0 +1,56 @@
+// What the commands share: their parsed options, the streams, the question and the
+// system code page as a .reg codec.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/reg/regfile.h"
+
+namespace brindle::reg {
+
+struct Options {
+  std::vector<std::string> operands;  // KEY, FILE
+  std::optional<std::string> valueName;  // /v
+  bool defaultValue = false;             // /ve
+  bool allValues = false;                // /va
+  bool recurse = false;                  // /s
+  bool force = false;                    // /f
+  bool overwriteFile = false;            // /y
+  std::optional<std::string> type;       // /t
+  std::optional<std::string> data;       // /d
+};
+
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+
+  // Asks a Yes/No question on out and reads one line; only "yes" or "y" (any case)
+  // is Yes.
+  bool Confirm(std::string_view question);
+  int Fail(std::string_view line);  // prints the line on err, returns 1
+  int Succeed();                    // prints the success line on out, returns 0
+};
+
+// The system code page (platform/codepage) for the .reg reader and writer.
+class SystemCodec final : public regfile::Codec {
+ public:
+  std::string ToUtf8(std::string_view bytes) const override;
+  std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const override;
+  std::string Name() const override;
+};
+
+int Query(const Options& options, Console& console);
+int Add(const Options& options, Console& console);
+int Delete(const Options& options, Console& console);
+int Import(const Options& options, Console& console);
+int Export(const Options& options, Console& console);
+
+// The line for a registry call that failed with status.
+std::string RegistryError(std::string_view what, long status);
+
+}  // namespace brindle::reg

@@ -1,0 +1,56 @@
+#include "tools/reg/key_path.h"
+
+#include "platform/codepage/codepage.h"
+#include "tools/reg/messages.h"
+
+namespace brindle::reg {
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool ToCodePage(std::string_view utf8, std::string* bytes, std::string_view what,
+                std::string* error) {
+  std::size_t unmappable = 0;
+  *bytes = codepage::FromUtf8(utf8, &unmappable);
+  if (unmappable == 0) return true;
+  *error = "ERROR: The " + std::string(what) + " has characters that the code page " +
+           codepage::Name() + " cannot hold.";
+  return false;
+}
+
+}  // namespace
+
+bool ParseKeyPath(std::string_view arg, KeyPath* key, std::string* error) {
+  const std::size_t slash = arg.find('\\');
+  const std::string_view root = arg.substr(0, slash);
+  if (!EqualsNoCase(root, "HKCU") && !EqualsNoCase(root, "HKEY_CURRENT_USER")) {
+    *error = std::string(text::kOnlyCurrentUser);
+    return false;
+  }
+  std::string_view rest = slash == std::string_view::npos ? "" : arg.substr(slash + 1);
+  if (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
+  for (std::size_t i = 0; i <= rest.size() && !rest.empty(); ++i) {
+    const bool boundary = i == rest.size() || rest[i] == '\\';
+    if (boundary && (i == 0 || rest[i - 1] == '\\')) {
+      *error = std::string(text::kInvalidKey);
+      return false;
+    }
+  }
+  if (!ToCodePage(rest, &key->path, "key name", error)) return false;
+  key->display = "HKEY_CURRENT_USER";
+  if (!rest.empty()) key->display += "\\" + std::string(rest);
+  return true;
+}
+
+bool ParseValueName(std::string_view arg, std::string* name, std::string* error) {
+  return ToCodePage(arg, name, "value name", error);
+}
+
+}  // namespace brindle::reg

@@ -4,6 +4,11 @@
 #include <functional>
 #include <string>
 
+#ifndef _WIN32
+// Exported from the registry library, whose other symbols stay inside.
+#pragma GCC visibility push(default)
+#endif
+
 namespace brindle::hive {
 
 // $BRINDLE_HIVE if set, otherwise $XDG_CONFIG_HOME/brindle/hive.sqlite
@@ -27,3 +32,7 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error);
 void Reset();
 
 }  // namespace brindle::hive
+
+#ifndef _WIN32
+#pragma GCC visibility pop
+#endif

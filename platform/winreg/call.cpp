@@ -1,0 +1,50 @@
+#include "platform/winreg/call.h"
+
+#include "platform/winreg/names.h"
+
+namespace brindle::winreg {
+
+Call::Call(HKEY handle)
+    : store(Store::Instance()), handles(Handles::Instance()), lock(store.Mutex()) {
+  const OpenKey* found = handles.Find(handle);
+  if (found == nullptr) {
+    status = ERROR_INVALID_HANDLE;
+    return;
+  }
+  key = *found;
+  // The reason is hive::Open's to give; a call can only say that the hive failed it.
+  if (!store.EnsureOpen().empty()) status = ERROR_REGISTRY_IO_FAILED;
+}
+
+LONG Call::CheckAlive() {
+  if (key.id == kRootKeyId) return ERROR_SUCCESS;
+  Query exists = store.Prepared(Stmt::kKeyExists);
+  exists.Bind(1, key.id);
+  int step = exists.Step();
+  if (step == SQLITE_ROW) return ERROR_SUCCESS;
+  if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
+  return ErrorFromSqlite(step);
+}
+
+LONG Call::FindChild(std::int64_t parent, const std::string& name, std::int64_t* id) {
+  Query child = store.Prepared(Stmt::kChild);
+  child.Bind(1, parent).Bind(2, Fold(name));
+  int step = child.Step();
+  if (step == SQLITE_ROW) {
+    *id = child.Int(0);
+    return ERROR_SUCCESS;
+  }
+  if (step == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  return ErrorFromSqlite(step);
+}
+
+LONG Call::Resolve(const std::vector<std::string>& path, std::int64_t* id) {
+  LONG rc = CheckAlive();
+  *id = key.id;
+  for (std::size_t i = 0; rc == ERROR_SUCCESS && i < path.size(); ++i) {
+    rc = FindChild(*id, path[i], id);
+  }
+  return rc;
+}
+
+}  // namespace brindle::winreg

@@ -1,0 +1,35 @@
+// What every registry call does first: take the process's registry lock, look the handle
+// up and make sure the hive is open. Lives for the length of one call.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/winreg/handles.h"
+#include "platform/winreg/store.h"
+
+namespace brindle::winreg {
+
+class Call {
+ public:
+  // status: ERROR_INVALID_HANDLE for a handle that is not open, ERROR_REGISTRY_IO_FAILED
+  // when the hive cannot be opened, else ERROR_SUCCESS.
+  explicit Call(HKEY handle);
+
+  // ERROR_KEY_DELETED once the handle's key is gone, whoever removed it.
+  LONG CheckAlive();
+  // The child of parent with that name, compared without regard to case.
+  LONG FindChild(std::int64_t parent, const std::string& name, std::int64_t* id);
+  // The key at path below the handle's key, which must still exist.
+  LONG Resolve(const std::vector<std::string>& path, std::int64_t* id);
+
+  Store& store;
+  Handles& handles;
+  std::lock_guard<std::recursive_mutex> lock;
+  OpenKey key;
+  LONG status = ERROR_SUCCESS;
+};
+
+}  // namespace brindle::winreg

@@ -1,0 +1,32 @@
+#include "platform/winreg/handles.h"
+
+#include "platform/winreg/store.h"
+
+namespace brindle::winreg {
+
+Handles& Handles::Instance() {
+  static Handles* handles = new Handles();
+  return *handles;
+}
+
+const OpenKey* Handles::Find(HKEY handle) const {
+  static const OpenKey kRoot{kRootKeyId, KEY_ALL_ACCESS};
+  if (handle == HKEY_CURRENT_USER) return &kRoot;
+  auto found = table_.find(reinterpret_cast<std::uintptr_t>(handle));
+  return found != table_.end() ? &found->second : nullptr;
+}
+
+HKEY Handles::Add(const OpenKey& key) {
+  std::uintptr_t value = next_;
+  next_ += 4;
+  table_.emplace(value, key);
+  return reinterpret_cast<HKEY>(value);
+}
+
+bool Handles::Remove(HKEY handle) {
+  return table_.erase(reinterpret_cast<std::uintptr_t>(handle)) != 0;
+}
+
+void Handles::Clear() { table_.clear(); }
+
+}  // namespace brindle::winreg

@@ -1,0 +1,80 @@
+#include "platform/winreg/hive.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/winreg/handles.h"
+#include "platform/winreg/store.h"
+
+namespace brindle::hive {
+namespace {
+
+std::string FromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string Path() {
+  std::string path = FromEnvironment("BRINDLE_HIVE");
+  if (!path.empty()) return path;
+  std::string config = FromEnvironment("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    std::string home = FromEnvironment("HOME");
+    if (home.empty()) return {};
+    config = home + "/.config";
+  }
+  return config + "/brindle/hive.sqlite";
+}
+
+std::string Open() {
+  auto& store = winreg::Store::Instance();
+  std::lock_guard lock(store.Mutex());
+  return store.EnsureOpen();
+}
+
+bool InTransaction(const std::function<bool()>& fn, std::string* error) {
+  auto& store = winreg::Store::Instance();
+  std::lock_guard lock(store.Mutex());
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (store.outer_transaction) return fail("registry transactions do not nest");
+  std::string problem = store.EnsureOpen();
+  if (!problem.empty()) return fail(problem);
+  if (store.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+    return fail("registry hive " + Path() + ": cannot lock: " + sqlite3_errmsg(store.Db()));
+  }
+  store.outer_transaction = true;
+  bool keep = false;
+  try {
+    keep = fn();
+  } catch (...) {
+    store.outer_transaction = false;
+    store.Exec("ROLLBACK");
+    throw;
+  }
+  store.outer_transaction = false;
+  if (!keep) {
+    store.Exec("ROLLBACK");
+    return false;
+  }
+  if (store.Exec("COMMIT") != SQLITE_OK) {
+    std::string why = "registry hive " + Path() + ": cannot commit: " +
+                      sqlite3_errmsg(store.Db());
+    store.Exec("ROLLBACK");
+    return fail(why);
+  }
+  return true;
+}
+
+void Reset() {
+  auto& store = winreg::Store::Instance();
+  std::lock_guard lock(store.Mutex());
+  winreg::Handles::Instance().Clear();
+  store.Close();
+}
+
+}  // namespace brindle::hive

@@ -1,0 +1,194 @@
+// Opening, creating, enumerating, describing and deleting keys.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/winreg/call.h"
+#include "platform/winreg/names.h"
+
+using brindle::winreg::Call;
+using brindle::winreg::CallTransaction;
+using brindle::winreg::Fold;
+using brindle::winreg::OpenKey;
+using brindle::winreg::Query;
+using brindle::winreg::Stmt;
+
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired,
+                   PHKEY phkResult) {
+  if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  std::vector<std::string> path;
+  if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
+  CallTransaction transaction(call.store, false);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  std::int64_t id = 0;
+  LONG rc = call.Resolve(path, &id);
+  if (rc == ERROR_SUCCESS) rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS) return rc;
+  *phkResult = call.handles.Add(OpenKey{id, samDesired});
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpClass*/,
+                     DWORD /*dwOptions*/, REGSAM samDesired,
+                     LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
+                     LPDWORD lpdwDisposition) {
+  if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  std::vector<std::string> path;
+  if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
+  for (const std::string& part : path) {
+    if (part.size() > brindle::winreg::kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+  }
+  CallTransaction transaction(call.store, true);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  LONG rc = call.CheckAlive();
+  std::int64_t id = call.key.id;
+  bool created = false;
+  for (std::size_t i = 0; rc == ERROR_SUCCESS && i < path.size(); ++i) {
+    std::int64_t parent = id;
+    rc = call.FindChild(parent, path[i], &id);
+    if (rc != ERROR_FILE_NOT_FOUND) continue;
+    // Only creating needs the right to; opening an existing key through here does not.
+    if ((call.key.access & KEY_CREATE_SUB_KEY) == 0) {
+      rc = ERROR_ACCESS_DENIED;
+      break;
+    }
+    Query insert = call.store.Prepared(Stmt::kInsertKey);
+    insert.Bind(1, parent).Bind(2, path[i]).Bind(3, Fold(path[i]));
+    int step = insert.Step();
+    rc = step == SQLITE_DONE ? ERROR_SUCCESS : brindle::winreg::ErrorFromSqlite(step);
+    id = sqlite3_last_insert_rowid(call.store.Db());
+    created = true;
+  }
+  if (rc == ERROR_SUCCESS) rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS) return rc;
+  *phkResult = call.handles.Add(OpenKey{id, samDesired});
+  if (lpdwDisposition != nullptr) {
+    *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
+  return RegOpenKeyExA(hKey, lpSubKey, 0, KEY_ALL_ACCESS, phkResult);
+}
+
+LONG RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
+  return RegCreateKeyExA(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                         nullptr, phkResult, nullptr);
+}
+
+LONG RegCloseKey(HKEY hKey) {
+  auto& handles = brindle::winreg::Handles::Instance();
+  std::lock_guard lock(brindle::winreg::Store::Instance().Mutex());
+  if (hKey == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  return handles.Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  if ((call.key.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+  std::vector<std::string> path;
+  if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
+  CallTransaction transaction(call.store, true);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  std::int64_t id = 0;
+  LONG rc = call.Resolve(path, &id);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (id == brindle::winreg::kRootKeyId) return ERROR_ACCESS_DENIED;
+  {
+    Query children = call.store.Prepared(Stmt::kHasChildren);
+    children.Bind(1, id);
+    int step = children.Step();
+    if (step == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+    if (step != SQLITE_DONE) return brindle::winreg::ErrorFromSqlite(step);
+  }
+  for (Stmt which : {Stmt::kDeleteKeyValues, Stmt::kDeleteKey}) {
+    Query remove = call.store.Prepared(which);
+    remove.Bind(1, id);
+    int step = remove.Step();
+    if (step != SQLITE_DONE) return brindle::winreg::ErrorFromSqlite(step);
+  }
+  return transaction.Commit();
+}
+
+LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lpReserved*/,
+                      LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen,
+                      LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                      LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                      LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  if ((call.key.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  CallTransaction transaction(call.store, false);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  LONG rc = call.CheckAlive();
+  if (rc != ERROR_SUCCESS) return rc;
+  std::int64_t stats[5] = {};
+  {
+    Query children = call.store.Prepared(Stmt::kChildStats);
+    children.Bind(1, call.key.id);
+    int step = children.Step();
+    if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
+    stats[0] = children.Int(0);
+    stats[1] = children.Int(1);
+  }
+  {
+    Query values = call.store.Prepared(Stmt::kValueStats);
+    values.Bind(1, call.key.id);
+    int step = values.Step();
+    if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
+    stats[2] = values.Int(0);
+    stats[3] = values.Int(1);
+    stats[4] = values.Int(2);
+  }
+  rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS) return rc;
+  // Keys have no class here: an empty one, as the system reports for keys made without.
+  if (lpClass != nullptr && lpcchClass != nullptr && *lpcchClass > 0) lpClass[0] = '\0';
+  if (lpcchClass != nullptr) *lpcchClass = 0;
+  auto put = [](LPDWORD out, std::int64_t value) {
+    if (out != nullptr) *out = static_cast<DWORD>(value);
+  };
+  put(lpcSubKeys, stats[0]);
+  put(lpcbMaxSubKeyLen, stats[1]);
+  put(lpcbMaxClassLen, 0);
+  put(lpcValues, stats[2]);
+  put(lpcbMaxValueNameLen, stats[3]);
+  put(lpcbMaxValueLen, stats[4]);
+  put(lpcbSecurityDescriptor, 0);
+  if (lpftLastWriteTime != nullptr) *lpftLastWriteTime = FILETIME{0, 0};
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  if ((call.key.access & KEY_ENUMERATE_SUB_KEYS) == 0) return ERROR_ACCESS_DENIED;
+  if (lpName == nullptr) return ERROR_INVALID_PARAMETER;
+  CallTransaction transaction(call.store, false);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  LONG rc = call.CheckAlive();
+  if (rc != ERROR_SUCCESS) return rc;
+  std::string name;
+  {
+    Query at = call.store.Prepared(Stmt::kEnumKey);
+    at.Bind(1, call.key.id).Bind(2, static_cast<std::int64_t>(dwIndex));
+    int step = at.Step();
+    if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+    if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
+    name = at.Bytes(0);
+  }
+  rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS) return rc;
+  if (name.size() + 1 > cchName) return ERROR_MORE_DATA;
+  std::memcpy(lpName, name.c_str(), name.size() + 1);
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,177 @@
+#include "platform/winreg/store.h"
+
+#include <array>
+
+#include "platform/winreg/hive.h"
+#include "platform/winreg/verify.h"
+
+namespace brindle::winreg {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+
+// Keys are never renamed or moved and their ids never reused (AUTOINCREMENT), so a handle
+// that holds a key id finds out reliably whether its key still exists. Values keep the
+// order of their creation through their rowid.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " fold BLOB NOT NULL,"
+    " UNIQUE(parent, fold));"
+    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, x'', x'');"
+    "CREATE TABLE IF NOT EXISTS vals("
+    " id INTEGER PRIMARY KEY,"
+    " key INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " fold BLOB NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " UNIQUE(key, fold));"
+    "PRAGMA user_version = 1;";
+
+constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = {
+    "SELECT 1 FROM keys WHERE id = ?1",
+    "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2",
+    "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
+    "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1",
+    "SELECT count(*), coalesce(max(length(name)), 0) FROM keys WHERE parent = ?1",
+    "SELECT count(*), coalesce(max(length(name)), 0), coalesce(max(length(data)), 0)"
+    " FROM vals WHERE key = ?1",
+    "DELETE FROM keys WHERE id = ?1",
+    "DELETE FROM vals WHERE key = ?1",
+    "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2",
+    "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2",
+    "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)",
+    "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+};
+
+}  // namespace
+
+std::string Query::Bytes(int column) const {
+  const void* data = sqlite3_column_blob(stmt_, column);
+  int size = sqlite3_column_bytes(stmt_, column);
+  if (data == nullptr || size <= 0) return {};
+  return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+Store& Store::Instance() {
+  static Store* store = new Store();  // outlives every static destructor that may call in
+  return *store;
+}
+
+int Store::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+std::string Store::EnsureOpen() {
+  if (db_ != nullptr) return {};
+  std::string path = hive::Path();
+  sqlite3* db = nullptr;
+  std::string problem = OpenVerified(path, &db);
+  if (!problem.empty()) return problem;
+  db_ = db;
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+  auto fail = [&](const char* what) {
+    std::string line = "registry hive " + path + ": " + what + ": " + sqlite3_errmsg(db_);
+    Close();
+    return line;
+  };
+  // Only now, with the file known to be a hive or empty, does anything get written.
+  if (Exec("PRAGMA journal_mode = WAL") != SQLITE_OK) return fail("cannot enable WAL");
+  Exec("PRAGMA synchronous = NORMAL");
+  if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail("cannot lock");
+  sqlite3_stmt* version = nullptr;
+  int current = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+      sqlite3_step(version) == SQLITE_ROW) {
+    current = sqlite3_column_int(version, 0);
+  }
+  sqlite3_finalize(version);
+  if (current > kSchemaVersion) {
+    Exec("ROLLBACK");
+    std::string line = "registry hive " + path + ": written by a newer version (schema " +
+                       std::to_string(current) + ")";
+    Close();
+    return line;
+  }
+  if (current < kSchemaVersion && Exec(kSchema) != SQLITE_OK) {
+    Exec("ROLLBACK");
+    return fail("cannot create the tables");
+  }
+  if (Exec("COMMIT") != SQLITE_OK) {
+    Exec("ROLLBACK");
+    return fail("cannot commit");
+  }
+  return Prepare();
+}
+
+std::string Store::Prepare() {
+  for (std::size_t i = 0; i < kStatements.size(); ++i) {
+    if (sqlite3_prepare_v3(db_, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT,
+                           &statements_[i], nullptr) != SQLITE_OK) {
+      std::string line =
+          "registry hive " + hive::Path() + ": unexpected tables: " + sqlite3_errmsg(db_);
+      Close();
+      return line;
+    }
+  }
+  return {};
+}
+
+void Store::Close() {
+  for (sqlite3_stmt*& stmt : statements_) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  outer_transaction = false;
+}
+
+LONG ErrorFromSqlite(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_NOMEM:
+      return ERROR_OUTOFMEMORY;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
+  const char* begin = store_.outer_transaction ? "SAVEPOINT call"
+                      : write                  ? "BEGIN IMMEDIATE"
+                                               : "BEGIN";
+  int rc = store_.Exec(begin);
+  if (rc != SQLITE_OK) {
+    status_ = ErrorFromSqlite(rc);
+    return;
+  }
+  open_ = true;
+}
+
+LONG CallTransaction::Commit() {
+  if (!open_) return status_;
+  int rc = store_.Exec(store_.outer_transaction ? "RELEASE call" : "COMMIT");
+  if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
+  open_ = false;
+  return ERROR_SUCCESS;
+}
+
+CallTransaction::~CallTransaction() {
+  if (!open_) return;
+  if (store_.outer_transaction) {
+    store_.Exec("ROLLBACK TO call");
+    store_.Exec("RELEASE call");
+  } else {
+    store_.Exec("ROLLBACK");
+  }
+}
+
+}  // namespace brindle::winreg

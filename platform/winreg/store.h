@@ -1,0 +1,123 @@
+// The process's one connection to the hive file and the statements every registry call
+// runs. Not thread-safe by itself: the registry calls serialise on Lock().
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/winreg/winreg.h"
+
+namespace brindle::winreg {
+
+// Id of the row that stands for HKEY_CURRENT_USER.
+constexpr std::int64_t kRootKeyId = 1;
+
+enum class Stmt {
+  kKeyExists,
+  kChild,
+  kInsertKey,
+  kHasChildren,
+  kChildStats,
+  kValueStats,
+  kDeleteKey,
+  kDeleteKeyValues,
+  kGetValue,
+  kUpdateValue,
+  kInsertValue,
+  kDeleteValue,
+  kEnumKey,
+  kEnumValue,
+  kCount
+};
+
+// One prepared statement in use: bound on construction of the call, reset when done.
+class Query {
+ public:
+  explicit Query(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Query() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Query& Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  // Always a blob, also when empty: names and data are bytes, never text or NULL.
+  Query& Bind(int index, std::string_view bytes) {
+    sqlite3_bind_blob64(stmt_, index, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                        SQLITE_TRANSIENT);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step() { return sqlite3_step(stmt_); }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string Bytes(int column) const;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+class Store {
+ public:
+  static Store& Instance();
+
+  // Serialises the process's registry calls; recursive so that InTransaction can hold
+  // it while its function makes calls.
+  std::recursive_mutex& Mutex() { return mutex_; }
+
+  // Opens and checks the hive if it is not open yet. Empty on success, else one line
+  // naming the file and the reason (and nothing was written).
+  std::string EnsureOpen();
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  sqlite3* Db() { return db_; }
+
+  Query Prepared(Stmt which) { return Query(statements_[static_cast<int>(which)]); }
+
+  // Runs one fixed statement (BEGIN, COMMIT, ...); returns the SQLite code.
+  int Exec(const char* sql);
+
+  // Whether an InTransaction is in progress.
+  bool outer_transaction = false;
+
+ private:
+  Store() = default;
+  std::string Prepare();
+
+  std::recursive_mutex mutex_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* statements_[static_cast<int>(Stmt::kCount)] = {};
+};
+
+// The registry's code for a failed SQLite call.
+LONG ErrorFromSqlite(int rc);
+
+// One registry call's transaction: a write call takes the write lock at once so that it
+// waits for other writers instead of failing on upgrade; inside InTransaction each call
+// is a savepoint, so a failed call leaves nothing of itself behind.
+class CallTransaction {
+ public:
+  CallTransaction(Store& store, bool write);
+  ~CallTransaction();
+  CallTransaction(const CallTransaction&) = delete;
+  CallTransaction& operator=(const CallTransaction&) = delete;
+
+  // ERROR_SUCCESS when the transaction began.
+  LONG status() const { return status_; }
+  // Keeps what the call did; returns the error when the commit fails.
+  LONG Commit();
+
+ private:
+  Store& store_;
+  LONG status_ = ERROR_SUCCESS;
+  bool open_ = false;
+};
+
+}  // namespace brindle::winreg

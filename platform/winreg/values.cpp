@@ -1,0 +1,143 @@
+// Reading, writing, enumerating and deleting values.
+#include <cstring>
+#include <string>
+
+#include "platform/winreg/call.h"
+#include "platform/winreg/names.h"
+
+using brindle::winreg::Call;
+using brindle::winreg::CallTransaction;
+using brindle::winreg::ErrorFromSqlite;
+using brindle::winreg::Fold;
+using brindle::winreg::Query;
+using brindle::winreg::Stmt;
+
+namespace {
+
+// A null value name is the key's default value, whose name is empty.
+std::string ValueName(LPCSTR name) { return name != nullptr ? std::string(name) : std::string(); }
+
+// Hands data out as the system does: the size alone for a null buffer, ERROR_MORE_DATA
+// with the needed size for a short one.
+LONG PutData(const std::string& data, LPBYTE lpData, LPDWORD lpcbData) {
+  if (lpcbData == nullptr) return ERROR_SUCCESS;
+  DWORD room = *lpcbData;
+  *lpcbData = static_cast<DWORD>(data.size());
+  if (lpData == nullptr) return ERROR_SUCCESS;
+  if (room < data.size()) return ERROR_MORE_DATA;
+  if (!data.empty()) std::memcpy(lpData, data.data(), data.size());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                      LPBYTE lpData, LPDWORD lpcbData) {
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  if ((call.key.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  CallTransaction transaction(call.store, false);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  LONG rc = call.CheckAlive();
+  if (rc != ERROR_SUCCESS) return rc;
+  DWORD type = 0;
+  std::string data;
+  {
+    Query value = call.store.Prepared(Stmt::kGetValue);
+    value.Bind(1, call.key.id).Bind(2, Fold(ValueName(lpValueName)));
+    int step = value.Step();
+    if (step == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (step != SQLITE_ROW) return ErrorFromSqlite(step);
+    type = static_cast<DWORD>(value.Int(0));
+    data = value.Bytes(1);
+  }
+  rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS) return rc;
+  if (lpType != nullptr) *lpType = type;
+  return PutData(data, lpData, lpcbData);
+}
+
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
+                    const BYTE* lpData, DWORD cbData) {
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  if ((call.key.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
+  std::string name = ValueName(lpValueName);
+  std::string data;
+  if (lpData != nullptr) data.assign(reinterpret_cast<const char*>(lpData), cbData);
+  CallTransaction transaction(call.store, true);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  LONG rc = call.CheckAlive();
+  if (rc != ERROR_SUCCESS) return rc;
+  // Replacing keeps the value's place in the creation order and the case of its name.
+  {
+    Query update = call.store.Prepared(Stmt::kUpdateValue);
+    update.Bind(1, call.key.id).Bind(2, Fold(name)).Bind(3, dwType).Bind(4, data);
+    int step = update.Step();
+    if (step != SQLITE_DONE) return ErrorFromSqlite(step);
+  }
+  if (sqlite3_changes(call.store.Db()) == 0) {
+    Query insert = call.store.Prepared(Stmt::kInsertValue);
+    insert.Bind(1, call.key.id).Bind(2, name).Bind(3, Fold(name)).Bind(4, dwType).Bind(5, data);
+    int step = insert.Step();
+    if (step != SQLITE_DONE) return ErrorFromSqlite(step);
+  }
+  return transaction.Commit();
+}
+
+LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  if ((call.key.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  CallTransaction transaction(call.store, true);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  LONG rc = call.CheckAlive();
+  if (rc != ERROR_SUCCESS) return rc;
+  {
+    Query remove = call.store.Prepared(Stmt::kDeleteValue);
+    remove.Bind(1, call.key.id).Bind(2, Fold(ValueName(lpValueName)));
+    int step = remove.Step();
+    if (step != SQLITE_DONE) return ErrorFromSqlite(step);
+  }
+  if (sqlite3_changes(call.store.Db()) == 0) return ERROR_FILE_NOT_FOUND;
+  return transaction.Commit();
+}
+
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  Call call(hKey);
+  if (call.status != ERROR_SUCCESS) return call.status;
+  if ((call.key.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
+      (lpData != nullptr && lpcbData == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  CallTransaction transaction(call.store, false);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  LONG rc = call.CheckAlive();
+  if (rc != ERROR_SUCCESS) return rc;
+  std::string name;
+  std::string data;
+  DWORD type = 0;
+  {
+    Query at = call.store.Prepared(Stmt::kEnumValue);
+    at.Bind(1, call.key.id).Bind(2, static_cast<std::int64_t>(dwIndex));
+    int step = at.Step();
+    if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+    if (step != SQLITE_ROW) return ErrorFromSqlite(step);
+    name = at.Bytes(0);
+    type = static_cast<DWORD>(at.Int(1));
+    data = at.Bytes(2);
+  }
+  rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS) return rc;
+  if (name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
+  std::memcpy(lpValueName, name.c_str(), name.size() + 1);
+  *lpcchValueName = static_cast<DWORD>(name.size());
+  if (lpType != nullptr) *lpType = type;
+  return PutData(data, lpData, lpcbData);
+}

@@ -1,0 +1,159 @@
+#include "platform/winreg/verify.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace brindle::winreg {
+namespace {
+
+constexpr char kMagic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
+constexpr std::size_t kHeaderSize = 100;
+
+std::string Problem(const std::string& path, const std::string& reason) {
+  return "registry hive " + path + ": " + reason;
+}
+
+std::uint32_t BigEndian(const unsigned char* p, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = (value << 8) | p[i];
+  return value;
+}
+
+// What the first 100 bytes and the file's size say, before SQLite sees the file.
+std::string CheckHeader(const std::string& path, const unsigned char* header,
+                        std::size_t got, std::uint64_t file_size) {
+  std::size_t compare = got < sizeof kMagic ? got : sizeof kMagic;
+  if (std::memcmp(header, kMagic, compare) != 0) {
+    return Problem(path, "not a registry hive (the file is not an SQLite database)");
+  }
+  if (got < kHeaderSize) {
+    return Problem(path, "truncated database (" + std::to_string(file_size) +
+                             " bytes, shorter than its header)");
+  }
+  std::uint32_t page_size = BigEndian(header + 16, 2);
+  if (page_size == 1) page_size = 65536;
+  if (page_size < 512 || (page_size & (page_size - 1)) != 0) {
+    return Problem(path, "corrupt database (bad page size in the header)");
+  }
+  if (file_size % page_size != 0) {
+    return Problem(path, "truncated database (" + std::to_string(file_size) +
+                             " bytes, not a whole number of pages)");
+  }
+  // The page count in the header is only trustworthy when it was written together with
+  // the change counter.
+  std::uint32_t pages = BigEndian(header + 28, 4);
+  bool pages_valid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4) && pages != 0;
+  std::uint64_t expected = static_cast<std::uint64_t>(pages) * page_size;
+  if (pages_valid && file_size < expected) {
+    return Problem(path, "truncated database (" + std::to_string(file_size) + " of " +
+                             std::to_string(expected) + " bytes)");
+  }
+  return {};
+}
+
+std::string CreateNew(const std::string& path, sqlite3** db) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (ec) return Problem(path, "cannot create its folder: " + ec.message());
+  int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    std::string reason = *db != nullptr ? sqlite3_errmsg(*db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(*db);
+    *db = nullptr;
+    return Problem(path, "cannot create: " + reason);
+  }
+  return {};
+}
+
+// First row of a one-column query, or the error that stopped it.
+bool QueryText(sqlite3* db, const char* sql, std::string* text) {
+  sqlite3_stmt* stmt = nullptr;
+  bool ok = false;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* value = sqlite3_column_text(stmt, 0);
+      *text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+      ok = true;
+    } else if (rc == SQLITE_DONE) {
+      text->clear();
+      ok = true;
+    }
+  }
+  if (!ok) *text = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+std::string CheckContents(const std::string& path, sqlite3* db) {
+  std::string text;
+  if (!QueryText(db, "PRAGMA quick_check(1)", &text)) {
+    return Problem(path, "corrupt database (" + text + ")");
+  }
+  if (text != "ok") return Problem(path, "corrupt database (" + text + ")");
+  if (!QueryText(db, "PRAGMA user_version", &text)) {
+    return Problem(path, "cannot read: " + text);
+  }
+  if (text != "0") return {};
+  // Version 0 is a database that no hive has touched yet: fine only while it is empty.
+  if (!QueryText(db, "SELECT count(*) FROM sqlite_master", &text)) {
+    return Problem(path, "cannot read: " + text);
+  }
+  if (text != "0") return Problem(path, "not a registry hive (a database of something else)");
+  return {};
+}
+
+}  // namespace
+
+std::string OpenVerified(const std::string& path, sqlite3** db) {
+  *db = nullptr;
+  if (path.empty()) {
+    return "registry hive: no location (neither BRINDLE_HIVE, XDG_CONFIG_HOME nor HOME is set)";
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return CreateNew(path, db);
+    return Problem(path, std::string("cannot read: ") + std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return Problem(path, "not a regular file");
+
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Problem(path, std::string("cannot read: ") + std::strerror(errno));
+  unsigned char header[kHeaderSize] = {};
+  ssize_t got = pread(fd, header, sizeof header, 0);
+  int read_error = errno;
+  close(fd);
+  if (got < 0) return Problem(path, std::string("cannot read: ") + std::strerror(read_error));
+  // An empty file is an empty database to SQLite: nothing in it to lose.
+  if (got > 0) {
+    std::string problem = CheckHeader(path, header, static_cast<std::size_t>(got),
+                                      static_cast<std::uint64_t>(info.st_size));
+    if (!problem.empty()) return problem;
+  }
+
+  int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE, nullptr);
+  std::string problem;
+  if (rc != SQLITE_OK) {
+    problem = Problem(path, std::string("cannot open: ") +
+                                (*db != nullptr ? sqlite3_errmsg(*db) : sqlite3_errstr(rc)));
+  } else {
+    sqlite3_busy_timeout(*db, 10000);
+    problem = CheckContents(path, *db);
+  }
+  if (!problem.empty()) {
+    sqlite3_close_v2(*db);
+    *db = nullptr;
+  }
+  return problem;
+}
+
+}  // namespace brindle::winreg

@@ -1,0 +1,17 @@
+// Opening the hive file so that nothing is written to it until it is known to be a hive.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace brindle::winreg {
+
+// Opens the hive at path: a missing file is created (with its folder), an existing one
+// must be a readable, whole and consistent SQLite database that holds a hive or nothing
+// at all. On success *db is the open connection and the result empty; otherwise *db is
+// null and the result is one line naming the file and the reason, and the file has not
+// been changed.
+std::string OpenVerified(const std::string& path, sqlite3** db);
+
+}  // namespace brindle::winreg

@@ -1,0 +1,432 @@
+#include "forms/qt/bindings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QTimer>
+
+namespace brindle::forms::qtview {
+
+QString ToQt(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
+
+int ShiftMask(Qt::KeyboardModifiers modifiers) {
+  int mask = 0;
+  if (modifiers & Qt::ShiftModifier) mask |= kShiftMask;
+  if (modifiers & Qt::ControlModifier) mask |= kCtrlMask;
+  if (modifiers & Qt::AltModifier) mask |= kAltMask;
+  return mask;
+}
+
+int ButtonNumber(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::RightButton:
+      return kRightButton;
+    case Qt::MiddleButton:
+      return kMiddleButton;
+    default:
+      return kLeftButton;
+  }
+}
+
+QString WithoutAccessKeys(const QString& caption) {
+  QString out;
+  out.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (i + 1 < caption.size() && caption[i + 1] == u'&') {
+        out += u'&';
+        ++i;
+      }
+      continue;
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
+namespace {
+
+// Multi-line boxes hold PC text (CR LF) in the model; the editor wants bare LF.
+QString ToEditor(const std::string& text) {
+  QString out = ToQt(text);
+  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return out;
+}
+
+std::string FromEditor(const QString& text) {
+  QString out = text;
+  out.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return FromQt(out);
+}
+
+QFont FixedPitchFont(const QFont& base) {
+  QFont font(QStringLiteral("Monospace"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPointSizeF(base.pointSizeF());
+  if (QFontInfo(font).fixedPitch()) return font;
+  font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSizeF(base.pointSizeF());
+  return font;
+}
+
+class ClickLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void(QMouseEvent*)> onPress;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (onPress) onPress(event);
+    QLabel::mousePressEvent(event);
+  }
+};
+
+// Qt's own selection logic stays out: every click and cursor key goes to the model,
+// whose selection is then pushed back.
+class ModelList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  std::function<void(int row, int shift)> onClickLine;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    setFocus(Qt::MouseFocusReason);
+    const int row = indexAt(event->position().toPoint()).row();
+    if (row >= 0 && event->button() == Qt::LeftButton && onClickLine) {
+      onClickLine(row, ShiftMask(event->modifiers()));
+    }
+    event->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int current = currentRow();
+    const int last = count() - 1;
+    const int page = std::max(1, viewport()->height() / std::max(1, sizeHintForRow(0)) - 1);
+    int target = -1;
+    switch (event->key()) {
+      case Qt::Key_Up: target = std::max(0, current - 1); break;
+      case Qt::Key_Down: target = std::min(last, current + 1); break;
+      case Qt::Key_Home: target = 0; break;
+      case Qt::Key_End: target = last; break;
+      case Qt::Key_PageUp: target = std::max(0, current - page); break;
+      case Qt::Key_PageDown: target = std::min(last, current + page); break;
+      case Qt::Key_Space:
+        if (event->modifiers() & Qt::ControlModifier) target = current;
+        break;
+      default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (target >= 0 && target <= last && onClickLine) {
+      onClickLine(target, ShiftMask(event->modifiers()) & (kShiftMask | kCtrlMask));
+    }
+    event->accept();
+  }
+};
+
+class LineWidget : public QWidget {
+ public:
+  LineWidget(Line& line, std::function<int(int)> px, QWidget* parent)
+      : QWidget(parent), line_(line), px_(std::move(px)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(palette().color(QPalette::Dark), std::max(1, px_(1))));
+    const Rect& box = line_.Geometry();
+    const QPoint from(px_(line_.X1() - box.left), px_(line_.Y1() - box.top));
+    const QPoint to(px_(line_.X2() - box.left), px_(line_.Y2() - box.top));
+    painter.drawLine(from, to);
+  }
+
+ private:
+  Line& line_;
+  std::function<int(int)> px_;
+};
+
+// Brings a list widget's lines in line with texts; an unchanged head stays, so a list
+// that grows line by line is not rebuilt each time.
+template <class Widget, class Model>
+void SyncLines(Widget* widget, const Model& model) {
+  const int want = model.ListCount();
+  int keep = 0;
+  const int have = widget->count();
+  while (keep < want && keep < have && FromQt(widget->itemText(keep)) == model.List(keep)) ++keep;
+  for (int i = have - 1; i >= keep; --i) widget->removeItem(i);
+  for (int i = keep; i < want; ++i) widget->addItem(ToQt(model.List(i)));
+}
+
+// QListWidget speaks items rather than itemText/removeItem; this adapter lets the list
+// and the combo share SyncLines.
+struct ListAdapter {
+  QListWidget* list;
+  int count() const { return list->count(); }
+  QString itemText(int i) const { return list->item(i)->text(); }
+  void removeItem(int i) { delete list->takeItem(i); }
+  void addItem(const QString& text) { list->addItem(text); }
+};
+
+void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
+  if (box.MultiLine()) {
+    auto* edit = new QPlainTextEdit(context.parent);
+    edit->setTabChangesFocus(true);
+    b.widget = edit;
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&box, edit, push = &b.push] {
+      if (!box.UserType(FromEditor(edit->toPlainText()))) (*push)();
+    });
+    b.push = [&box, edit] {
+      const QSignalBlocker block(edit);
+      if (FromEditor(edit->toPlainText()) != box.Text()) edit->setPlainText(ToEditor(box.Text()));
+      edit->setReadOnly(box.Locked());
+    };
+    return;
+  }
+  auto* edit = new QLineEdit(context.parent);
+  b.widget = edit;
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [&box, push = &b.push](const QString& text) {
+    if (!box.UserType(FromQt(text))) (*push)();
+  });
+  b.push = [&box, edit] {
+    const QSignalBlocker block(edit);
+    if (FromQt(edit->text()) != box.Text()) edit->setText(ToQt(box.Text()));
+    edit->setReadOnly(box.Locked());
+  };
+}
+
+void BindLabel(ControlBinding& b, Label& label, const BindContext& context) {
+  auto* widget = new ClickLabel(context.parent);
+  widget->setWordWrap(true);
+  widget->setTextFormat(Qt::PlainText);
+  widget->onPress = [&label](QMouseEvent* event) {
+    label.UserMouseDown(ButtonNumber(event->button()), ShiftMask(event->modifiers()));
+  };
+  b.widget = widget;
+  b.push = [&label, widget] {
+    widget->setText(WithoutAccessKeys(ToQt(label.Caption())));
+    Qt::Alignment align = Qt::AlignTop;
+    switch (label.TextAlign()) {
+      case Alignment::kLeft: align |= Qt::AlignLeft; break;
+      case Alignment::kRight: align |= Qt::AlignRight; break;
+      case Alignment::kCenter: align |= Qt::AlignHCenter; break;
+    }
+    widget->setAlignment(align);
+  };
+}
+
+void BindButton(ControlBinding& b, CommandButton& button, const BindContext& context) {
+  auto* widget = new QPushButton(context.parent);
+  widget->setAutoDefault(false);
+  QObject::connect(widget, &QPushButton::clicked, widget, [&button] { button.UserClick(); });
+  b.widget = widget;
+  b.push = [&button, widget] {
+    widget->setText(ToQt(button.Caption()));
+    widget->setDefault(button.Default());
+  };
+}
+
+void BindCheckBox(ControlBinding& b, CheckBox& box, const BindContext& context) {
+  auto* widget = new QCheckBox(context.parent);
+  QObject::connect(widget, &QCheckBox::clicked, widget, [&box, push = &b.push] {
+    box.UserClick();
+    (*push)();
+  });
+  b.widget = widget;
+  b.push = [&box, widget] {
+    const QSignalBlocker block(widget);
+    widget->setText(ToQt(box.Caption()));
+    widget->setChecked(box.Value() != 0);
+  };
+}
+
+void BindOption(ControlBinding& b, OptionButton& option, const BindContext& context) {
+  auto* widget = new QRadioButton(context.parent);
+  QButtonGroup* group = context.groupFor(option.Container());
+  group->addButton(widget);
+  QObject::connect(widget, &QRadioButton::clicked, widget, [&option, push = &b.push] {
+    option.UserClick();
+    (*push)();
+  });
+  b.widget = widget;
+  b.push = [&option, widget, group] {
+    const QSignalBlocker block(widget);
+    widget->setText(ToQt(option.Caption()));
+    if (widget->isChecked() != option.Value()) {
+      // An exclusive group will not let its checked button go; the model may hold a
+      // group with nothing chosen.
+      group->setExclusive(false);
+      widget->setChecked(option.Value());
+      group->setExclusive(true);
+    }
+  };
+}
+
+void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
+  auto* widget = new ModelList(context.parent);
+  widget->onClickLine = [&list, push = &b.push](int row, int shift) {
+    list.UserClickLine(row, shift);
+    (*push)();
+  };
+  b.widget = widget;
+  b.push = [&list, widget] {
+    const QSignalBlocker block(widget);
+    const QSignalBlocker blockModel(widget->selectionModel());
+    widget->setSelectionMode(list.SelectionMode() == MultiSelect::kExtended
+                                 ? QAbstractItemView::ExtendedSelection
+                                 : QAbstractItemView::SingleSelection);
+    ListAdapter adapter{widget};
+    SyncLines(&adapter, list);
+    for (int i = 0; i < widget->count(); ++i) {
+      QListWidgetItem* item = widget->item(i);
+      if (item->isSelected() != list.Selected(i)) item->setSelected(list.Selected(i));
+    }
+    const int current = list.ListIndex();
+    if (current >= 0) {
+      widget->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+      widget->scrollToItem(widget->item(current));
+    } else {
+      widget->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    widget->viewport()->update();
+  };
+}
+
+void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context) {
+  auto* widget = new QComboBox(context.parent);
+  widget->setInsertPolicy(QComboBox::NoInsert);
+  QObject::connect(widget, &QComboBox::activated, widget, [&combo, push = &b.push](int index) {
+    combo.UserChoose(index);
+    (*push)();
+  });
+  b.widget = widget;
+  b.push = [&combo, widget, push = &b.push] {
+    const QSignalBlocker block(widget);
+    const bool editable = combo.Style() == ComboStyle::kDropDownCombo;
+    if (widget->isEditable() != editable) {
+      widget->setEditable(editable);
+      if (editable) {
+        widget->setCompleter(nullptr);
+        QObject::connect(widget->lineEdit(), &QLineEdit::textEdited, widget,
+                         [&combo, push](const QString& text) {
+                           if (!combo.UserType(FromQt(text))) (*push)();
+                         });
+      }
+    }
+    SyncLines(widget, combo);
+    if (widget->currentIndex() != combo.ListIndex()) widget->setCurrentIndex(combo.ListIndex());
+    if (editable) {
+      const QSignalBlocker blockEdit(widget->lineEdit());
+      if (FromQt(widget->currentText()) != combo.Text()) widget->setEditText(ToQt(combo.Text()));
+    }
+  };
+}
+
+void BindFrame(ControlBinding& b, Frame& frame, const BindContext& context) {
+  auto* widget = new QGroupBox(context.parent);
+  b.widget = widget;
+  b.push = [&frame, widget] {
+    widget->setTitle(ToQt(frame.Caption()));
+    if (frame.BackColor() >= 0) {
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(frame.BackColor())));
+      widget->setPalette(palette);
+      widget->setAutoFillBackground(true);
+    } else {
+      widget->setPalette(QPalette());
+      widget->setAutoFillBackground(false);
+    }
+  };
+}
+
+void BindImage(ControlBinding& b, Image& image, const BindContext& context) {
+  auto* widget = new QLabel(context.parent);
+  widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  b.widget = widget;
+  b.push = [&image, widget] {
+    widget->setScaledContents(image.Stretch());
+    if (image.Picture().empty()) {
+      widget->clear();
+    } else {
+      widget->setPixmap(QPixmap(ToQt(image.Picture())));
+    }
+  };
+}
+
+void BindTimer(ControlBinding& b, Timer& timer, const BindContext& context) {
+  auto* qtimer = new QTimer(context.owner);
+  QObject::connect(qtimer, &QTimer::timeout, qtimer, [&timer] { timer.Tick(); });
+  b.timer = qtimer;
+  b.push = [&timer, qtimer] {
+    const bool run = timer.Enabled() && timer.Interval() > 0;
+    if (!run) {
+      qtimer->stop();
+    } else if (!qtimer->isActive() || qtimer->interval() != timer.Interval()) {
+      qtimer->start(timer.Interval());
+    }
+  };
+}
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& context) {
+  auto b = std::make_unique<ControlBinding>();
+  b->control = &control;
+  switch (control.Kind()) {
+    case ControlKind::kTextBox: BindTextBox(*b, static_cast<TextBox&>(control), context); break;
+    case ControlKind::kLabel: BindLabel(*b, static_cast<Label&>(control), context); break;
+    case ControlKind::kCommandButton:
+      BindButton(*b, static_cast<CommandButton&>(control), context);
+      break;
+    case ControlKind::kCheckBox: BindCheckBox(*b, static_cast<CheckBox&>(control), context); break;
+    case ControlKind::kOptionButton:
+      BindOption(*b, static_cast<OptionButton&>(control), context);
+      break;
+    case ControlKind::kListBox: BindList(*b, static_cast<ListBox&>(control), context); break;
+    case ControlKind::kComboBox: BindCombo(*b, static_cast<ComboBox&>(control), context); break;
+    case ControlKind::kFrame: BindFrame(*b, static_cast<Frame&>(control), context); break;
+    case ControlKind::kLine:
+      b->widget = new LineWidget(static_cast<Line&>(control), context.px, context.parent);
+      b->push = [] {};
+      break;
+    case ControlKind::kImage: BindImage(*b, static_cast<Image&>(control), context); break;
+    case ControlKind::kTimer: BindTimer(*b, static_cast<Timer&>(control), context); break;
+  }
+  if (b->widget == nullptr) return b;
+  // Every widget: place, state and font, then its own properties.
+  QWidget* widget = b->widget;
+  std::function<void()> own = std::move(b->push);
+  const QFont normal = widget->font();
+  b->push = [&control, widget, own = std::move(own), px = context.px, normal] {
+    const Rect& r = control.Geometry();
+    widget->setGeometry(px(r.left), px(r.top), std::max(1, px(r.width)), std::max(1, px(r.height)));
+    widget->setEnabled(control.Enabled());
+    widget->setVisible(control.Visible());
+    widget->setFont(control.FixedFont() ? FixedPitchFont(normal) : normal);
+    own();
+  };
+  return b;
+}
+
+}  // namespace brindle::forms::qtview

@@ -1,0 +1,115 @@
+// The desktop services through Qt: message boxes, the file dialog, opening documents.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "forms/qt/bindings.h"
+#include "forms/qt/file_filter.h"
+#include "forms/qt/view.h"
+
+namespace brindle::forms::qtview {
+
+namespace {
+
+class QtMessages : public MessageBoxService {
+ public:
+  Answer Show(const std::string& text, const std::string& title, Buttons buttons) override {
+    const bool question = buttons == Buttons::kYesNo;
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, ToQt(title),
+                    ToQt(text), question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (!question) return (box.exec(), Answer::kOk);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+  }
+};
+
+// What Qt's dialog cannot do: it has no read-only box (kOfnReadOnly comes back as it
+// went in, kOfnHideReadOnly has nothing to hide), and it always checks that the folder
+// exists (kOfnPathMustExist holds whether set or not).
+class QtFileDialog : public FileDialogService {
+ public:
+  FileDialogResult Run(const FileDialogRequest& request) override {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(!request.title.empty() ? ToQt(request.title)
+                          : request.save         ? QStringLiteral("Save As")
+                                                 : QStringLiteral("Open"));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!request.save && (request.flags & kOfnFileMustExist) != 0
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                     (request.flags & kOfnOverwritePrompt) == 0);
+    QStringList filters;
+    for (const std::string& filter : QtNameFilters(request.filter)) filters << ToQt(filter);
+    if (!filters.isEmpty()) {
+      dialog.setNameFilters(filters);
+      const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size()
+                            ? request.filterIndex - 1
+                            : 0;
+      dialog.selectNameFilter(filters[index]);
+    }
+    if (!request.fileName.empty()) {
+      const QFileInfo initial(ToQt(request.fileName));
+      if (initial.isDir()) {
+        dialog.setDirectory(initial.absoluteFilePath());
+      } else {
+        if (!initial.path().isEmpty() && initial.dir().exists()) dialog.setDirectory(initial.dir());
+        dialog.selectFile(initial.fileName());
+      }
+    }
+    FileDialogResult result;
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      const QString chosen = dialog.selectedFiles().first();
+      if ((request.flags & kOfnCreatePrompt) != 0 && !QFileInfo::exists(chosen)) {
+        const auto answer = QMessageBox::question(
+            &dialog, dialog.windowTitle(),
+            QStringLiteral("%1 does not exist.\nDo you want to create it?")
+                .arg(QFileInfo(chosen).fileName()));
+        if (answer != QMessageBox::Yes) continue;
+      }
+      result.accepted = true;
+      result.fileName = FromQt(QDir::toNativeSeparators(chosen));
+      result.filterIndex = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+      result.readOnly = (request.flags & kOfnReadOnly) != 0;
+      break;
+    }
+    return result;
+  }
+};
+
+class QtOpener : public DocumentOpener {
+ public:
+  bool Open(const std::string& path, std::string* error) override {
+    const QFileInfo file(ToQt(path));
+    if (!file.exists()) {
+      if (error != nullptr) *error = "File not found: " + path;
+      return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))) {
+      if (error != nullptr) *error = "No program could be started to open " + path;
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+struct QtDesktop::Impl {
+  QtMessages messages;
+  QtFileDialog files;
+  QtOpener opener;
+  Services services{messages, files, opener};
+};
+
+QtDesktop::QtDesktop() : impl_(std::make_unique<Impl>()) {}
+QtDesktop::~QtDesktop() = default;
+Services& QtDesktop::services() { return impl_->services; }
+
+}  // namespace brindle::forms::qtview

@@ -1,0 +1,332 @@
+// The Qt view, offscreen: a screenshot of every control kind, model changes reaching
+// the widgets without running handlers again, and user input reaching the model.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <filesystem>
+#include <set>
+
+#include "forms/qt/form_window.h"
+#include "forms/qt/view.h"
+#include "forms/testing/scripted.h"
+
+namespace brindle::forms::qtview {
+namespace {
+
+// A small form with one of every kind of control, laid out like a settings window.
+struct SampleForm : Form {
+  explicit SampleForm(Services& services) : Form(services) {
+    SetCaption("Sample Settings");
+    SetClientSize(420, 300);
+    SetFixedBorder(true);
+    MenuItem& file = AddMenu("mnuFile", "&File");
+    mnuSave = &file.AddItem("mnuSave", "&Save");
+    file.AddItem("mnuSep", "-");
+    file.AddItem("mnuExit", "E&xit");
+    AddMenu("mnuHelp", "&Help").AddItem("mnuAbout", "&About...");
+
+    lblName.SetCaption("&Name:");
+    lblName.Move(12, 14, 60, 16);
+    txtName.Move(76, 10, 150, 22);
+    txtName.SetText("Lumo");
+    txtNotes.SetMultiLine(true);
+    txtNotes.SetFixedFont(true);
+    txtNotes.Move(76, 38, 150, 60);
+    txtNotes.SetText("10 PRINT \"HI\"\r\n20 GOTO 10");
+    ListMain.Move(240, 10, 168, 120);
+    ListMain.SetMultiSelect(MultiSelect::kExtended);
+    for (const char* line : {"Application0", "Application1", "Application2", "Application3"}) {
+      ListMain.AddItem(line);
+    }
+    ListMain.SetListIndex(1);
+    fraMode.SetCaption("Sync action");
+    fraMode.Move(12, 108, 214, 96);
+    for (int i : {0, 1, 2}) {
+      OptionButton& option = optMode.Add(i);
+      option.SetContainer(&fraMode);
+      option.Move(10, 20 + 24 * i, 190, 20);
+    }
+    optMode[0].SetCaption("&Synchronize");
+    optMode[1].SetCaption("&PC overwrites handheld");
+    optMode[2].SetCaption("&Do nothing");
+    optMode[0].SetValue(true);
+    chkBackup.SetCaption("Make &backups");
+    chkBackup.Move(240, 140, 168, 20);
+    chkBackup.SetValue(1);
+    cboList.SetStyle(ComboStyle::kDropDownList);
+    for (const char* item : {"Daily", "Weekly"}) cboList.AddItem(item);
+    cboList.SetListIndex(0);
+    cboList.Move(240, 166, 168, 22);
+    cboEdit.AddItem("brndl20.dll");
+    cboEdit.SetText("custom.dll");
+    cboEdit.Move(240, 194, 168, 22);
+    linSep.SetPoints(12, 226, 408, 226);
+    imgLogo.Move(12, 236, 48, 48);
+    btnOk.SetCaption("OK");
+    btnOk.SetDefault(true);
+    btnOk.Move(246, 262, 78, 26);
+    btnCancel.SetCaption("Cancel");
+    btnCancel.Move(330, 262, 78, 26);
+    tmrPoll.SetInterval(1000);
+  }
+
+  MenuItem* mnuSave = nullptr;
+  Label lblName{*this, "lblName"};
+  TextBox txtName{*this, "txtName"};
+  TextBox txtNotes{*this, "txtNotes"};
+  ListBox ListMain{*this, "ListMain"};
+  Frame fraMode{*this, "fraMode"};
+  ControlArray<OptionButton> optMode{*this, "optMode"};
+  CheckBox chkBackup{*this, "chkBackup"};
+  ComboBox cboList{*this, "cboList"};
+  ComboBox cboEdit{*this, "cboEdit"};
+  Line linSep{*this, "linSep"};
+  Image imgLogo{*this, "imgLogo"};
+  CommandButton btnOk{*this, "btnOk"};
+  CommandButton btnCancel{*this, "btnCancel"};
+  Timer tmrPoll{*this, "tmrPoll"};
+};
+
+class ViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "forms_qt_view_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
+  }
+
+  template <class W>
+  W* Widget(FormWindow& window, const Control& control) {
+    auto* widget = qobject_cast<W*>(window.WidgetFor(control));
+    EXPECT_NE(widget, nullptr) << control.Name();
+    return widget;
+  }
+
+  static void Press(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers,
+                    Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)),
+                      button, button, modifiers);
+    QApplication::sendEvent(target, &press);
+  }
+
+  static QApplication* app_;
+  testing::TestDesktop desktop;
+  SampleForm form{desktop.services};
+};
+
+QApplication* ViewTest::app_ = nullptr;
+
+TEST_F(ViewTest, ScreenshotShowsEveryControlKind) {
+  const auto dir = std::filesystem::temp_directory_path() / "brindle_forms_view_test";
+  std::filesystem::create_directories(dir);
+  const std::string logo = (dir / "logo.png").string();
+  QImage picture(48, 48, QImage::Format_RGB32);
+  picture.fill(QColor(30, 90, 200));
+  ASSERT_TRUE(picture.save(QString::fromStdString(logo)));
+  form.imgLogo.SetPicture(logo);
+
+  const std::string png = (dir / "sample.png").string();
+  std::string error;
+  ASSERT_TRUE(SaveScreenshot(form, png, &error)) << error;
+  QImage shot(QString::fromStdString(png));
+  ASSERT_FALSE(shot.isNull());
+
+  FormWindow window(form);
+  EXPECT_GE(shot.width(), window.Px(form.ClientWidth()));
+  EXPECT_GT(shot.height(), window.Px(form.ClientHeight())) << "the menu bar sits on top";
+  EXPECT_LT(shot.height(), window.Px(form.ClientHeight()) + 80);
+  std::set<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 2) {
+    for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+  }
+  EXPECT_GE(colours.size(), 8u) << "a blank or one-colour window";
+  // The picture itself is on it.
+  EXPECT_NE(colours.count(qRgb(30, 90, 200)), 0u);
+}
+
+TEST_F(ViewTest, WidgetsStartWithTheModelsState) {
+  FormWindow window(form);
+  EXPECT_EQ(window.windowTitle(), "Sample Settings");
+  EXPECT_EQ(Widget<QLineEdit>(window, form.txtName)->text(), "Lumo");
+  EXPECT_EQ(Widget<QPlainTextEdit>(window, form.txtNotes)->toPlainText(),
+            "10 PRINT \"HI\"\n20 GOTO 10");
+  EXPECT_TRUE(Widget<QPlainTextEdit>(window, form.txtNotes)->font().fixedPitch() ||
+              QFontInfo(Widget<QPlainTextEdit>(window, form.txtNotes)->font()).fixedPitch());
+  EXPECT_EQ(Widget<QLabel>(window, form.lblName)->text(), "Name:");
+  auto* list = Widget<QListWidget>(window, form.ListMain);
+  EXPECT_EQ(list->count(), 4);
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_TRUE(list->item(1)->isSelected());
+  EXPECT_EQ(Widget<QRadioButton>(window, form.optMode[0])->parentWidget(),
+            window.WidgetFor(form.fraMode)) << "frame children live in the group box";
+  EXPECT_TRUE(Widget<QRadioButton>(window, form.optMode[0])->isChecked());
+  EXPECT_TRUE(Widget<QCheckBox>(window, form.chkBackup)->isChecked());
+  EXPECT_FALSE(Widget<QComboBox>(window, form.cboList)->isEditable());
+  EXPECT_TRUE(Widget<QComboBox>(window, form.cboEdit)->isEditable());
+  EXPECT_EQ(Widget<QComboBox>(window, form.cboEdit)->currentText(), "custom.dll");
+  EXPECT_TRUE(Widget<QPushButton>(window, form.btnOk)->isDefault());
+  ASSERT_NE(window.TimerFor(form.tmrPoll), nullptr);
+  EXPECT_TRUE(window.TimerFor(form.tmrPoll)->isActive());
+  EXPECT_EQ(window.WidgetFor(form.btnOk)->geometry(),
+            QRect(window.Px(246), window.Px(262), window.Px(78), window.Px(26)));
+}
+
+TEST_F(ViewTest, ModelChangesReachTheWidgetsWithoutRunningHandlersAgain) {
+  FormWindow window(form);
+  int changes = 0, listClicks = 0, comboClicks = 0, checkClicks = 0, optionClicks = 0;
+  form.txtName.OnChange = [&] { ++changes; };
+  form.ListMain.OnClick = [&] { ++listClicks; };
+  form.cboList.OnClick = [&] { ++comboClicks; };
+  form.chkBackup.OnClick = [&] { ++checkClicks; };
+  for (int i : form.optMode.Indices()) form.optMode[i].OnClick = [&] { ++optionClicks; };
+
+  form.txtName.SetText("Cash");
+  form.ListMain.SetListIndex(3);
+  form.ListMain.AddItem("Application4");
+  form.cboList.SetListIndex(1);
+  form.chkBackup.SetValue(0);
+  form.optMode[2].SetValue(true);
+  form.optMode[2].SetValue(false);  // nothing chosen in the group
+  form.btnCancel.SetEnabled(false);
+  form.SetCaption("Sample Settings (syncing)");
+  window.Flush();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(Widget<QLineEdit>(window, form.txtName)->text(), "Cash");
+  auto* list = Widget<QListWidget>(window, form.ListMain);
+  EXPECT_EQ(list->count(), 5);
+  EXPECT_EQ(list->currentRow(), 3);
+  EXPECT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(Widget<QComboBox>(window, form.cboList)->currentIndex(), 1);
+  EXPECT_FALSE(Widget<QCheckBox>(window, form.chkBackup)->isChecked());
+  for (int i : form.optMode.Indices()) {
+    EXPECT_FALSE(Widget<QRadioButton>(window, form.optMode[i])->isChecked()) << i;
+  }
+  EXPECT_FALSE(window.WidgetFor(form.btnCancel)->isEnabled());
+  EXPECT_EQ(window.windowTitle(), "Sample Settings (syncing)");
+  // Each handler ran once, inside its setter, and never again from the widget.
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(listClicks, 1);
+  EXPECT_EQ(comboClicks, 1);
+  EXPECT_EQ(checkClicks, 1);
+  EXPECT_EQ(optionClicks, 1);
+}
+
+TEST_F(ViewTest, UserInputOnWidgetsRunsTheModelsHandlers) {
+  FormWindow window(form);
+  std::vector<std::string> events;
+  form.btnOk.OnClick = [&] { events.push_back("ok"); };
+  form.chkBackup.OnClick = [&] { events.push_back("check " + std::to_string(form.chkBackup.Value())); };
+  form.optMode[1].OnClick = [&] { events.push_back("option 1"); };
+  form.txtName.OnChange = [&] { events.push_back("change " + form.txtName.Text()); };
+  form.cboList.OnClick = [&] { events.push_back("combo " + form.cboList.Text()); };
+  form.lblName.OnMouseDown = [&](int button, int shift) {
+    events.push_back("label " + std::to_string(button) + " " + std::to_string(shift));
+  };
+  form.ListMain.OnClick = [&] { events.push_back("list " + std::to_string(form.ListMain.SelCount())); };
+
+  Widget<QPushButton>(window, form.btnOk)->click();
+  Widget<QCheckBox>(window, form.chkBackup)->click();
+  Widget<QRadioButton>(window, form.optMode[1])->click();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+  auto* edit = Widget<QLineEdit>(window, form.txtName);
+  edit->setCursorPosition(4);
+  QApplication::sendEvent(edit, &key);
+  emit Widget<QComboBox>(window, form.cboList)->activated(1);
+  Press(window.WidgetFor(form.lblName), QPoint(2, 2), Qt::ControlModifier | Qt::ShiftModifier,
+        Qt::RightButton);
+  auto* list = Widget<QListWidget>(window, form.ListMain);
+  window.show();
+  QCoreApplication::processEvents();
+  Press(list->viewport(), list->visualItemRect(list->item(3)).center(), Qt::ShiftModifier);
+
+  EXPECT_EQ(events, (std::vector<std::string>{"ok", "check 0", "option 1", "change Lumos",
+                                              "combo Weekly", "label 2 3", "list 3"}));
+  EXPECT_FALSE(form.optMode[0].Value());
+  window.Flush();
+  EXPECT_EQ(list->selectedItems().size(), 3) << "the widget shows the model's range";
+}
+
+TEST_F(ViewTest, DisabledFormDisablesTheWindowAndItsMenus) {
+  FormWindow window(form);
+  int saves = 0;
+  form.mnuSave->OnClick = [&] { ++saves; };
+  window.ActionFor(*form.mnuSave)->trigger();
+  EXPECT_EQ(saves, 1);
+  form.SetEnabled(false);
+  window.Flush();
+  EXPECT_FALSE(window.isEnabled());
+  EXPECT_FALSE(window.menuBar()->isEnabled());
+  window.ActionFor(*form.mnuSave)->trigger();
+  EXPECT_EQ(saves, 1) << "the model refuses even when the action fires";
+  form.mnuSave->SetCaption("&Save now");
+  form.mnuSave->SetEnabled(false);
+  EXPECT_EQ(window.ActionFor(*form.mnuSave)->text(), "&Save now");
+  EXPECT_FALSE(window.ActionFor(*form.mnuSave)->isEnabled());
+}
+
+TEST_F(ViewTest, CloseBoxAsksTheFormAndStaysOpenWhenCancelled) {
+  FormWindow window(form);
+  bool finished = false;
+  window.onFinished = [&] { finished = true; };
+  int cancel = 1;
+  form.OnQueryUnload = [&](int& c, int mode) {
+    EXPECT_EQ(mode, kUnloadFormControlMenu);
+    c = cancel;
+  };
+  window.show();
+  EXPECT_FALSE(window.close());
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(form.Closed());
+  cancel = 0;
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(ViewTest, EndFromAHandlerFinishesTheWindow) {
+  FormWindow window(form);
+  bool finished = false;
+  window.onFinished = [&] { finished = true; };
+  form.btnCancel.OnClick = [&] { form.End(); };
+  window.show();
+  Widget<QPushButton>(window, form.btnCancel)->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ViewTest, TimerTicksThroughTheModel) {
+  FormWindow window(form);
+  int ticks = 0;
+  form.tmrPoll.OnTimer = [&] { ++ticks; };
+  form.tmrPoll.SetInterval(1);
+  window.Flush();
+  QElapsedTimer waited;
+  waited.start();
+  while (ticks == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_GT(ticks, 0);
+  form.tmrPoll.SetEnabled(false);
+  window.Flush();
+  EXPECT_FALSE(window.TimerFor(form.tmrPoll)->isActive());
+}
+
+}  // namespace
+}  // namespace brindle::forms::qtview

@@ -1,0 +1,58 @@
+#include "forms/qt/view.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPixmap>
+
+#include "forms/qt/bindings.h"
+#include "forms/qt/form_window.h"
+
+namespace brindle::forms::qtview {
+
+namespace {
+
+bool HaveWidgets(std::string* error) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) return true;
+  if (error != nullptr) *error = "The form view needs a QApplication.";
+  return false;
+}
+
+bool Finished(const Form& form) { return form.Closed() || form.Ended(); }
+
+}  // namespace
+
+int Run(Form& form) {
+  std::string error;
+  if (!HaveWidgets(&error)) return 1;
+  form.Load();
+  if (Finished(form)) return 0;
+  FormWindow window(form);
+  QEventLoop loop;
+  window.onFinished = [&loop] { loop.quit(); };
+  window.show();
+  if (!Finished(form)) loop.exec();
+  return 0;
+}
+
+bool SaveScreenshot(Form& form, const std::string& pngPath, std::string* error) {
+  if (!HaveWidgets(error)) return false;
+  form.Load();
+  FormWindow window(form);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  window.Flush();
+  QCoreApplication::processEvents();
+  window.Flush();
+  const QPixmap shot = window.grab();
+  if (shot.isNull()) {
+    if (error != nullptr) *error = "The window could not be drawn.";
+    return false;
+  }
+  if (!shot.save(ToQt(pngPath), "PNG")) {
+    if (error != nullptr) *error = "Cannot write " + pngPath;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brindle::forms::qtview

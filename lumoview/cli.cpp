@@ -1,0 +1,117 @@
+#include "lumoview/cli.h"
+
+#include <cstdio>
+
+#include "common/conversions.h"
+#include "common/pdb.h"
+#include "lumoview/texts.h"
+#include "platform/codepage/codepage.h"
+#include "platform/files/files.h"
+
+namespace brindle::lumoview {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: LumoView [--list DB | --extract DIR DB | --help | --version]\n"
+    "Edits the BASIC programs of a LumoPad database (lumovw.pdb).\n"
+    "  (none)            open the window on the user's default database\n"
+    "  --list DB         print index, unique ID, attributes and first line of each program\n"
+    "  --extract DIR DB  write each program to DIR/<index>.bas\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"
+    "Deleted programs are left out. Neither mode changes the database.\n";
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << "LumoView: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << "LumoView: " << message << "\n";
+  return 1;
+}
+
+// The database, complete, or an exit code with the message already written.
+bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code) {
+  std::string bytes;
+  std::string error;
+  if (!files::ReadFile(path, &bytes, &error)) {
+    *code = Fail(err, error);
+    return false;
+  }
+  PdbReadResult read = ReadPdb(bytes);
+  if (!read.Complete()) {
+    *code = Fail(err, path + " could not be read completely: " + read.Describe());
+    return false;
+  }
+  *db = std::move(read.database);
+  return true;
+}
+
+// A body as the handheld holds it: cut at the first zero byte, LF line ends.
+std::string ProgramText(const std::string& body) { return body.substr(0, body.find('\0')); }
+
+int List(const std::string& path, std::ostream& out, std::ostream& err) {
+  PdbDatabase db;
+  int code = 0;
+  if (!Read(path, &db, err, &code)) return code;
+  for (std::size_t i = 0; i < db.records.size(); ++i) {
+    const PdbRecordEntry& entry = db.entries[i];
+    if (entry.Deleted()) continue;
+    std::string text = ProgramText(db.records[i]);
+    std::string firstLine = text.substr(0, text.find('\n'));
+    RemoveCR(firstLine);
+    char fields[40];
+    std::snprintf(fields, sizeof fields, "%zu\t%X\t0x%02X\t", i,
+                  static_cast<unsigned>(entry.UniqueId()),
+                  static_cast<unsigned>(entry.attributes >> 24));
+    out << fields << codepage::ToUtf8(firstLine) << "\n";
+  }
+  out.flush();
+  return out ? 0 : Fail(err, "cannot write the list");
+}
+
+int Extract(const std::string& dir, const std::string& path, std::ostream& err) {
+  PdbDatabase db;
+  int code = 0;
+  if (!Read(path, &db, err, &code)) return code;
+  for (std::size_t i = 0; i < db.records.size(); ++i) {
+    if (db.entries[i].Deleted()) continue;
+    std::string text = ProgramText(db.records[i]);
+#ifdef _WIN32
+    AddCR(text);
+#endif
+    const std::string target = files::JoinPath(dir, std::to_string(i) + ".bas");
+    std::string error;
+    if (!files::ReplaceFile(target, [&text](files::Sink& sink) { return sink.Write(text); },
+                            &error)) {
+      return Fail(err, error);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool WantsWindow(const std::vector<std::string>& args) { return args.empty(); }
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err, "no mode given");
+  const std::string& mode = args[0];
+  if (mode == "--help" && args.size() == 1) {
+    out << kUsage;
+    return 0;
+  }
+  if (mode == "--version" && args.size() == 1) {
+    out << kCaption << "\n";
+    return 0;
+  }
+  if (mode == "--list" && args.size() == 2) return List(args[1], out, err);
+  if (mode == "--extract" && args.size() == 3) return Extract(args[1], args[2], err);
+  if (mode == "--help" || mode == "--version" || mode == "--list" || mode == "--extract") {
+    return Usage(err, "wrong number of arguments for " + mode);
+  }
+  return Usage(err, "unknown option '" + mode + "'");
+}
+
+}  // namespace brindle::lumoview

@@ -1,0 +1,182 @@
+#include "lumoview/form1.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "common/conversions.h"
+#include "common/layout.h"
+#include "lumoview/texts.h"
+
+#ifndef BRINDLE_CONTACT
+#error "BRINDLE_CONTACT must name the contact address"
+#endif
+
+namespace brindle::lumoview {
+
+using forms::ControlKind;
+
+Form1::Form1(forms::Services& services)
+    : Form(services),
+      btnOpen(*this, "btnOpen"),
+      Label1(*this, "Label1"),
+      List1(*this, "List1"),
+      btnNew(*this, "btnNew"),
+      btnDelete(*this, "btnDelete"),
+      Line1(*this, "Line1"),
+      Text1(*this, "Text1"),
+      lblStatus(*this, "lblStatus"),
+      CommonDialog1(services.fileDialog) {
+  SetCaption(std::string(kCaption));
+  // The window's size is taken as its inner size: with a frame subtracted the status
+  // line and the buttons along the bottom would be cut off.
+  SetPosition(76, 105);
+  SetClientSize(446, 324);
+
+  btnOpen.SetCaption(std::string(kOpenCaption));
+  btnOpen.Move(8, 8, 89, 25);
+  Label1.SetCaption(std::string(kProgramsCaption));
+  Label1.Move(8, 56, 113, 17);
+  List1.Move(8, 80, 137, 199);
+  btnNew.SetCaption(std::string(kNewCaption));
+  btnNew.Move(8, 288, 65, 25);
+  btnDelete.SetCaption(std::string(kDeleteCaption));
+  btnDelete.Move(80, 288, 65, 25);
+  Line1.SetPoints(160, 8, 160, 8 + 304);
+  Text1.SetMultiLine(true);
+  Text1.SetFixedFont(true);
+  Text1.Move(176, 8, 257, 289);
+  lblStatus.Move(176, 304, 257, 17);
+
+  OnLoad = [this] { Form_Load(); };
+  OnQueryUnload = [this](int& cancel, int unloadMode) { Form_QueryUnload(cancel, unloadMode); };
+  OnLinkExecute = [this](const std::string& command) { Form_LinkExecute(command); };
+  btnOpen.OnClick = [this] { btnOpen_Click(); };
+  btnNew.OnClick = [this] { btnNew_Click(); };
+  btnDelete.OnClick = [this] { btnDelete_Click(); };
+  List1.OnClick = [this] { List1_Click(); };
+  Text1.OnChange = [this] { Text1_Change(); };
+}
+
+void Form1::AddCR(std::string& s) { brindle::AddCR(s); }
+void Form1::RemoveCR(std::string& s) { brindle::RemoveCR(s); }
+std::int16_t Form1::SwapWord(const std::int16_t& w) { return brindle::SwapWord(w); }
+std::int32_t Form1::SwapLong(const std::int32_t& d) { return brindle::SwapLong(d); }
+std::int32_t Form1::QueryValueEx(HKEY lhKey, const std::string& szValueName, RegValue& vValue) {
+  return brindle::QueryValueEx(lhKey, szValueName, vValue);
+}
+
+void Form1::Form_Load() {
+  btnNew.SetEnabled(false);
+  btnDelete.SetEnabled(false);
+  Text1.SetEnabled(false);
+  List1.SetEnabled(false);
+  sDbFile = GetDefaultDbFile();
+  if (!sDbFile.empty()) LoadRecords();
+}
+
+// The save that the close brings happens here rather than in Unload, so that a failed
+// save can still keep the window open.
+void Form1::Form_QueryUnload(int& cancel, int /*unloadMode*/) {
+  if (!bDbModified || bReadOnly) return;
+  std::string error;
+  if (SaveRecords(&error)) return;
+  if (!AskYesNo(SaveFailedOnClose(sDbFile, error))) cancel = 1;
+}
+
+void Form1::Form_LinkExecute(const std::string& command) {
+  if (command == layout::kSyncStart) {
+    if (bDbModified && !bReadOnly) SaveReportingFailure();
+    sSavedCaption = Caption();
+    SetCaption(sSavedCaption + std::string(layout::kSyncingSuffix));
+    SetEnabled(false);
+  } else if (command == layout::kSyncFinished) {
+    SetEnabled(true);
+    SetCaption(sSavedCaption);
+    LoadRecords();
+  }
+}
+
+bool Form1::SaveReportingFailure() {
+  std::string error;
+  if (SaveRecords(&error)) return true;
+  MsgBox(SaveFailed(sDbFile, error));
+  return false;
+}
+
+void Form1::btnOpen_Click() {
+  CommonDialog1.CancelError = true;
+  CommonDialog1.Filter = std::string(kOpenFilter);
+  CommonDialog1.FilterIndex = 1;
+  CommonDialog1.DialogTitle = std::string(kOpenTitle);
+  CommonDialog1.Flags = kOpenFlags;
+  try {
+    if (!CommonDialog1.ShowOpen(Caption())) return;
+  } catch (const std::exception&) {
+    return;  // cancelled, or the dialog failed: nothing changes
+  }
+  sDbFile = CommonDialog1.FileName;
+  LoadRecords();
+}
+
+void Form1::btnNew_Click() {
+  if (bReadOnly) return;
+  if (aProgText.size() >= kPdbMaxRecords) {
+    MsgBox(std::string(kDatabaseFull));
+    return;
+  }
+  const auto index = static_cast<std::int32_t>(aProgText.size());
+  tHeader.recordCount = static_cast<std::uint16_t>(index + 1);
+  aEntries.push_back({0, kPdbDirty});
+  aProgText.emplace_back(kNewProgramText);
+  List1.AddItem(std::string(kNewProgramText));
+  List1.SetItemData(List1.NewIndex(), index);
+  List1.SetListIndex(List1.NewIndex());
+  bDbModified = true;
+  Text1.SetFocus();
+}
+
+void Form1::btnDelete_Click() {
+  if (bReadOnly || aProgText.empty() || List1.ListIndex() < 0) return;
+  const int position = List1.ListIndex();
+  const std::int32_t record = List1.ItemData(position);
+  if (nCurRec != record || record < 0 || static_cast<std::size_t>(record) >= aEntries.size()) {
+    MsgBox(std::string(kDeleteProblem) + " " + BRINDLE_CONTACT);
+    return;
+  }
+  aEntries[static_cast<std::size_t>(record)].attributes |= kPdbDeleted;
+  List1.RemoveItem(position);
+  if (List1.ListCount() == 0) {
+    Text1.SetEnabled(false);
+  } else {
+    List1.SetListIndex(std::min(position, List1.ListCount() - 1));
+    nCurRec = List1.ItemData(List1.ListIndex());
+  }
+  bDbModified = true;
+}
+
+void Form1::List1_Click() {
+  const int line = List1.ListIndex();
+  if (line < 0) return;
+  const std::int32_t record = List1.ItemData(line);
+  if (record < 0 || static_cast<std::size_t>(record) >= aProgText.size()) return;
+  Text1.SetEnabled(true);
+  bSettingText = true;
+  nCurRec = record;
+  Text1.SetText(aProgText[static_cast<std::size_t>(record)]);
+  bSettingText = false;
+  // Setting an equal text raises no Change; the status line must follow the selection.
+  ShowStatus();
+}
+
+void Form1::Text1_Change() {
+  const auto record = static_cast<std::size_t>(nCurRec);
+  if (!bSettingText && !bReadOnly && record < aProgText.size()) {
+    bDbModified = true;
+    aEntries[record].attributes |= kPdbDirty;
+    aProgText[record] = Text1.Text();
+    if (List1.ListIndex() >= 0) List1.SetList(List1.ListIndex(), Text1.Text());
+  }
+  ShowStatus();
+}
+
+}  // namespace brindle::lumoview

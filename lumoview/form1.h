@@ -1,0 +1,81 @@
+// LumoView's window: the list of BASIC programs of one database and an editor for the
+// selected program. The database is written back whole when the window closes and
+// before a HotSync starts, and read again when the HotSync has finished.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/pdb.h"
+#include "common/registry.h"
+#include "forms/form.h"
+#include "platform/files/files.h"
+
+namespace brindle::lumoview {
+
+class Form1 : public forms::Form {
+ public:
+  explicit Form1(forms::Services& services);
+
+  // Controls, in creation (tab) order.
+  forms::CommandButton btnOpen;
+  forms::Label Label1;
+  forms::ListBox List1;
+  forms::CommandButton btnNew;
+  forms::CommandButton btnDelete;
+  forms::Line Line1;
+  forms::TextBox Text1;
+  forms::Label lblStatus;
+  forms::CommonDialog CommonDialog1;
+
+  // Form state. Texts in aProgText are UTF-8 with CR LF line ends; the file holds the
+  // code page's bytes with LF line ends.
+  std::string sDbFile;
+  PdbHeader tHeader;
+  std::vector<PdbRecordEntry> aEntries;
+  std::string abAppInfo;
+  std::vector<std::string> aProgText;
+  std::int32_t nCurRec = 0;  // wide enough for every index up to 65,534
+  bool bDbModified = false;
+  bool bSettingText = false;
+  std::string sSavedCaption;
+  // The last load did not read the whole file: what was read is shown, nothing is
+  // changed and nothing is written back.
+  bool bReadOnly = false;
+
+  // Writes the whole database to sDbFile without ever destroying the old file. False
+  // with *error (one line) when it failed or the database is read-only; bDbModified is
+  // not changed either way.
+  bool SaveRecords(std::string* error = nullptr);
+
+  // How a save reaches the disk; files::ReplaceFile unless a test puts in another.
+  std::function<bool(const std::string&, const std::function<bool(files::Sink&)>&,
+                     std::string*)>
+      replaceFile = files::ReplaceFile;
+
+  // The conversions and registry access of the shared code, as procedures of the form.
+  static void AddCR(std::string& s);
+  static void RemoveCR(std::string& s);
+  static std::int16_t SwapWord(const std::int16_t& w);
+  static std::int32_t SwapLong(const std::int32_t& d);
+  static std::int32_t QueryValueEx(HKEY lhKey, const std::string& szValueName, RegValue& vValue);
+
+ private:
+  std::string GetDefaultDbFile();
+  void LoadRecords();
+  void ShowStatus();
+  bool SaveReportingFailure();
+
+  void Form_Load();
+  void Form_QueryUnload(int& cancel, int unloadMode);
+  void Form_LinkExecute(const std::string& command);
+  void btnOpen_Click();
+  void btnNew_Click();
+  void btnDelete_Click();
+  void List1_Click();
+  void Text1_Change();
+};
+
+}  // namespace brindle::lumoview

@@ -1,0 +1,132 @@
+// Reading and writing the program database, and the status line.
+#include <cstdio>
+
+#include "common/conversions.h"
+#include "common/layout.h"
+#include "lumoview/form1.h"
+#include "lumoview/texts.h"
+#include "platform/codepage/codepage.h"
+
+namespace brindle::lumoview {
+
+std::string Form1::GetDefaultDbFile() {
+  std::string result;
+  const std::string key = std::string(layout::kRoot) + "\\" + std::string(layout::kPreferencesKey);
+  HKEY hKey = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, layout::kKeyAccess, &hKey) != ERROR_SUCCESS) {
+    return result;
+  }
+  RegValue vValue;
+  if (QueryValueEx(hKey, std::string(layout::kLastUserDir), vValue) == 0 &&
+      std::holds_alternative<std::string>(vValue)) {
+    result = files::ResolvePath(
+        files::JoinPath(std::get<std::string>(vValue), std::string(kDefaultDbName)));
+  }
+  RegCloseKey(hKey);
+  return result;
+}
+
+void Form1::LoadRecords() {
+  bDbModified = false;
+  List1.Clear();
+  // The tables are emptied first, so that programs of the previous database can never
+  // end up in this file.
+  tHeader = PdbHeader{};
+  aEntries.clear();
+  abAppInfo.clear();
+  aProgText.clear();
+  bReadOnly = false;
+
+  std::string bytes;
+  if (!files::ReadFile(sDbFile, &bytes)) {
+    // No file, or one that cannot be read: the editor has no database.
+    bReadOnly = true;
+  } else {
+    PdbReadResult read = ReadPdb(bytes);
+    bReadOnly = !read.Complete();
+    PdbDatabase& db = read.database;
+    tHeader = db.header;
+    abAppInfo = std::move(db.appInfo);
+    // Only records whose bodies were read are held.
+    db.entries.resize(db.records.size());
+    aEntries = std::move(db.entries);
+    tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
+    aProgText.reserve(db.records.size());
+    for (std::size_t i = 0; i < db.records.size(); ++i) {
+      std::string text = std::move(db.records[i]);
+      AddCR(text);  // also cuts the body at its first zero byte
+      aProgText.push_back(codepage::ToUtf8(text));
+      if (!aEntries[i].Deleted()) {
+        List1.AddItem(aProgText.back());
+        List1.SetItemData(List1.NewIndex(), static_cast<std::int32_t>(i));
+      }
+    }
+  }
+
+  Text1.SetEnabled(false);
+  Text1.SetLocked(bReadOnly);
+  nCurRec = 0;
+  if (List1.ListCount() > 0) {
+    List1.SetListIndex(0);
+    btnNew.SetEnabled(!bReadOnly);
+    btnDelete.SetEnabled(!bReadOnly);
+    List1.SetEnabled(true);
+  } else {
+    bSettingText = true;
+    Text1.SetText({});
+    bSettingText = false;
+    if (bReadOnly) {
+      btnNew.SetEnabled(false);
+      btnDelete.SetEnabled(false);
+    }
+  }
+  if (bReadOnly) {
+    const bool missing = !files::FileExists(sDbFile);
+    lblStatus.SetCaption(missing ? std::string() : std::string(kStatusIncomplete));
+  } else if (List1.ListCount() == 0) {
+    lblStatus.SetCaption({});
+  }
+  bDbModified = false;
+}
+
+bool Form1::SaveRecords(std::string* error) {
+  if (bReadOnly) {
+    if (error) *error = "the database was not read completely";
+    return false;
+  }
+  PdbDatabase db;
+  db.header = tHeader;
+  db.entries = aEntries;
+  db.appInfo = abAppInfo;
+  db.records.reserve(aProgText.size());
+  for (const std::string& text : aProgText) {
+    std::string body = codepage::FromUtf8(text);
+    RemoveCR(body);
+    body.push_back('\0');
+    db.records.push_back(std::move(body));
+  }
+  return replaceFile(
+      sDbFile, [&db](files::Sink& sink) { return WritePdb(db, sink); }, error);
+}
+
+void Form1::ShowStatus() {
+  if (bReadOnly) {
+    lblStatus.SetCaption(std::string(kStatusIncomplete));
+    return;
+  }
+  const auto record = static_cast<std::size_t>(nCurRec);
+  if (record >= aProgText.size()) return;
+  const PdbRecordEntry& entry = aEntries[record];
+  char id[16];
+  std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(entry.UniqueId()));
+  std::string status = std::string(kStatusRec) + std::to_string(nCurRec) +
+                       std::string(kStatusId) + id + std::string(kStatusLen) +
+                       std::to_string(codepage::Length(aProgText[record]));
+  if (entry.Dirty()) status += kStatusModified;
+  std::size_t unmappable = 0;
+  codepage::FromUtf8(aProgText[record], &unmappable);
+  if (unmappable > 0) status += UnmappableWarning(unmappable);
+  lblStatus.SetCaption(std::move(status));
+}
+
+}  // namespace brindle::lumoview

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "lumoview/cli.h"
+#include "lumoview/tests/fixture.h"
+
+namespace brindle::lumoview {
+namespace {
+
+using testing::MakeDatabase;
+using testing::ReadBytes;
+using testing::Sandbox;
+using testing::ThreePrograms;
+using testing::WriteBytes;
+
+struct CliRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+CliRun Cli(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = RunCommandLine(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(LumoViewCli, ListPrintsListedPrograms) {
+  Sandbox box;
+  const auto db = box.Dir() / "progs.pdb";
+  auto programs = ThreePrograms();
+  programs[2].attributes |= kPdbDirty;
+  WriteBytes(db, MakeDatabase(programs));
+  const CliRun run = Cli({"--list", db.string()});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out,
+            "0\tABCD\t0x00\t10 PRINT \"HI\"\n"
+            "2\t1A2B\t0x40\t5 REM caf\xC3\xA9\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(LumoViewCli, ExtractWritesEachListedProgram) {
+  Sandbox box;
+  const auto db = box.Dir() / "progs.pdb";
+  const std::string bytes = MakeDatabase(ThreePrograms());
+  WriteBytes(db, bytes);
+  const auto out = box.Dir() / "out";
+  std::filesystem::create_directory(out);
+  const CliRun run = Cli({"--extract", out.string(), db.string()});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(out / "0.bas"), "10 PRINT \"HI\"\n20 GOTO 10");
+  EXPECT_FALSE(std::filesystem::exists(out / "1.bas"));  // deleted
+  EXPECT_EQ(ReadBytes(out / "2.bas"), "5 REM caf\xE9\n");
+  EXPECT_EQ(ReadBytes(db), bytes);
+}
+
+TEST(LumoViewCli, UnreadableOrIncompleteDatabaseFails) {
+  Sandbox box;
+  const auto db = box.Dir() / "short.pdb";
+  std::string bytes = MakeDatabase(ThreePrograms());
+  bytes[76] = 0x40;  // far more records than the list holds
+  WriteBytes(db, bytes);
+  const auto out = box.Dir() / "out";
+  std::filesystem::create_directory(out);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--list", db.string()},
+           {"--extract", out.string(), db.string()}}) {
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "LumoView: " + db.string() +
+                           " could not be read completely: record list entry 9 at offset 150: "
+                           "the record list is cut short\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+
+  const CliRun missing = Cli({"--list", (box.Dir() / "none.pdb").string()});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+}
+
+TEST(LumoViewCli, UsageAndInformation) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  for (const Case& c : std::vector<Case>{{{"--help"}, 0},
+                                         {{"--version"}, 0},
+                                         {{"--list"}, 2},
+                                         {{"--extract", "dir"}, 2},
+                                         {{"--bogus"}, 2},
+                                         {{"--help", "x"}, 2}}) {
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out.empty(), c.code != 0) << c.args[0];
+    EXPECT_EQ(run.err.empty(), c.code == 0) << c.args[0];
+  }
+  EXPECT_EQ(Cli({"--version"}).out, "LumoView 2.0\n");
+  EXPECT_TRUE(WantsWindow({}));
+  EXPECT_FALSE(WantsWindow({"--list"}));
+}
+
+}  // namespace
+}  // namespace brindle::lumoview

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "forms/testing/scripted.h"
+#include "lumoview/form1.h"
+#include "lumoview/tests/fixture.h"
+
+namespace brindle::lumoview {
+namespace {
+
+using forms::Answer;
+using forms::testing::TestDesktop;
+using testing::MakeDatabase;
+using testing::ReadBytes;
+using testing::Sandbox;
+using testing::ThreePrograms;
+
+// Passes the first `limit` bytes on to the real file and fails after that, as a full
+// disk would.
+class FailAfter : public files::Sink {
+ public:
+  FailAfter(files::Sink& target, std::size_t limit) : target_(target), left_(limit) {}
+  bool Write(const void* data, std::size_t size) override {
+    const std::size_t now = std::min(size, left_);
+    if (now > 0 && !target_.Write(data, now)) return false;
+    left_ -= now;
+    return now == size;
+  }
+  using files::Sink::Write;
+
+ private:
+  files::Sink& target_;
+  std::size_t left_;
+};
+
+class LumoViewSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original = MakeDatabase(ThreePrograms());
+    path = box.InstallDefaultDatabase(original);
+    form = std::make_unique<Form1>(desktop.services);
+    form->replaceFile = [this](const std::string& file,
+                               const std::function<bool(files::Sink&)>& fill, std::string* error) {
+      ++saves;
+      if (!failing) return files::ReplaceFile(file, fill, error);
+      return files::ReplaceFile(
+          file,
+          [&fill](files::Sink& real) {
+            FailAfter sink(real, 100);
+            return fill(sink);
+          },
+          error);
+    };
+    form->Load();
+    ASSERT_TRUE(form->Text1.UserType("edited"));
+  }
+
+  std::string Message(const std::string& reason) const {
+    return "The programs could not be saved: cannot write " + path.string() + ": " + reason +
+           ".\nThe file was left as it was.";
+  }
+
+  Sandbox box;
+  TestDesktop desktop;
+  std::string original;
+  std::filesystem::path path;
+  std::unique_ptr<Form1> form;
+  bool failing = true;
+  int saves = 0;
+};
+
+TEST_F(LumoViewSave, FailedSaveOnCloseAsksAndNoKeepsWindowOpen) {
+  desktop.messages.Expect(Message("the data could not be produced") +
+                              "\n\nClose anyway and lose the changes?",
+                          Answer::kNo);
+  EXPECT_FALSE(form->UserClose());
+  desktop.messages.Verify();
+  EXPECT_FALSE(form->Closed());
+  EXPECT_TRUE(form->bDbModified);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary file left behind
+
+  // Once the disk has room again the next close saves.
+  failing = false;
+  EXPECT_TRUE(form->UserClose());
+  auto expected = ThreePrograms();
+  expected[0] = {std::string("edited\0", 7), 0x4000ABCDu};
+  EXPECT_EQ(ReadBytes(path), MakeDatabase(expected));
+}
+
+TEST_F(LumoViewSave, FailedSaveOnCloseYesClosesAndLosesChanges) {
+  desktop.messages.Expect(Message("the data could not be produced") +
+                              "\n\nClose anyway and lose the changes?",
+                          Answer::kYes);
+  EXPECT_TRUE(form->UserClose());
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(LumoViewSave, FailedSaveOnSyncStartTellsTheUserAndKeepsChanges) {
+  desktop.messages.Expect(Message("the data could not be produced"));
+  form->LinkExecute("sync start");
+  desktop.messages.Verify();
+  EXPECT_EQ(form->Caption(), "LumoView 2.0 (syncing)");
+  EXPECT_TRUE(form->bDbModified);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(desktop.messages.Shown().at(0).title, "LumoView 2.0");
+}
+
+}  // namespace
+}  // namespace brindle::lumoview

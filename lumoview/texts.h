@@ -1,0 +1,61 @@
+// LumoView's fixed texts: captions, dialog settings and messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brindle::lumoview {
+
+inline constexpr std::string_view kCaption = "LumoView 2.0";
+inline constexpr std::string_view kServiceName = "LumoView";
+
+inline constexpr std::string_view kOpenCaption = "&Open";
+inline constexpr std::string_view kProgramsCaption = "Programs:";
+inline constexpr std::string_view kNewCaption = "&New";
+inline constexpr std::string_view kDeleteCaption = "D&elete";
+
+// The default database below the user's directory; a registry-style path.
+inline constexpr std::string_view kDefaultDbName = "lumoview\\lumovw.pdb";
+
+inline constexpr std::string_view kOpenFilter =
+    "LumoPad Files (*.pdb) |*.pdb|LumoPadFiles (*.dat)|*.dat|All Files (*.*) |*.*";
+inline constexpr std::string_view kOpenTitle = "Browse for Input File";
+inline constexpr std::int32_t kOpenFlags = 6145;
+
+inline constexpr std::string_view kNewProgramText = "#enter text here";
+
+// Status line: "Status: rec #3(1A2B)  len: 57   modified".
+inline constexpr std::string_view kStatusRec = "Status: rec #";
+inline constexpr std::string_view kStatusId = "(";
+inline constexpr std::string_view kStatusLen = ")  len: ";
+inline constexpr std::string_view kStatusModified = "   modified";
+// Replaces the status line while a database is shown that did not load completely.
+inline constexpr std::string_view kStatusIncomplete =
+    "Read-only: the file could not be read completely";
+
+inline constexpr std::string_view kDeleteProblem =
+    "There is a problem with the internal operation of this program. The item has NOT "
+    "been deleted. Please contact the author at";
+
+inline constexpr std::string_view kDatabaseFull =
+    "The database already holds 65535 programs, the most it can hold. No program was added.";
+
+// Appended to the status line while the shown program holds characters that the code
+// page cannot store.
+inline std::string UnmappableWarning(std::size_t count) {
+  return "   " + std::to_string(count) + (count == 1 ? " char" : " chars") + " saved as ?";
+}
+
+// reason is one line; it names the file itself in most cases.
+inline std::string SaveFailed(const std::string& file, const std::string& reason) {
+  const std::string detail =
+      reason.find(file) != std::string::npos ? reason : "cannot write " + file + ": " + reason;
+  return "The programs could not be saved: " + detail + ".\nThe file was left as it was.";
+}
+
+inline std::string SaveFailedOnClose(const std::string& file, const std::string& reason) {
+  return SaveFailed(file, reason) + "\n\nClose anyway and lose the changes?";
+}
+
+}  // namespace brindle::lumoview

@@ -36,6 +36,16 @@ struct Console {
   int Succeed();                    // prints the success line on out, returns 0
 };
 
+// ASCII letters compared without case: roots, type names, option names.
+inline bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 // The system code page (platform/codepage) for the .reg reader and writer.
 class SystemCodec final : public regfile::Codec {
  public:

@@ -26,15 +26,6 @@ constexpr TypeSpec kTypes[] = {
     {"REG_BINARY", REG_BINARY},
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -132,7 +123,7 @@ int Add(const Options& options, Console& console) {
   const std::string typeName = options.type.value_or("REG_SZ");
   const TypeSpec* spec = nullptr;
   for (const TypeSpec& t : kTypes) {
-    if (EqualsNoCase(typeName, t.name)) spec = &t;
+    if (EqualsAsciiNoCase(typeName, t.name)) spec = &t;
   }
   if (spec == nullptr) {
     console.err << "ERROR: Invalid syntax: unknown type " << typeName << "\n" << text::kUsage;

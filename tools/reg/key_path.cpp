@@ -1,19 +1,11 @@
 #include "tools/reg/key_path.h"
 
 #include "platform/codepage/codepage.h"
+#include "tools/reg/command_line.h"
 #include "tools/reg/messages.h"
 
 namespace brindle::reg {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool ToCodePage(std::string_view utf8, std::string* bytes, std::string_view what,
                 std::string* error) {
@@ -30,7 +22,7 @@ bool ToCodePage(std::string_view utf8, std::string* bytes, std::string_view what
 bool ParseKeyPath(std::string_view arg, KeyPath* key, std::string* error) {
   const std::size_t slash = arg.find('\\');
   const std::string_view root = arg.substr(0, slash);
-  if (!EqualsNoCase(root, "HKCU") && !EqualsNoCase(root, "HKEY_CURRENT_USER")) {
+  if (!EqualsAsciiNoCase(root, "HKCU") && !EqualsAsciiNoCase(root, "HKEY_CURRENT_USER")) {
     *error = std::string(text::kOnlyCurrentUser);
     return false;
   }

@@ -81,15 +81,6 @@ void PrintValue(std::ostream& out, const Value& v) {
       << "    " << TypeName(v.type) << "    " << DataText(v) << '\n';
 }
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // A value found by the name the user typed, shown under the name it is stored with.
 Value StoredName(HKEY key, Value found) {
   std::vector<Value> all;

@@ -64,6 +64,7 @@ class Parser {
   bool NextLine(std::string_view* line);
   std::optional<Fault> KeyLine(std::string_view line);
   std::optional<Fault> ValueLine(std::string_view line);
+  std::optional<Fault> Data(std::string_view rest, Operation* op);
   std::optional<Fault> HexList(std::string_view first, std::string* bytes);
   std::optional<Fault> QuotedString(std::string_view* rest, std::string* out);
   // The file's text for a name or string, as code-page bytes.
@@ -200,53 +201,60 @@ std::optional<Fault> Parser::ValueLine(std::string_view line) {
   if (keyDeleted_) return Fail("value under a key that is being deleted");
   op.key = *key_;
 
+  if (auto fault = Data(rest, &op)) return fault;
+  ops_.push_back(std::move(op));
+  return std::nullopt;
+}
+
+// What follows '=': a string, '-', dword: or hex[(N)]:.
+std::optional<Fault> Parser::Data(std::string_view rest, Operation* op) {
   if (!rest.empty() && rest.front() == '"') {
-    if (auto fault = QuotedString(&rest, &op.data)) return fault;
+    if (auto fault = QuotedString(&rest, &op->data)) return fault;
     if (!TrimLeft(rest).empty()) return Fail("text after the closing quote");
-    op.type = kTypeSz;
-    op.data.push_back('\0');
-  } else if (rest == "-") {
-    op.kind = Operation::Kind::kDeleteValue;
-  } else if (StartsWithNoCase(rest, "dword:")) {
+    op->type = kTypeSz;
+    op->data.push_back('\0');
+    return std::nullopt;
+  }
+  if (rest == "-") {
+    op->kind = Operation::Kind::kDeleteValue;
+    return std::nullopt;
+  }
+  if (StartsWithNoCase(rest, "dword:")) {
     const auto n = HexNumber(rest.substr(6), 8);
     if (!n) return Fail("dword needs 1 to 8 hex digits");
-    op.type = kTypeDword;
+    op->type = kTypeDword;
     for (int shift = 0; shift < 32; shift += 8) {
-      op.data.push_back(static_cast<char>((*n >> shift) & 0xFF));
+      op->data.push_back(static_cast<char>((*n >> shift) & 0xFF));
     }
-  } else if (StartsWithNoCase(rest, "hex")) {
-    rest.remove_prefix(3);
-    op.type = kTypeBinary;
-    if (!rest.empty() && rest.front() == '(') {
-      const std::size_t close = rest.find(')');
-      const auto n = close == std::string_view::npos ? std::nullopt
-                                                     : HexNumber(rest.substr(1, close - 1), 8);
-      if (!n) return Fail("hex(N) needs a type number of 1 to 8 hex digits");
-      op.type = *n;
-      rest.remove_prefix(close + 1);
-    }
-    if (rest.empty() || rest.front() != ':') return Fail("hex data without ':'");
-    std::string bytes;
-    const int startLine = line_;
-    if (auto fault = HexList(rest.substr(1), &bytes)) return fault;
-    const bool wide = op.type == kTypeSz || op.type == kTypeExpandSz || op.type == kTypeMultiSz;
-    if (form_ == Form::kVersion5 && wide) {
-      std::string utf8;
-      if (!Utf16LeToUtf8(bytes, &utf8)) {
-        return Fault{startLine, "text data that is not UTF-16LE"};
-      }
-      std::size_t unmappable = 0;
-      op.data = codec_.FromUtf8(utf8, &unmappable);
-      if (unmappable != 0) {
-        return Fault{startLine, "text that the code page " + codec_.Name() + " cannot hold"};
-      }
-    } else {
-      op.data = std::move(bytes);
-    }
-  } else {
-    return Fail("value data is not a string, '-', dword: or hex:");
+    return std::nullopt;
   }
-  ops_.push_back(std::move(op));
+  if (!StartsWithNoCase(rest, "hex")) return Fail("value data is not a string, '-', dword: or hex:");
+  rest.remove_prefix(3);
+  op->type = kTypeBinary;
+  if (!rest.empty() && rest.front() == '(') {
+    const std::size_t close = rest.find(')');
+    const auto n =
+        close == std::string_view::npos ? std::nullopt : HexNumber(rest.substr(1, close - 1), 8);
+    if (!n) return Fail("hex(N) needs a type number of 1 to 8 hex digits");
+    op->type = *n;
+    rest.remove_prefix(close + 1);
+  }
+  if (rest.empty() || rest.front() != ':') return Fail("hex data without ':'");
+  std::string bytes;
+  if (auto fault = HexList(rest.substr(1), &bytes)) return fault;
+  const bool wide = op->type == kTypeSz || op->type == kTypeExpandSz || op->type == kTypeMultiSz;
+  if (form_ != Form::kVersion5 || !wide) {
+    op->data = std::move(bytes);
+    return std::nullopt;
+  }
+  // Version 5 holds text types as UTF-16LE; the hive holds code-page bytes.
+  std::string utf8;
+  if (!Utf16LeToUtf8(bytes, &utf8)) return Fault{op->line, "text data that is not UTF-16LE"};
+  std::size_t unmappable = 0;
+  op->data = codec_.FromUtf8(utf8, &unmappable);
+  if (unmappable != 0) {
+    return Fault{op->line, "text that the code page " + codec_.Name() + " cannot hold"};
+  }
   return std::nullopt;
 }
 

@@ -44,6 +44,8 @@ class Writer {
   std::string Text(std::string_view hiveBytes) const {
     return form_ == Form::kVersion5 ? codec_.ToUtf8(hiveBytes) : std::string(hiveBytes);
   }
+  // The part after '=' of a value line that starts with line.
+  void Data(const Operation& op, std::string line);
   void HexList(std::string_view bytes, std::size_t column);
 
   Form form_;
@@ -80,11 +82,16 @@ bool Writer::Add(const Operation& op, std::string* reason) {
   std::string line = op.name.empty() ? "@=" : Quoted(Text(op.name)) + "=";
   if (op.kind == Kind::kDeleteValue) {
     out_ += line + "-\r\n";
-    return true;
+  } else {
+    Data(op, line);
   }
+  return true;
+}
+
+void Writer::Data(const Operation& op, std::string line) {
   if (op.type == kTypeSz && FitsQuoted(op.data)) {
     out_ += line + Quoted(Text(op.data.substr(0, op.data.size() - 1))) + "\r\n";
-    return true;
+    return;
   }
   if (op.type == kTypeDword && op.data.size() == 4) {
     std::uint32_t n = 0;
@@ -92,7 +99,7 @@ bool Writer::Add(const Operation& op, std::string* reason) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08x", n);
     out_ += line + "dword:" + digits + "\r\n";
-    return true;
+    return;
   }
   std::string bytes = op.data;
   const bool wide = op.type == kTypeSz || op.type == kTypeExpandSz || op.type == kTypeMultiSz;
@@ -116,7 +123,6 @@ bool Writer::Add(const Operation& op, std::string* reason) {
   out_ += line;
   HexList(bytes, column);
   out_ += "\r\n";
-  return true;
 }
 
 void Writer::HexList(std::string_view bytes, std::size_t column) {

@@ -263,16 +263,20 @@ void BindCheckBox(ControlBinding& b, CheckBox& box, const BindContext& context) 
 
 void BindOption(ControlBinding& b, OptionButton& option, const BindContext& context) {
   auto* widget = new QRadioButton(context.parent);
-  QButtonGroup* group = context.groupFor(option.Container());
-  group->addButton(widget);
   QObject::connect(widget, &QRadioButton::clicked, widget, [&option, push = &b.push] {
     option.UserClick();
     (*push)();
   });
   b.widget = widget;
-  b.push = [&option, widget, group] {
+  b.push = [&option, widget, groupFor = context.groupFor] {
     const QSignalBlocker block(widget);
     widget->setText(ToQt(option.Caption()));
+    // A button moved to another container joins that container's group.
+    QButtonGroup* group = groupFor(option.Container());
+    if (widget->group() != group) {
+      if (widget->group() != nullptr) widget->group()->removeButton(widget);
+      group->addButton(widget);
+    }
     if (widget->isChecked() != option.Value()) {
       // An exclusive group will not let its checked button go; the model may hold a
       // group with nothing chosen.
@@ -418,7 +422,11 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
   QWidget* widget = b->widget;
   std::function<void()> own = std::move(b->push);
   const QFont normal = widget->font();
-  b->push = [&control, widget, own = std::move(own), px = context.px, normal] {
+  b->push = [&control, widget, own = std::move(own), px = context.px,
+             parentFor = context.parentFor, normal] {
+    if (QWidget* parent = parentFor(control); parent != widget->parentWidget()) {
+      widget->setParent(parent);
+    }
     const Rect& r = control.Geometry();
     widget->setGeometry(px(r.left), px(r.top), std::max(1, px(r.width)), std::max(1, px(r.height)));
     widget->setEnabled(control.Enabled());

@@ -39,6 +39,7 @@ struct BindContext {
   QObject* owner = nullptr;             // owns non-widget helpers (timers)
   std::function<int(int)> px;           // 96-dpi pixels to screen pixels
   std::function<QButtonGroup*(const Frame*)> groupFor;  // option groups by container
+  std::function<QWidget*(const Control&)> parentFor;    // the container's widget now
 };
 
 std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& context);

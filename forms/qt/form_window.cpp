@@ -51,9 +51,7 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_
   });
   connect(qApp, &QApplication::focusChanged, this, &FormWindow::OnFocusChanged);
 
-  ++pushDepth_;
-  for (auto& binding : bindings_) binding->push();
-  --pushDepth_;
+  PushAll();
   PushForm();
   PushFocus();
 }
@@ -124,20 +122,24 @@ void FormWindow::BuildControls() {
     context.owner = this;
     context.px = [this](int pixels) { return Px(pixels); };
     context.groupFor = [this](const Frame* frame) { return GroupFor(frame); };
+    context.parentFor = [this](const Control& c) { return ParentFor(c); };
     auto binding = Bind(*control, context);
     byControl_[control] = binding.get();
     Binding* raw = binding.get();
     control->SetObserver([this, raw] { Schedule(raw); });
     bindings_.push_back(std::move(binding));
   }
-  // Now that every frame has its widget, move each control into its container.
-  for (auto& binding : bindings_) {
-    if (binding->widget != nullptr) binding->widget->setParent(ParentFor(*binding->control));
-  }
+}
+
+void FormWindow::PushAll() {
+  ++pushDepth_;
+  // The first push moves each control into its container's widget.
+  for (auto& binding : bindings_) binding->push();
   // Later controls sit on top, as they were drawn last.
   for (Control* control : form_.Controls()) {
     if (QWidget* widget = WidgetFor(*control)) widget->raise();
   }
+  --pushDepth_;
 }
 
 void FormWindow::BuildMenus() {

@@ -49,6 +49,7 @@ class FormWindow : public QMainWindow {
  private:
   using Binding = ControlBinding;
   void BuildControls();
+  void PushAll();
   void Schedule(Binding* binding);
   void BuildMenus();
   void AddMenuItems(QMenu* menu, MenuItem& item);

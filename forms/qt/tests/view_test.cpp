@@ -328,5 +328,57 @@ TEST_F(ViewTest, TimerTicksThroughTheModel) {
   EXPECT_FALSE(window.TimerFor(form.tmrPoll)->isActive());
 }
 
+TEST_F(ViewTest, FocusMovesBetweenModelAndWidgets) {
+  FormWindow window(form);
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  QCoreApplication::processEvents();
+  std::vector<std::string> events;
+  form.txtName.OnLostFocus = [&] { events.push_back("name lost"); };
+  form.txtNotes.OnGotFocus = [&] { events.push_back("notes got"); };
+  form.txtNotes.OnLostFocus = [&] { events.push_back("notes lost"); };
+  form.txtName.SetFocus();
+  window.Flush();
+  EXPECT_TRUE(window.WidgetFor(form.txtName)->hasFocus());
+  events.clear();
+  // The user moves on: the model hears it as it would from a click.
+  window.WidgetFor(form.txtNotes)->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(form.ActiveControl(), &form.txtNotes);
+  // And code moves the focus back, the widget follows.
+  form.txtName.SetFocus();
+  window.Flush();
+  EXPECT_TRUE(window.WidgetFor(form.txtName)->hasFocus());
+  EXPECT_EQ(events, (std::vector<std::string>{"name lost", "notes got", "notes lost"}));
+}
+
+TEST_F(ViewTest, EnterPressesTheDefaultButton) {
+  FormWindow window(form);
+  int oks = 0;
+  form.btnOk.OnClick = [&] { ++oks; };
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_EQ(oks, 1);
+  form.btnOk.SetEnabled(false);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_EQ(oks, 1);
+}
+
+TEST_F(ViewTest, ControlMovedIntoAFrameFollowsWithItsOptionGroup) {
+  FormWindow window(form);
+  OptionButton& moved = form.optMode[2];
+  moved.SetContainer(nullptr);
+  window.Flush();
+  auto* radio = Widget<QRadioButton>(window, moved);
+  EXPECT_NE(radio->parentWidget(), window.WidgetFor(form.fraMode));
+  EXPECT_NE(radio->group(), Widget<QRadioButton>(window, form.optMode[0])->group());
+  // Now in a group of its own on the form: choosing it leaves the frame's choice alone.
+  EXPECT_TRUE(moved.UserClick());
+  EXPECT_TRUE(form.optMode[0].Value());
+  window.Flush();
+  EXPECT_TRUE(radio->isChecked());
+  EXPECT_TRUE(Widget<QRadioButton>(window, form.optMode[0])->isChecked());
+}
+
 }  // namespace
 }  // namespace brindle::forms::qtview

@@ -1,5 +1,6 @@
 // The drawing record codec: 1-bit bitmaps (160 pixels of each row) to drawing records
 // and back.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,13 +33,29 @@ bool RowHasInk(const std::uint8_t* row) {
   return (a & b & (std::uint64_t{c} | 0xFFFFFFFF00000000u)) != ~std::uint64_t{0};
 }
 
+// Bit reversal of a byte: the record numbers columns and rows from the high bit down,
+// the column sets below from the low bit up.
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    unsigned r = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1u) << (7 - bit);
+    table[v] = static_cast<std::uint8_t>(r);
+  }
+  return table;
+}();
+
+int LowestBit(std::uint32_t v) { return __builtin_ctz(v); }
+// Row of the highest set bit of a column mask: bit 7 is row 0.
+int FirstRow(unsigned mask) { return __builtin_clz(mask) - 24; }
+
 // Encodes one band whose rows are rows[0..7] (null for rows beyond the bitmap, which
 // count as white) into out, the trailing length byte included. Returns the bytes
 // written: N + 1.
 int EncodeBand(const std::uint8_t* const rows[kBandRows], std::uint8_t* out) {
   std::uint8_t columnMasks[kColumns];
   std::uint8_t ink[kColumns * kBandRows];
-  std::uint32_t bandMask = 0;
+  std::uint32_t columns = 0;  // column i in bit i
   int nMasks = 0;
   int nInk = 0;
   for (int i = 0; i < kColumns; ++i) {
@@ -52,13 +69,13 @@ int EncodeBand(const std::uint8_t* const rows[kBandRows], std::uint8_t* out) {
       }
     }
     if (columnMask != 0) {
-      bandMask |= 0x800000u >> i;
+      columns |= 1u << i;
       columnMasks[nMasks++] = columnMask;
     }
   }
-  out[0] = static_cast<std::uint8_t>(bandMask >> 16);
-  out[1] = static_cast<std::uint8_t>(bandMask >> 8);
-  out[2] = static_cast<std::uint8_t>(bandMask);
+  out[0] = kReversed[columns & 0xFF];
+  out[1] = kReversed[(columns >> 8) & 0xFF];
+  out[2] = kReversed[(columns >> 16) & 0x0F];
   std::memcpy(out + 3, columnMasks, static_cast<std::size_t>(nMasks));
   std::memcpy(out + 3 + nMasks, ink, static_cast<std::size_t>(nInk));
   const int length = 3 + nMasks + nInk;
@@ -68,19 +85,18 @@ int EncodeBand(const std::uint8_t* const rows[kBandRows], std::uint8_t* out) {
 
 int CountBits(std::uint32_t value) { return __builtin_popcount(value); }
 
-// The 20 column bits of a band mask, column 0 in bit 19.
-std::uint32_t BandMask(const std::uint8_t* band) {
-  const std::uint32_t mask = (std::uint32_t{band[0]} << 16) | (std::uint32_t{band[1]} << 8) |
-                             std::uint32_t{band[2]};
-  return mask >> 4;
+// The columns of a band mask, column i in bit i; bits 3 to 0 of its third byte are no
+// column and are ignored.
+std::uint32_t BandColumns(const std::uint8_t* band) {
+  return std::uint32_t{kReversed[band[0]]} | (std::uint32_t{kReversed[band[1]]} << 8) |
+         (std::uint32_t{kReversed[band[2] & 0xF0]} << 16);
 }
 
 // Bytes of band content (masks and ink, without the length byte) that the band at band
 // declares, reading no further than available bytes; -1 when they do not fit.
 int DeclaredBandBytes(const std::uint8_t* band, std::int64_t available) {
   if (available < 3) return -1;
-  const std::uint32_t mask = BandMask(band);
-  const int nMasks = CountBits(mask);
+  const int nMasks = CountBits(BandColumns(band));
   if (3 + nMasks > available) return -1;
   int nInk = 0;
   for (int m = 0; m < nMasks; ++m) nInk += CountBits(band[3 + m]);
@@ -90,14 +106,16 @@ int DeclaredBandBytes(const std::uint8_t* band, std::int64_t available) {
 
 // Decodes one band into the 8 rows of 20 bytes at rows. Returns the bytes it read.
 int DecodeBand(const std::uint8_t* band, std::uint8_t* rows) {
-  const std::uint32_t bandMask = BandMask(band);
+  std::memset(rows, kWhite, kColumns * kBandRows);
+  const std::uint32_t columns = BandColumns(band);
   const std::uint8_t* masks = band + 3;
-  const std::uint8_t* ink = masks + CountBits(bandMask);
-  for (int i = 0; i < kColumns; ++i) {
-    const std::uint8_t columnMask = (bandMask & (0x80000u >> i)) != 0 ? *masks++ : 0;
-    for (int j = 0; j < kBandRows; ++j) {
-      rows[j * kColumns + i] =
-          (columnMask & (0x80u >> j)) != 0 ? static_cast<std::uint8_t>(~*ink++) : kWhite;
+  const std::uint8_t* ink = masks + CountBits(columns);
+  for (std::uint32_t c = columns; c != 0; c &= c - 1) {
+    const int i = LowestBit(c);
+    for (unsigned m = *masks++; m != 0;) {
+      const int j = FirstRow(m);
+      rows[j * kColumns + i] = static_cast<std::uint8_t>(~*ink++);
+      m ^= 0x80u >> j;
     }
   }
   return static_cast<int>(ink - band);

@@ -1,6 +1,7 @@
 #include "platform/winreg/store.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/winreg/hive.h"
 #include "platform/winreg/verify.h"
@@ -8,7 +9,6 @@
 namespace brindle::winreg {
 namespace {
 
-constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
 
 // Keys are never renamed or moved and their ids never reused (AUTOINCREMENT), so a handle
@@ -31,6 +31,7 @@ constexpr const char* kSchema =
     " data BLOB NOT NULL,"
     " UNIQUE(key, fold));"
     "PRAGMA user_version = 1;";
+static_assert(kSchemaVersion == 1, "kSchema creates version 1");
 
 constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = {
     "SELECT 1 FROM keys WHERE id = ?1",
@@ -74,6 +75,13 @@ std::string Store::EnsureOpen() {
   if (!problem.empty()) return problem;
   db_ = db;
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The last connection to close folds the WAL back into the file and removes it.
+  static const bool close_at_exit = std::atexit([] {
+    Store& store = Instance();
+    std::lock_guard lock(store.Mutex());
+    store.Close();
+  }) == 0;
+  (void)close_at_exit;
 
   auto fail = [&](const char* what) {
     std::string line = "registry hive " + path + ": " + what + ": " + sqlite3_errmsg(db_);
@@ -91,13 +99,6 @@ std::string Store::EnsureOpen() {
     current = sqlite3_column_int(version, 0);
   }
   sqlite3_finalize(version);
-  if (current > kSchemaVersion) {
-    Exec("ROLLBACK");
-    std::string line = "registry hive " + path + ": written by a newer version (schema " +
-                       std::to_string(current) + ")";
-    Close();
-    return line;
-  }
   if (current < kSchemaVersion && Exec(kSchema) != SQLITE_OK) {
     Exec("ROLLBACK");
     return fail("cannot create the tables");

@@ -16,8 +16,11 @@ namespace {
 constexpr char kMagic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
 constexpr std::size_t kHeaderSize = 100;
 
+// One line, whatever SQLite's own text holds (quick_check reports on several lines).
 std::string Problem(const std::string& path, const std::string& reason) {
-  return "registry hive " + path + ": " + reason;
+  std::string line = "registry hive " + path + ": ";
+  for (char c : reason) line += (c == '\n' || c == '\r') ? ' ' : c;
+  return line;
 }
 
 std::uint32_t BigEndian(const unsigned char* p, int bytes) {
@@ -103,7 +106,12 @@ std::string CheckContents(const std::string& path, sqlite3* db) {
   if (!QueryText(db, "PRAGMA user_version", &text)) {
     return Problem(path, "cannot read: " + text);
   }
-  if (text != "0") return {};
+  long long version = std::stoll(text);
+  if (version > kSchemaVersion) {
+    return Problem(path, "written by a newer version of the hive (schema " + text + ")");
+  }
+  if (version < 0) return Problem(path, "not a registry hive (a database of something else)");
+  if (version > 0) return {};
   // Version 0 is a database that no hive has touched yet: fine only while it is empty.
   if (!QueryText(db, "SELECT count(*) FROM sqlite_master", &text)) {
     return Problem(path, "cannot read: " + text);
@@ -146,8 +154,12 @@ std::string OpenVerified(const std::string& path, sqlite3** db) {
     problem = Problem(path, std::string("cannot open: ") +
                                 (*db != nullptr ? sqlite3_errmsg(*db) : sqlite3_errstr(rc)));
   } else {
+    // Closing the last connection would copy a leftover WAL into the file: not before
+    // the file is known to be sound.
+    sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(*db, 10000);
     problem = CheckContents(path, *db);
+    if (problem.empty()) sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   }
   if (!problem.empty()) {
     sqlite3_close_v2(*db);

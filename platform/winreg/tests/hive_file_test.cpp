@@ -1,0 +1,276 @@
+// Where the hive lives, what Open accepts and refuses, and InTransaction.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/winreg/hive.h"
+#include "platform/winreg/tests/registry_contract.h"
+#include "platform/winreg/tests/spawn.h"
+#include "platform/winreg/tests/temp_hive.h"
+#include "platform/winreg/winreg.h"
+
+namespace brindle::winreg::testing {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string SqlText(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string text = "(cannot open)";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    } else {
+      text = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return text;
+}
+
+// Sets or clears one environment variable for the length of a scope.
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvSetting() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class HiveFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { hive::Reset(); }
+
+  // Points the registry at path; the next call opens it.
+  void UseHive(const std::string& path) {
+    setenv("BRINDLE_HIVE", path.c_str(), 1);
+    hive::Reset();
+  }
+
+  // The bytes of a sound hive of several pages, checkpointed into the one file.
+  std::string SoundHiveBytes() {
+    std::string path = dir_.File("sound.sqlite");
+    UseHive(path);
+    EXPECT_EQ(hive::Open(), "");
+    for (int i = 0; i < 40; ++i) {
+      Key key;
+      std::string name = "Software\\Sound\\Key" + std::to_string(i);
+      EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, name.c_str(), key.out()), ERROR_SUCCESS);
+      EXPECT_EQ(SetText(key.get(), "Filler", std::string(300, 'f')), ERROR_SUCCESS);
+    }
+    hive::Reset();
+    return ReadFile(path);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(HiveFileTest, PathFollowsTheEnvironment) {
+  struct Case {
+    std::optional<std::string> hive, xdg, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/tmp/x/my.hive", "/cfg", "/home/u", "/tmp/x/my.hive"},
+      {std::nullopt, "/cfg", "/home/u", "/cfg/brindle/hive.sqlite"},
+      {"", "", "/home/u", "/home/u/.config/brindle/hive.sqlite"},
+      {std::nullopt, std::nullopt, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    EnvSetting hive_var("BRINDLE_HIVE", c.hive);
+    EnvSetting xdg("XDG_CONFIG_HOME", c.xdg);
+    EnvSetting home("HOME", c.home);
+    EXPECT_EQ(hive::Path(), c.expected) << c.expected;
+  }
+}
+
+TEST_F(HiveFileTest, OpenCreatesTheHiveAndItsFolder) {
+  std::string path = dir_.File("deep/er/hive.sqlite");
+  UseHive(path);
+  ASSERT_EQ(hive::Open(), "");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(hive::Open(), "") << "opening again is harmless";
+  hive::Reset();
+  EXPECT_EQ(SqlText(path, "PRAGMA user_version"), "1");
+  EXPECT_EQ(SqlText(path, "PRAGMA journal_mode"), "wal");
+
+  // An empty file holds nothing to lose: it becomes a hive.
+  std::string empty = dir_.File("empty.sqlite");
+  WriteFile(empty, "");
+  UseHive(empty);
+  EXPECT_EQ(hive::Open(), "");
+  Key key;
+  EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software", key.out()), ERROR_SUCCESS);
+}
+
+TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
+  const std::string sound = SoundHiveBytes();
+  ASSERT_GT(sound.size(), 4u * 4096);
+  std::string bad_page = sound;
+  for (std::size_t i = 4096; i < 4096 + 16; ++i) bad_page[i] = '\xFF';
+
+  std::string foreign = dir_.File("foreign.sqlite");
+  std::string newer = dir_.File("newer.sqlite");
+  WriteFile(newer, sound);
+  ASSERT_EQ(SqlText(foreign, "CREATE TABLE accounts(x)"), "(cannot open)");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE accounts(x); INSERT INTO accounts VALUES(1);", nullptr,
+               nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  struct Case {
+    const char* file;
+    std::string bytes;  // empty: already written above
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"not-a-database.sqlite", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n",
+       "not a registry hive (the file is not an SQLite database)"},
+      {"cut-in-header.sqlite", sound.substr(0, 60), "truncated database (60 bytes"},
+      {"cut-mid-page.sqlite", sound.substr(0, 4096 + 1000), "not a whole number of pages"},
+      {"cut-to-one-page.sqlite", sound.substr(0, 4096), "truncated database (4096 of "},
+      {"bad-page.sqlite", bad_page, "corrupt database"},
+      {"foreign.sqlite", "", "a database of something else"},
+      {"newer.sqlite", "", "written by a newer version of the hive (schema 7)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = dir_.File(c.file);
+    if (!c.bytes.empty()) WriteFile(path, c.bytes);
+    const std::string before = ReadFile(path);
+    UseHive(path);
+
+    std::string message = hive::Open();
+    EXPECT_EQ(message.rfind("registry hive " + path + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+
+    // Registry calls fail and write nothing.
+    Key key;
+    EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\New", key.out()),
+              ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, 0x3F, key.out()),
+              ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(SetText(HKEY_CURRENT_USER, "V", "x"), ERROR_REGISTRY_IO_FAILED);
+    hive::Reset();
+
+    Child check({HIVECHECK_PROGRAM});
+    ASSERT_TRUE(check.started());
+    std::string errors = check.ReadAllErrors();
+    EXPECT_EQ(check.Wait(), 1);
+    EXPECT_EQ(errors, message + "\n");
+    EXPECT_EQ(ReadFile(path), before) << "the file must stay byte for byte as it was";
+  }
+}
+
+TEST_F(HiveFileTest, UnreadableFileIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::string path = dir_.File("locked.sqlite");
+  WriteFile(path, SoundHiveBytes());
+  chmod(path.c_str(), 0);
+  UseHive(path);
+  std::string message = hive::Open();
+  EXPECT_NE(message.find(path + ": cannot read: "), std::string::npos) << message;
+  chmod(path.c_str(), 0600);
+}
+
+TEST_F(HiveFileTest, InTransactionCommitsOrRollsBackEverything) {
+  UseHive(dir_.File("hive.sqlite"));
+  ASSERT_EQ(hive::Open(), "");
+  Key settings;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Settings", settings.out()),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SetText(settings.get(), "Mode", "old"), ERROR_SUCCESS);
+
+  auto change = [&](bool keep) {
+    Key made;
+    EXPECT_EQ(RegCreateKeyA(settings.get(), "Made\\Deeper", made.out()), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(settings.get(), "Mode", "new"), ERROR_SUCCESS);
+    EXPECT_EQ(Read(settings.get(), "Mode").bytes, std::string("new", 4))
+        << "a transaction reads its own writes";
+    // A call that fails inside undoes only itself.
+    EXPECT_EQ(RegDeleteKeyA(settings.get(), "Made"), ERROR_ACCESS_DENIED);
+    return keep;
+  };
+
+  std::string error;
+  EXPECT_FALSE(hive::InTransaction([&] { return change(false); }, &error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Read(settings.get(), "Mode").bytes, std::string("old", 4));
+  EXPECT_EQ(SubkeyNames(settings.get()), std::vector<std::string>{});
+
+  EXPECT_TRUE(hive::InTransaction([&] { return change(true); }, &error));
+  EXPECT_EQ(Read(settings.get(), "Mode").bytes, std::string("new", 4));
+  EXPECT_EQ(SubkeyNames(settings.get()), std::vector<std::string>{"Made"});
+
+  bool inner_ran = false;
+  EXPECT_TRUE(hive::InTransaction(
+      [&] {
+        std::string inner_error;
+        EXPECT_FALSE(hive::InTransaction([&] { return inner_ran = true; }, &inner_error));
+        EXPECT_NE(inner_error, "");
+        return true;
+      },
+      &error));
+  EXPECT_FALSE(inner_ran);
+}
+
+TEST_F(HiveFileTest, InTransactionReportsAnUnusableHive) {
+  std::string path = dir_.File("text.sqlite");
+  WriteFile(path, "plain text, not a hive\n");
+  UseHive(path);
+  bool ran = false;
+  std::string error;
+  EXPECT_FALSE(hive::InTransaction([&] { return ran = true; }, &error));
+  EXPECT_FALSE(ran);
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+TEST_F(HiveFileTest, ResetInvalidatesOpenHandles) {
+  UseHive(dir_.File("hive.sqlite"));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software", &key), ERROR_SUCCESS);
+  hive::Reset();
+  EXPECT_EQ(SetText(key, "V", "x"), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+}  // namespace
+}  // namespace brindle::winreg::testing

@@ -17,7 +17,7 @@ std::string S(std::string_view text) { return std::string(text); }
 
 // Window size and the two columns.
 constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 506;
+constexpr int kClientHeight = 542;
 constexpr int kLeft = 8;
 constexpr int kLeftWidth = 224;
 constexpr int kDivider = 240;
@@ -25,7 +25,7 @@ constexpr int kRight = 248;
 constexpr int kRightWidth = 384;
 
 // Rows inside an editor frame: a right-aligned label, then its field.
-constexpr int kRowTop = 20;
+constexpr int kRowTop = 22;
 constexpr int kRowPitch = 28;
 constexpr int kLabelLeft = 6;
 constexpr int kLabelWidth = 134;
@@ -85,16 +85,16 @@ Form1::~Form1() = default;
 void Form1::CreateControls() {
   Label1.SetCaption(S(texts::kLabel1));
   Label1.Move(kLeft, 6, kLeftWidth, 16);
-  ListMain.Move(kLeft, 24, kLeftWidth, 234);
+  ListMain.Move(kLeft, 24, kLeftWidth, 286);
 
   const int halfWidth = (kLeftWidth - 8) / 2;
   btnMove.Add(kMoveUp).SetCaption(S(texts::kMoveUp));
-  btnMove[kMoveUp].Move(kLeft, 266, halfWidth, kButtonHeight);
+  btnMove[kMoveUp].Move(kLeft, 318, halfWidth, kButtonHeight);
   btnMove.Add(kMoveDown).SetCaption(S(texts::kMoveDown));
-  btnMove[kMoveDown].Move(kLeft + halfWidth + 8, 266, halfWidth, kButtonHeight);
+  btnMove[kMoveDown].Move(kLeft + halfWidth + 8, 318, halfWidth, kButtonHeight);
 
   Frame1.SetCaption(S(texts::kFrame1));
-  Frame1.Move(kLeft, 306, kLeftWidth, 94);
+  Frame1.Move(kLeft, 358, kLeftWidth, 96);
   comboGBType.SetContainer(&Frame1);
   comboGBType.SetStyle(ComboStyle::kDropDownList);
   comboGBType.Move(10, 22, kLeftWidth - 20, kFieldHeight);
@@ -122,19 +122,19 @@ void Form1::CreateEditor() {
     int rows;
   } frames[] = {
       {kFrameConduit, texts::kFrameConduit, 4, 3},
-      {kFramePcConfig, texts::kFramePcConfig, 114, 3},
-      {kFramePilotConfig, texts::kFramePilotConfig, 224, 2},
-      {kFrameHotSync, texts::kFrameHotSync, 306, 2},
-      {kFrameNotify, texts::kFrameNotify, 388, 2},
+      {kFramePcConfig, texts::kFramePcConfig, 118, 3},
+      {kFramePilotConfig, texts::kFramePilotConfig, 232, 2},
+      {kFrameHotSync, texts::kFrameHotSync, 318, 2},
+      {kFrameNotify, texts::kFrameNotify, 404, 2},
   };
   for (const auto& f : frames) {
     forms::Frame& frame = frmData.Add(f.index);
     frame.SetCaption(S(f.caption));
-    frame.Move(kRight, f.top, kRightWidth, kRowTop + f.rows * kRowPitch + 2);
+    frame.Move(kRight, f.top, kRightWidth, kRowTop + f.rows * kRowPitch + 4);
   }
   forms::Frame& misc = frmData.Add(kFrameMisc);
   misc.SetCaption(S(texts::kFrameMisc));
-  misc.Move(kRight, 470, kRightWidth, kClientHeight - 8 - 470);
+  misc.Move(kRight, 490, kRightWidth, kClientHeight - 8 - 490);
 
   // A labelled field: the label keeps the field's index, so a Ctrl+click on it can
   // unlock the field.
@@ -194,7 +194,7 @@ void Form1::CreateEditor() {
   forms::CheckBox& disabled = chkData.Add(kFieldDisabled);
   disabled.SetContainer(&frmData[kFrameMisc]);
   disabled.SetCaption(S(texts::kChkDisabled));
-  disabled.Move(kFieldLeft, 16, 120, 20);
+  disabled.Move(kFieldLeft, kRowTop, 120, 20);
 }
 
 void Form1::WireHandlers() {

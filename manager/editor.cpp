@@ -39,6 +39,42 @@ class EntryReader {
   HKEY key_ = nullptr;
 };
 
+// Both sync-direction lists; true when the entry has a readable SyncDirection. A stored
+// direction that is not a number at all is as wrong as one out of range.
+bool ShowSyncDirections(Form1& form, const EntryReader& entry) {
+  const RegValue syncValue = entry.Read(layout::kSyncDirection);
+  const bool syncRead = !IsNothing(syncValue);
+  std::int32_t sync = 0;
+  if (syncRead && !ValueNumber(syncValue, &sync)) sync = kMaxSyncDirection + 1;
+  if (sync < kMinSyncDirection || sync > kMaxSyncDirection) {
+    form.MsgBox(std::string(texts::kBadSyncDirection));
+  } else if (sync <= kLastShownSyncDirection) {
+    form.comboData[kFieldSyncDirection].SetListIndex(sync);
+  }
+
+  const RegValue nextValue = entry.Read(layout::kNextSyncDirection);
+  std::int32_t next = layout::kNextSyncDefault;
+  if (!IsNothing(nextValue) && !ValueNumber(nextValue, &next)) next = kMaxNextSyncDirection + 1;
+  if (next < kMinNextSyncDirection || next > kMaxNextSyncDirection) {
+    form.MsgBox(std::string(texts::kBadNextSyncDirection));
+  } else if (next <= kLastShownNextSyncDirection) {
+    form.comboData[kFieldNextSyncDirection].SetListIndex(next);
+  }
+  return syncRead;
+}
+
+// The notification pair; a stored NotifyExecStart selects Execute mode. Choosing the
+// option runs its handler, which sets the labels.
+void ShowNotification(Form1& form, const EntryReader& entry) {
+  const RegValue execStart = entry.Read(layout::kNotifyExecStart);
+  const bool execute = !IsNothing(execStart);
+  form.txtData[kFieldNotify1].SetText(
+      ValueText(execute ? execStart : entry.Read(layout::kNotifyAppService)));
+  form.txtData[kFieldNotify2].SetText(
+      ValueText(entry.Read(execute ? layout::kNotifyExecEnd : layout::kNotifyAppTopic)));
+  form.optNotify[execute ? kOptExecute : kOptDde].SetValue(true);
+}
+
 }  // namespace
 
 void Form1::LoadConduitEntry(const std::string& sKeyName) {
@@ -60,41 +96,14 @@ void Form1::LoadConduitEntry(const std::string& sKeyName) {
   if (txtData[kFieldRemote0].Text().empty()) MsgBox(texts::MissingRemote0(sKeyName));
   show(kFieldBackups, layout::kBackups, std::to_string(layout::kDefaultBackups));
 
-  // A stored direction that is not a number at all is as wrong as one out of range.
-  const RegValue syncValue = entry.Read(layout::kSyncDirection);
-  const bool syncRead = !IsNothing(syncValue);
-  std::int32_t sync = 0;
-  if (syncRead && !ValueNumber(syncValue, &sync)) sync = kMaxSyncDirection + 1;
-  if (sync < kMinSyncDirection || sync > kMaxSyncDirection) {
-    MsgBox(std::string(texts::kBadSyncDirection));
-  } else if (sync <= kLastShownSyncDirection) {
-    comboData[kFieldSyncDirection].SetListIndex(sync);
-  }
-
-  const RegValue nextValue = entry.Read(layout::kNextSyncDirection);
-  std::int32_t next = layout::kNextSyncDefault;
-  if (!IsNothing(nextValue) && !ValueNumber(nextValue, &next)) next = kMaxNextSyncDirection + 1;
-  if (next < kMinNextSyncDirection || next > kMaxNextSyncDirection) {
-    MsgBox(std::string(texts::kBadNextSyncDirection));
-  } else if (next <= kLastShownNextSyncDirection) {
-    comboData[kFieldNextSyncDirection].SetListIndex(next);
-  }
+  const bool syncRead = ShowSyncDirections(*this, entry);
 
   const RegValue creator = entry.Read(layout::kCreator);
   const std::string creatorText = CreatorText(creator);
   if (creatorText.empty()) MsgBox(texts::MissingCreator(sKeyName));
   txtData[kFieldCreator].SetText(creatorText);
 
-  const RegValue execStart = entry.Read(layout::kNotifyExecStart);
-  if (!IsNothing(execStart)) {
-    txtData[kFieldNotify1].SetText(ValueText(execStart));
-    txtData[kFieldNotify2].SetText(ValueText(entry.Read(layout::kNotifyExecEnd)));
-    optNotify[kOptExecute].SetValue(true);
-  } else {
-    txtData[kFieldNotify1].SetText(ValueText(entry.Read(layout::kNotifyAppService)));
-    txtData[kFieldNotify2].SetText(ValueText(entry.Read(layout::kNotifyAppTopic)));
-    optNotify[kOptDde].SetValue(true);
-  }
+  ShowNotification(*this, entry);
 
   // The box knows two states: anything stored other than 0 shows as ticked.
   std::int32_t disabled = 0;

@@ -19,6 +19,49 @@ namespace {
 constexpr std::int32_t kTypeText = REG_SZ;
 constexpr std::int32_t kTypeNumber = REG_DWORD;
 
+void WriteText(HKEY key, std::string_view name, const std::string& value) {
+  SetValueEx(key, std::string(name), kTypeText, value);
+}
+void WriteNumber(HKEY key, std::string_view name, std::int32_t value) {
+  SetValueEx(key, std::string(name), kTypeNumber, value);
+}
+
+// Opens the entry's key, creating it when it does not exist. 0 on success, otherwise
+// the number of the internal-error message to show.
+int OpenEntryKey(const std::string& path, HKEY* key) {
+  const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, layout::kKeyAccess, key);
+  if (opened == ERROR_SUCCESS) return 0;
+  if (opened != ERROR_FILE_NOT_FOUND) return 14;
+  HKEY created = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      layout::kKeyAccess, nullptr, &created, &disposition) == ERROR_SUCCESS) {
+    RegCloseKey(created);
+  }
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, layout::kKeyAccess, key) != ERROR_SUCCESS) {
+    return 15;
+  }
+  return 0;
+}
+
+// The values only Brindle entries get. Of the two notification pairs the one not chosen
+// is deleted, so an entry never carries both.
+void WriteBrindleValues(Form1& form, HKEY key, bool backupsWhole, std::int32_t backups) {
+  if (backupsWhole) WriteNumber(key, layout::kBackups, backups);
+  WriteNumber(key, layout::kSyncDirection, form.comboData[kFieldSyncDirection].ListIndex());
+  const int next = form.comboData[kFieldNextSyncDirection].ListIndex();
+  if (next != layout::kNextSyncDefault) WriteNumber(key, layout::kNextSyncDirection, next);
+  const bool execute = form.optNotify[kOptExecute].Value();
+  WriteText(key, execute ? layout::kNotifyExecStart : layout::kNotifyAppService,
+            form.txtData[kFieldNotify1].Text());
+  WriteText(key, execute ? layout::kNotifyExecEnd : layout::kNotifyAppTopic,
+            form.txtData[kFieldNotify2].Text());
+  RegDeleteValueA(key, std::string(execute ? layout::kNotifyAppService : layout::kNotifyExecStart).c_str());
+  RegDeleteValueA(key, std::string(execute ? layout::kNotifyAppTopic : layout::kNotifyExecEnd).c_str());
+  WriteNumber(key, layout::kDisabled, form.chkData[kFieldDisabled].Value() != 0 ? 1 : 0);
+  WriteNumber(key, layout::kIntegrate, 0);
+}
+
 }  // namespace
 
 void Form1::ProgramBug(int number) {
@@ -50,60 +93,23 @@ void Form1::btnUpdate_Click() {
     return;
   }
 
-  const std::string path = EntryPath(sCurrentKey);
   HKEY key = nullptr;
-  const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, layout::kKeyAccess, &key);
-  if (opened != ERROR_SUCCESS) {
-    if (opened != ERROR_FILE_NOT_FOUND) {
-      ProgramBug(14);
-      return;
-    }
-    HKEY created = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        layout::kKeyAccess, nullptr, &created, &disposition) == ERROR_SUCCESS) {
-      RegCloseKey(created);
-    }
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, layout::kKeyAccess, &key) !=
-        ERROR_SUCCESS) {
-      ProgramBug(15);
-      return;
-    }
+  if (const int bug = OpenEntryKey(EntryPath(sCurrentKey), &key); bug != 0) {
+    ProgramBug(bug);
+    return;
   }
 
-  const auto text = [key](std::string_view name, const std::string& value) {
-    SetValueEx(key, std::string(name), kTypeText, value);
-  };
-  const auto number = [key](std::string_view name, std::int32_t value) {
-    SetValueEx(key, std::string(name), kTypeNumber, value);
-  };
-  text(layout::kModule, txtData[kFieldModule].Text());
-  text(layout::kConduit, txtData[kFieldConduit].Text());
-  text(layout::kName, txtData[kFieldName].Text());
-  text(layout::kFile0, txtData[kFieldFile0].Text());
-  text(layout::kDirectory, txtData[kFieldDirectory].Text());
-  text(layout::kRemote0, txtData[kFieldRemote0].Text());
-  number(layout::kCreator, creator);
+  WriteText(key, layout::kModule, txtData[kFieldModule].Text());
+  WriteText(key, layout::kConduit, txtData[kFieldConduit].Text());
+  WriteText(key, layout::kName, txtData[kFieldName].Text());
+  WriteText(key, layout::kFile0, txtData[kFieldFile0].Text());
+  WriteText(key, layout::kDirectory, txtData[kFieldDirectory].Text());
+  WriteText(key, layout::kRemote0, txtData[kFieldRemote0].Text());
+  WriteNumber(key, layout::kCreator, creator);
 
   // Decided by the Conduit value just written, so a new entry counts once it names the
   // Brindle library.
-  if (IsBrindleConduit(sCurrentKey)) {
-    if (backupsWhole) number(layout::kBackups, backups);
-    number(layout::kSyncDirection, comboData[kFieldSyncDirection].ListIndex());
-    const int next = comboData[kFieldNextSyncDirection].ListIndex();
-    if (next != layout::kNextSyncDefault) number(layout::kNextSyncDirection, next);
-    const bool execute = optNotify[kOptExecute].Value();
-    const std::string_view first = execute ? layout::kNotifyExecStart : layout::kNotifyAppService;
-    const std::string_view second = execute ? layout::kNotifyExecEnd : layout::kNotifyAppTopic;
-    const std::string_view other1 = execute ? layout::kNotifyAppService : layout::kNotifyExecStart;
-    const std::string_view other2 = execute ? layout::kNotifyAppTopic : layout::kNotifyExecEnd;
-    text(first, txtData[kFieldNotify1].Text());
-    text(second, txtData[kFieldNotify2].Text());
-    RegDeleteValueA(key, std::string(other1).c_str());
-    RegDeleteValueA(key, std::string(other2).c_str());
-    number(layout::kDisabled, chkData[kFieldDisabled].Value() != 0 ? 1 : 0);
-    number(layout::kIntegrate, 0);
-  }
+  if (IsBrindleConduit(sCurrentKey)) WriteBrindleValues(*this, key, backupsWhole, backups);
   RegCloseKey(key);
 
   FillConduitList();

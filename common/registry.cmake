@@ -4,9 +4,6 @@ brindle_library(brindle_registry
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
   LIBS brindle_winreg brindle_codepage)
 
-# The tests need the hive; they join the build with platform/winreg.
-if(TARGET brindle_winreg)
-  brindle_test(registry_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/registry_test.cpp
-    LIBS brindle_registry)
-endif()
+brindle_test(registry_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/registry_test.cpp
+  LIBS brindle_registry)

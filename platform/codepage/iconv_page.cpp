@@ -52,6 +52,15 @@ class Converter {
   iconv_t cd_;
 };
 
+// Built by appending: GCC 12 at -O3 misreads "literal" + std::string as an overlapping
+// copy (-Wrestrict).
+std::string Quoted(std::string_view name) {
+  std::string out = "\"";
+  out.append(name);
+  out.push_back('"');
+  return out;
+}
+
 std::string Upper(std::string_view name) {
   std::string out(name);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -64,7 +73,7 @@ std::optional<CodePage> CodePage::Load(std::string_view name, std::string* error
   const std::string upper = Upper(name);
   Converter converter(upper);
   if (!converter.ok()) {
-    if (error != nullptr) *error = "no code page \"" + std::string(name) + "\"";
+    if (error != nullptr) *error = "no code page " + Quoted(name);
     return std::nullopt;
   }
   std::array<std::optional<char32_t>, 256> defined;
@@ -72,7 +81,7 @@ std::optional<CodePage> CodePage::Load(std::string_view name, std::string* error
   for (int b = 0; b < 256; ++b) {
     if (!converter.Convert(static_cast<unsigned char>(b), &chars) || chars.size() > 1) {
       if (error != nullptr) {
-        *error = "\"" + std::string(name) + "\" is not a single-byte code page";
+        *error = Quoted(name) + " is not a single-byte code page";
       }
       return std::nullopt;
     }

@@ -82,7 +82,7 @@ void BM_PdbLoad(benchmark::State& state) {
     files::ReadFile(d.database, &bytes);
     PdbReadResult read = ReadPdb(bytes);
     if (!read.Complete()) state.SkipWithError("database did not load");
-    benchmark::DoNotOptimize(read.database.records.data());
+    benchmark::DoNotOptimize(read.database.records.Bytes().data());
   }
 }
 BENCHMARK(BM_PdbLoad)->Unit(benchmark::kMillisecond);

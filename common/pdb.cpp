@@ -88,27 +88,32 @@ class Reader {
 
   void ReadBodies() {
     PdbDatabase& db = result_.database;
-    db.records.reserve(db.entries.size());
+    // The bodies together never exceed the bytes behind the first one.
+    const std::size_t first = db.entries.empty() ? cursor_.Size() : db.entries.front().offset;
+    db.records.reserve(db.entries.size(), first < cursor_.Size() ? cursor_.Size() - first : 0);
     for (std::size_t i = 0; i < db.entries.size(); ++i) {
       const std::size_t start = db.entries[i].offset;
       const std::size_t end =
           i + 1 < db.entries.size() ? db.entries[i + 1].offset : cursor_.Size();
-      const std::string context = "record " + std::to_string(i) + " body";
+      std::string_view body;
       if (start > cursor_.Size()) {
-        Fail(PdbError::kOffsetPastEnd, start, context);
+        BodyFailed(PdbError::kOffsetPastEnd, i, start);
         return;
       }
       if (end < start) {
-        Fail(PdbError::kDescendingOffsets, start, context);
+        BodyFailed(PdbError::kDescendingOffsets, i, start);
         return;
       }
-      std::string_view body;
       if (!cursor_.Seek(start) || !cursor_.Bytes(end - start, &body)) {
-        Fail(PdbError::kOffsetPastEnd, start, context);
+        BodyFailed(PdbError::kOffsetPastEnd, i, start);
         return;
       }
-      db.records.emplace_back(body);
+      db.records.push_back(body);
     }
+  }
+
+  void BodyFailed(PdbError error, std::size_t index, std::size_t offset) {
+    Fail(error, offset, "record " + std::to_string(index) + " body");
   }
 
   ByteCursor cursor_;
@@ -129,6 +134,13 @@ bool Writable(const PdbDatabase& db) {
 }
 
 }  // namespace
+
+void PdbBodies::Set(std::size_t i, std::string_view body) {
+  const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+  const std::size_t oldSize = ends_[i] - begin;
+  bytes_.replace(begin, oldSize, body);
+  for (std::size_t k = i; k < ends_.size(); ++k) ends_[k] = ends_[k] - oldSize + body.size();
+}
 
 std::string PdbReadResult::Describe() const {
   if (Complete()) return ErrorText(error);
@@ -157,8 +169,8 @@ PdbHeader WrittenHeader(const PdbDatabase& db) {
 
 std::string SerializePdb(const PdbDatabase& db) {
   const PdbHeader h = WrittenHeader(db);
-  std::size_t total = kPdbHeaderSize + kPdbEntrySize * db.records.size() + db.appInfo.size();
-  for (const auto& body : db.records) total += body.size();
+  const std::size_t total = kPdbHeaderSize + kPdbEntrySize * db.records.size() +
+                            db.appInfo.size() + db.records.Bytes().size();
 
   std::string out;
   out.reserve(total);
@@ -178,7 +190,7 @@ std::string SerializePdb(const PdbDatabase& db) {
     bodyAt += db.records[i].size();
   }
   out += db.appInfo;
-  for (const auto& body : db.records) out += body;
+  out += db.records.Bytes();
   return out;
 }
 

@@ -52,12 +52,49 @@ struct PdbRecordEntry {
   std::uint32_t UniqueId() const { return attributes & kPdbUniqueIdMask; }
 };
 
+// Record bodies in index order, held back to back in one buffer as they lie in the
+// file, so that a database of many small records costs one allocation, not one each.
+class PdbBodies {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  // A view into the store; valid until the store changes.
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+  std::string_view back() const { return (*this)[size() - 1]; }
+  // All bodies together, exactly as the writer lays them out.
+  const std::string& Bytes() const { return bytes_; }
+
+  void reserve(std::size_t count, std::size_t bytes) {
+    ends_.reserve(count);
+    bytes_.reserve(bytes);
+  }
+  void push_back(std::string_view body) {
+    bytes_.append(body);
+    ends_.push_back(bytes_.size());
+  }
+  void pop_back() {
+    ends_.pop_back();
+    bytes_.resize(ends_.empty() ? 0 : ends_.back());
+  }
+  // Replaces body i; the bodies behind it move.
+  void Set(std::size_t i, std::string_view body);
+
+  bool operator==(const PdbBodies&) const = default;
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+};
+
 // A whole database in memory. A complete database has one body per entry.
 struct PdbDatabase {
   PdbHeader header;
   std::vector<PdbRecordEntry> entries;
-  std::string appInfo;               // the application-info block, opaque bytes
-  std::vector<std::string> records;  // record bodies in index order, opaque bytes
+  std::string appInfo;  // the application-info block, opaque bytes
+  PdbBodies records;    // record bodies in index order, opaque bytes
 };
 
 enum class PdbError {

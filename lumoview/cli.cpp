@@ -1,6 +1,7 @@
 #include "lumoview/cli.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "common/conversions.h"
 #include "common/pdb.h"
@@ -49,7 +50,7 @@ bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code
 }
 
 // A body as the handheld holds it: cut at the first zero byte, LF line ends.
-std::string ProgramText(const std::string& body) { return body.substr(0, body.find('\0')); }
+std::string ProgramText(std::string_view body) { return std::string(body.substr(0, body.find('\0'))); }
 
 int List(const std::string& path, std::ostream& out, std::ostream& err) {
   PdbDatabase db;

@@ -53,7 +53,7 @@ void Form1::LoadRecords() {
     tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
     aProgText.reserve(db.records.size());
     for (std::size_t i = 0; i < db.records.size(); ++i) {
-      std::string text = std::move(db.records[i]);
+      std::string text(db.records[i]);
       AddCR(text);  // also cuts the body at its first zero byte
       aProgText.push_back(codepage::ToUtf8(text));
       if (!aEntries[i].Deleted()) {
@@ -98,7 +98,7 @@ bool Form1::SaveRecords(std::string* error) {
   db.header = tHeader;
   db.entries = aEntries;
   db.appInfo = abAppInfo;
-  db.records.reserve(aProgText.size());
+  db.records.reserve(aProgText.size(), 0);
   for (const std::string& text : aProgText) {
     std::string body = codepage::FromUtf8(text);
     RemoveCR(body);

@@ -147,8 +147,8 @@ TEST(Pdb, AppInfoOffsetBeyondFirstRecordGivesEmptyBlock) {
 
 TEST(Pdb, ShorterDatabaseLeavesExactLength) {
   PdbDatabase db = ReadPdb(Build(ThreePrograms())).database;
-  db.records[0] = std::string("1\0", 2);
-  db.records[1] = std::string("\0", 1);
+  db.records.Set(0, std::string("1\0", 2));
+  db.records.Set(1, std::string("\0", 1));
   const std::string written = SerializePdb(db);
   EXPECT_EQ(written.size(), 78u + 8u * 3u + 10u + 2u + 1u + 4u);
   EXPECT_EQ(written.substr(written.size() - 4), std::string("new\0", 4));

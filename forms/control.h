@@ -4,6 +4,7 @@
 // value from code runs the same handler as the user's action would, synchronously,
 // inside the setter; setting an equal value runs nothing. User* methods stand for what
 // the user does; they do nothing (and return false) when the control takes no input.
+// Texts are UTF-8; a program converts the code page's 8-bit text at its edges.
 #pragma once
 
 #include <functional>
@@ -75,7 +76,9 @@ class Control {
   bool TakesInput() const;
 
   // Focus. SetFocus from code moves the focus here: LostFocus runs on the control that
-  // had it, then GotFocus here. UserFocus is the same when the control takes input.
+  // had it, then GotFocus here; a control that takes no input leaves the focus where
+  // it is. UserFocus is the same and says whether it was taken. No other User* action
+  // moves the focus: the view reports focus changes through UserFocus.
   void SetFocus();
   bool UserFocus();
   bool HasFocus() const;

@@ -90,7 +90,8 @@ class CheckBox : public Control {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
-  // 0 clear, 1 checked. Runs OnClick when the value changes.
+  // 0 clear, 1 checked (any other value counts as 1). Runs OnClick when the value
+  // changes.
   int Value() const { return value_; }
   void SetValue(int value);
   // Toggles the value.
@@ -127,21 +128,23 @@ class ListBox : public Control {
  public:
   ListBox(Form& form, std::string name, int index = -1);
 
-  // Adds a line at index (-1: at the end); item data 0. A selection at or behind the
-  // new line moves down with its line. Runs no handler.
+  // Adds a line at index (-1 or past the end: at the end); item data 0. A selection at
+  // or behind the new line moves down with its line. Runs no handler.
   void AddItem(std::string text, int index = -1);
-  // Removes a line. Removing the selected line leaves no selection (ListIndex -1);
-  // runs no handler.
+  // Removes a line (an index out of range removes nothing). Removing the selected line
+  // leaves no selection (ListIndex -1); runs no handler.
   void RemoveItem(int index);
   // Removes every line; ListIndex becomes -1; runs no handler.
   void Clear();
 
+  // Out of range, List reads "" and ItemData 0, and the setters change nothing.
   int ListCount() const { return static_cast<int>(items_.size()); }
   const std::string& List(int index) const;
   void SetList(int index, std::string text);
   std::int32_t ItemData(int index) const;
   void SetItemData(int index, std::int32_t data);
-  // Index of the line added last, -1 before any.
+  // Index of the line added last, -1 before any; it follows its line when lines
+  // before it are removed, and is -1 once that line is removed.
   int NewIndex() const { return newIndex_; }
 
   // The current line (-1 none). Setting it selects that one line alone and runs

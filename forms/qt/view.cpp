@@ -24,13 +24,19 @@ bool Finished(const Form& form) { return form.Closed() || form.Ended(); }
 int Run(Form& form) {
   std::string error;
   if (!HaveWidgets(&error)) return 1;
+  // The form, not the last window closing, ends the loop: a message box shown while
+  // the form loads must not quit the program when it closes.
+  const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   form.Load();
-  if (Finished(form)) return 0;
-  FormWindow window(form);
-  QEventLoop loop;
-  window.onFinished = [&loop] { loop.quit(); };
-  window.show();
-  if (!Finished(form)) loop.exec();
+  if (!Finished(form)) {
+    FormWindow window(form);
+    QEventLoop loop;
+    window.onFinished = [&loop] { loop.quit(); };
+    window.show();
+    if (!Finished(form)) loop.exec();
+  }
+  QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
   return 0;
 }
 

@@ -380,5 +380,27 @@ TEST_F(ViewTest, ControlMovedIntoAFrameFollowsWithItsOptionGroup) {
   EXPECT_TRUE(Widget<QRadioButton>(window, form.optMode[0])->isChecked());
 }
 
+TEST_F(ViewTest, RunLoadsShowsAndReturnsWhenTheFormCloses) {
+  int loads = 0;
+  form.OnLoad = [&] {
+    ++loads;
+    // Once the window is up, the user presses the close box.
+    QTimer::singleShot(0, [] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && dynamic_cast<FormWindow*>(top) != nullptr) top->close();
+      }
+    });
+  };
+  EXPECT_EQ(qtview::Run(form), 0);
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(ViewTest, RunReturnsAtOnceWhenLoadEndsTheProgram) {
+  form.OnLoad = [&] { form.End(); };
+  EXPECT_EQ(qtview::Run(form), 0);
+  EXPECT_TRUE(form.Ended());
+}
+
 }  // namespace
 }  // namespace brindle::forms::qtview

@@ -8,8 +8,19 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tamsel brindle-demo >/dev/null
+echo "Building tamsel in $build (the first build takes a few minutes)..."
+# A user's build does not stop at a warning of their compiler; CI keeps them errors.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+         -DBRINDLE_WERROR=OFF &&
+       cmake --build "$build" -j "$(nproc)" --target tamsel brindle-demo; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "run.sh: the build failed (above)" >&2
+  exit 1
+fi
+rm -f "$log"
+trap - EXIT
 bin=$build/bin
 
 "$bin/brindle-demo" --if-missing

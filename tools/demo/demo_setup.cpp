@@ -19,7 +19,10 @@ using Values = std::vector<std::pair<std::string_view, RegValue>>;
 
 std::string KeyPath(std::string_view key) {
   std::string path(layout::kRoot);
-  if (!key.empty()) path += "\\" + std::string(key);
+  if (!key.empty()) {
+    path += '\\';
+    path += key;
+  }
   return path;
 }
 

@@ -47,4 +47,44 @@ LONG Call::Resolve(const std::vector<std::string>& path, std::int64_t* id) {
   return rc;
 }
 
+namespace {
+
+constexpr std::size_t kMaxRemembered = 4096;
+
+std::string CacheKey(std::int64_t start, const std::vector<std::string>& path) {
+  std::string text = std::to_string(start);
+  for (const std::string& part : path) text += '\\' + Fold(part);
+  return text;
+}
+
+}  // namespace
+
+bool Call::Recall(const std::vector<std::string>& path, std::int64_t* id, LONG* rc) {
+  if (path.empty()) {
+    *id = key.id;
+    *rc = CheckAlive();
+    return true;
+  }
+  auto found = store.paths.find(CacheKey(key.id, path));
+  if (found == store.paths.end()) return false;
+  // A key with subkeys cannot be deleted, so while the key found exists, so does every
+  // key on the way to it, the handle's key included.
+  Query exists = store.Prepared(Stmt::kKeyExists);
+  exists.Bind(1, found->second);
+  int step = exists.Step();
+  if (step == SQLITE_DONE) {
+    store.paths.erase(found);
+    return false;
+  }
+  *rc = step == SQLITE_ROW ? ERROR_SUCCESS : ErrorFromSqlite(step);
+  *id = found->second;
+  return true;
+}
+
+void Call::Remember(const std::vector<std::string>& path, std::int64_t id) {
+  if (path.empty()) return;
+  if (store.paths.size() >= kMaxRemembered) store.paths.clear();
+  store.paths[CacheKey(key.id, path)] = id;
+}
+
 }  // namespace brindle::winreg

@@ -29,4 +29,10 @@ bool Handles::Remove(HKEY handle) {
 
 void Handles::Clear() { table_.clear(); }
 
+void Handles::ForgetKeysAbove(std::int64_t last) {
+  for (auto& [handle, key] : table_) {
+    if (key.id > last) key.id = 0;  // no row has id 0
+  }
+}
+
 }  // namespace brindle::winreg

@@ -25,6 +25,9 @@ class Handles {
   HKEY Add(const OpenKey& key);
   bool Remove(HKEY handle);
   void Clear();
+  // Handles to keys with an id above last now name no key (ERROR_KEY_DELETED): those
+  // keys were made in a transaction that was rolled back, and their ids come again.
+  void ForgetKeysAbove(std::int64_t last);
 
  private:
   Handles() = default;

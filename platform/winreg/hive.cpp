@@ -14,6 +14,19 @@ std::string FromEnvironment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+// The highest key id handed out so far.
+std::int64_t LastKeyId(winreg::Store& store) {
+  sqlite3_stmt* stmt = nullptr;
+  std::int64_t last = winreg::kRootKeyId;
+  if (sqlite3_prepare_v2(store.Db(), "SELECT seq FROM sqlite_sequence WHERE name = 'keys'",
+                         -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    last = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return last;
+}
+
 }  // namespace
 
 std::string Path() {
@@ -47,24 +60,32 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
   if (store.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
     return fail("registry hive " + Path() + ": cannot lock: " + sqlite3_errmsg(store.Db()));
   }
+  std::int64_t last_key = LastKeyId(store);
+  // What the transaction made is gone after a rollback, and the ids of its keys will be
+  // handed out again: nothing in this process may still point at them.
+  auto roll_back = [&] {
+    store.Exec("ROLLBACK");
+    store.paths.clear();
+    winreg::Handles::Instance().ForgetKeysAbove(last_key);
+  };
   store.outer_transaction = true;
   bool keep = false;
   try {
     keep = fn();
   } catch (...) {
     store.outer_transaction = false;
-    store.Exec("ROLLBACK");
+    roll_back();
     throw;
   }
   store.outer_transaction = false;
   if (!keep) {
-    store.Exec("ROLLBACK");
+    roll_back();
     return false;
   }
   if (store.Exec("COMMIT") != SQLITE_OK) {
     std::string why = "registry hive " + Path() + ": cannot commit: " +
                       sqlite3_errmsg(store.Db());
-    store.Exec("ROLLBACK");
+    roll_back();
     return fail(why);
   }
   return true;

@@ -21,11 +21,15 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDe
   if (call.status != ERROR_SUCCESS) return call.status;
   std::vector<std::string> path;
   if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
-  CallTransaction transaction(call.store, false);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
   std::int64_t id = 0;
-  LONG rc = call.Resolve(path, &id);
-  if (rc == ERROR_SUCCESS) rc = transaction.Commit();
+  LONG rc = ERROR_SUCCESS;
+  if (!call.Recall(path, &id, &rc)) {
+    CallTransaction transaction(call.store, false);
+    if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+    rc = call.Resolve(path, &id);
+    if (rc == ERROR_SUCCESS) rc = transaction.Commit();
+    if (rc == ERROR_SUCCESS) call.Remember(path, id);
+  }
   if (rc != ERROR_SUCCESS) return rc;
   *phkResult = call.handles.Add(OpenKey{id, samDesired});
   return ERROR_SUCCESS;

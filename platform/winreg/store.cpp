@@ -1,6 +1,8 @@
 #include "platform/winreg/store.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 
 #include "platform/winreg/hive.h"
@@ -43,7 +45,10 @@ constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = 
     " FROM vals WHERE key = ?1",
     "DELETE FROM keys WHERE id = ?1",
     "DELETE FROM vals WHERE key = ?1",
-    "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2",
+    // One statement, so that a read needs no transaction of its own: no row when the
+    // key is gone, a row of NULLs when only the value is missing.
+    "SELECT v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = k.id AND v.fold = ?2"
+    " WHERE k.id = ?1",
     "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2",
     "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)",
     "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
@@ -89,7 +94,7 @@ std::string Store::EnsureOpen() {
     return line;
   };
   // Only now, with the file known to be a hive or empty, does anything get written.
-  if (Exec("PRAGMA journal_mode = WAL") != SQLITE_OK) return fail("cannot enable WAL");
+  if (!EnableWal()) return fail("cannot enable WAL");
   Exec("PRAGMA synchronous = NORMAL");
   if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail("cannot lock");
   sqlite3_stmt* version = nullptr;
@@ -108,6 +113,24 @@ std::string Store::EnsureOpen() {
     return fail("cannot commit");
   }
   return Prepare();
+}
+
+bool Store::EnableWal() {
+  // Switching a new file to WAL while another process does the same can fail at once
+  // instead of waiting on the busy handler; after a moment the other has done it.
+  for (int waited = 0; waited < kBusyTimeoutMs; waited += 10) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    int rc = sqlite3_finalize(stmt);
+    if (mode == "wal") return true;
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 std::string Store::Prepare() {
@@ -131,6 +154,7 @@ void Store::Close() {
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
   outer_transaction = false;
+  paths.clear();
 }
 
 LONG ErrorFromSqlite(int rc) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/winreg/winreg.h"
 
@@ -57,6 +58,7 @@ class Query {
   }
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int Step() { return sqlite3_step(stmt_); }
+  bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Bytes(int column) const;
 
@@ -87,9 +89,15 @@ class Store {
   // Whether an InTransaction is in progress.
   bool outer_transaction = false;
 
+  // Key ids found by path, so that opening a key it has opened before takes one query.
+  // An entry is only a hint: it is checked against the hive before use, which is enough
+  // because keys never move and their ids are never reused.
+  std::unordered_map<std::string, std::int64_t> paths;
+
  private:
   Store() = default;
   std::string Prepare();
+  bool EnableWal();
 
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;

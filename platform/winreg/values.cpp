@@ -39,23 +39,19 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
   if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  CallTransaction transaction(call.store, false);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
-  LONG rc = call.CheckAlive();
-  if (rc != ERROR_SUCCESS) return rc;
+  // A single statement is a transaction by itself.
   DWORD type = 0;
   std::string data;
   {
     Query value = call.store.Prepared(Stmt::kGetValue);
     value.Bind(1, call.key.id).Bind(2, Fold(ValueName(lpValueName)));
     int step = value.Step();
-    if (step == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
     if (step != SQLITE_ROW) return ErrorFromSqlite(step);
+    if (value.IsNull(0)) return ERROR_FILE_NOT_FOUND;
     type = static_cast<DWORD>(value.Int(0));
     data = value.Bytes(1);
   }
-  rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS) return rc;
   if (lpType != nullptr) *lpType = type;
   return PutData(data, lpData, lpcbData);
 }

@@ -154,7 +154,7 @@ TYPED_TEST_P(RegistryContract, DeleteKeyRefusesAKeyWithSubkeys) {
 TYPED_TEST_P(RegistryContract, HandleToADeletedKey) {
   Key doomed(this->Create("Doomed"));
   Key other;
-  ASSERT_EQ(RegOpenKeyExA(this->root(), "Doomed", 0, 0x3F, other.out()), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(this->root(), "doomed", 0, 0x3F, other.out()), ERROR_SUCCESS);
   ASSERT_EQ(SetText(doomed.get(), "V", "1"), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteKeyA(this->root(), "Doomed"), ERROR_SUCCESS);
   // A new key of the same name is another key: the old handles stay dead.
@@ -182,6 +182,13 @@ TYPED_TEST_P(RegistryContract, HandleToADeletedKey) {
   }
   EXPECT_EQ(Values(successor.get()).size(), 0u);
   EXPECT_EQ(RegCloseKey(doomed.release()), ERROR_SUCCESS);
+
+  // Opening by the name again finds the new key, however the old one was found before.
+  ASSERT_EQ(SetText(successor.get(), "New", "yes"), ERROR_SUCCESS);
+  Key reopened;
+  ASSERT_EQ(RegOpenKeyExA(this->root(), "DOOMED", 0, 0x3F, reopened.out()), ERROR_SUCCESS);
+  EXPECT_EQ(Read(reopened.get(), "New").status, ERROR_SUCCESS);
+  EXPECT_EQ(Read(reopened.get(), "V").status, ERROR_FILE_NOT_FOUND);
 }
 
 TYPED_TEST_P(RegistryContract, InvalidHandles) {

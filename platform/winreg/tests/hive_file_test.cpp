@@ -252,6 +252,31 @@ TEST_F(HiveFileTest, InTransactionCommitsOrRollsBackEverything) {
   EXPECT_FALSE(inner_ran);
 }
 
+TEST_F(HiveFileTest, HandleFromARolledBackTransactionNamesNoKey) {
+  UseHive(dir_.File("hive.sqlite"));
+  HKEY made = nullptr;
+  std::string error;
+  EXPECT_FALSE(hive::InTransaction(
+      [&] {
+        EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Undone", &made), ERROR_SUCCESS);
+        Key again;  // opening by path inside the transaction, too
+        EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Undone", again.out()),
+                  ERROR_SUCCESS);
+        return false;
+      },
+      &error));
+  // The next keys made take the ids that the rolled-back ones had.
+  Key later;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Later", later.out()), ERROR_SUCCESS);
+  ASSERT_EQ(SetText(later.get(), "Mine", "1"), ERROR_SUCCESS);
+  EXPECT_EQ(SetText(made, "Stray", "x"), ERROR_KEY_DELETED);
+  EXPECT_EQ(Values(later.get()).size(), 1u);
+  Key undone;
+  EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Undone", undone.out()),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(made), ERROR_SUCCESS);
+}
+
 TEST_F(HiveFileTest, InTransactionReportsAnUnusableHive) {
   std::string path = dir_.File("text.sqlite");
   WriteFile(path, "plain text, not a hive\n");

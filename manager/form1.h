@@ -117,6 +117,10 @@ class Form1 : public forms::Form {
   void ShowNoEntry();
   void ShowGlobalBackup();
   void ProgramBug(int number);
+  // Why Update must not write the editor's fields (a message), or empty; on empty the
+  // Creator number and the Backups number (when whole) are set.
+  std::string CheckBeforeSaving(std::int32_t* creator, std::int32_t* backups,
+                                bool* backupsWhole) const;
 };
 
 }  // namespace brindle::manager

@@ -7,6 +7,7 @@
 #include "manager/entries.h"
 #include "manager/form1.h"
 #include "manager/texts.h"
+#include "platform/codepage/codepage.h"
 #include "platform/winreg/winreg.h"
 
 #ifndef BRINDLE_CONTACT
@@ -69,6 +70,32 @@ void Form1::ProgramBug(int number) {
          BRINDLE_CONTACT);
 }
 
+std::string Form1::CheckBeforeSaving(std::int32_t* creator, std::int32_t* backups,
+                                     bool* backupsWhole) const {
+  // A text the code page cannot hold would be stored with '?' in place of characters.
+  const auto storable = [this](int field) {
+    return codepage::CanEncode(txtData[field].Text())
+               ? std::string()
+               : texts::CannotStore(Label2[field].Caption(), codepage::Name());
+  };
+  for (int field : {kFieldModule, kFieldConduit, kFieldName, kFieldFile0, kFieldDirectory,
+                    kFieldRemote0}) {
+    if (std::string refusal = storable(field); !refusal.empty()) return refusal;
+  }
+  if (!PackCreator(txtData[kFieldCreator].Text(), creator)) {
+    return std::string(texts::kCreatorNeedsFour);
+  }
+  *backupsWhole = WholeNumber(txtData[kFieldBackups].Text(), backups);
+  // Brindle values are written when the Conduit text names the library, as it will once
+  // it is stored.
+  if (!NamesBrindleConduit(txtData[kFieldConduit].Text())) return {};
+  if (!*backupsWhole) return std::string(texts::kBackupsNotWhole);
+  for (int field : {kFieldNotify1, kFieldNotify2}) {
+    if (std::string refusal = storable(field); !refusal.empty()) return refusal;
+  }
+  return {};
+}
+
 void Form1::btnUpdate_Click() {
   if (!bDataChanged) {
     ProgramBug(12);
@@ -82,14 +109,11 @@ void Form1::btnUpdate_Click() {
   // Everything that could stop the save is checked before the first write, so a save
   // stores all values or none.
   std::int32_t creator = 0;
-  if (!PackCreator(txtData[kFieldCreator].Text(), &creator)) {
-    MsgBox(std::string(texts::kCreatorNeedsFour));
-    return;
-  }
   std::int32_t backups = 0;
-  const bool backupsWhole = WholeNumber(txtData[kFieldBackups].Text(), &backups);
-  if (!backupsWhole && NamesBrindleConduit(txtData[kFieldConduit].Text())) {
-    MsgBox(std::string(texts::kBackupsNotWhole));
+  bool backupsWhole = false;
+  if (const std::string refusal = CheckBeforeSaving(&creator, &backups, &backupsWhole);
+      !refusal.empty()) {
+    MsgBox(refusal);
     return;
   }
 

@@ -93,6 +93,10 @@ inline constexpr std::string_view kBadNextSyncDirection =
 // Input that Update refuses before it writes anything.
 inline constexpr std::string_view kCreatorNeedsFour = "The Creator Key must have four characters.";
 inline constexpr std::string_view kBackupsNotWhole = "The Number of Backups must be a whole number.";
+inline std::string CannotStore(const std::string& label, const std::string& codePage) {
+  return "The " + label + " holds characters that the code page " + codePage +
+         " cannot store.";
+}
 
 // Internal-error messages: "Program bug <n>" + kProgramBugTail + " " + the contact address.
 inline constexpr std::string_view kProgramBugTail =

@@ -294,6 +294,41 @@ TEST_F(ManagerTest, DisabledStoredAsTwoIsWrittenBackAsOne) {
   EXPECT_EQ(Get("Application0", "Disabled"), Number(1));
 }
 
+TEST_F(SavingTest, TextsTheCodePageCannotHoldAreRefused) {
+  struct Case {
+    int field;
+    bool execute;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kFieldName, false,
+       "The Conduit Name holds characters that the code page WINDOWS-1252 cannot store."},
+      {kFieldDirectory, false,
+       "The Data Directory holds characters that the code page WINDOWS-1252 cannot store."},
+      {kFieldNotify1, true,
+       "The Execute on Sync Start holds characters that the code page WINDOWS-1252 cannot "
+       "store."},
+      {kFieldNotify2, false,
+       "The Notify App Topic holds characters that the code page WINDOWS-1252 cannot store."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TearDown();
+    SetUp();
+    PutBrindle("Application0", "Lumo");
+    TestForm1& form = Start();
+    const std::vector<RegValue> before = Snapshot("Application0");
+    if (c.execute) form.optNotify[kOptExecute].UserClick();
+    form.txtData[kFieldRemote0].UserType("caf\xC3\xA9");  // é: fine in Windows-1252
+    ASSERT_TRUE(form.txtData[c.field].UserType("\xE6\xBC\xA2\xE5\xAD\x97"));
+    messages().Expect(c.message);
+    form.btnUpdate.UserClick();
+    messages().Verify();
+    EXPECT_EQ(Snapshot("Application0"), before) << "nothing written";
+    EXPECT_TRUE(form.btnUpdate.Enabled());
+  }
+}
+
 TEST_F(SavingTest, NumberOfBackupsOfABrindleEntry) {
   struct Case {
     const char* typed;

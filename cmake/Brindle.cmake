@@ -3,7 +3,10 @@
 add_library(brindle_warnings INTERFACE)
 target_compile_options(brindle_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused
-  -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough
+  # GCC 12 at -O3 reports std::string concatenation as overlapping copies (a known false
+  # positive in its headers).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(BRINDLE_WERROR)
   target_compile_options(brindle_warnings INTERFACE -Werror)
 endif()

@@ -4,6 +4,34 @@
 //
 // Only HKEY_CURRENT_USER is a root; any other predefined key gives ERROR_INVALID_HANDLE.
 // Names and REG_SZ data are the code page's bytes, exactly as the caller passes them.
+//
+// How the hive behaves where the system leaves room:
+// - Key and value names compare without regard to case by folding the bytes a-z to A-Z;
+//   every other byte, letters of the code page above 0x7F included, compares exactly.
+//   A name keeps the spelling it was created with; writing a value under another
+//   spelling replaces its data and type but keeps its name and place.
+// - Subkey paths use '\', several levels at once; one trailing '\' is allowed, an
+//   empty component elsewhere gives ERROR_BAD_PATHNAME. A null or empty subkey opens
+//   (or creates) the key itself again, always as a new handle. A component longer than
+//   255 bytes cannot be created (ERROR_INVALID_PARAMETER).
+// - Data of every type is stored and returned as the bytes passed, REG_SZ with or
+//   without its terminator. REG_DWORD is the four bytes of the number, little-endian.
+// - Access: reading values and RegQueryInfoKey/RegEnumValue need KEY_QUERY_VALUE,
+//   RegEnumKey KEY_ENUMERATE_SUB_KEYS, setting and deleting values KEY_SET_VALUE,
+//   creating a subkey and deleting one KEY_CREATE_SUB_KEY on the handle passed;
+//   otherwise ERROR_ACCESS_DENIED. Opening needs nothing. RegOpenKey and RegCreateKey
+//   ask for KEY_ALL_ACCESS.
+// - RegDeleteKey refuses a key that has subkeys (ERROR_ACCESS_DENIED); an empty subkey
+//   deletes the handle's own key; HKEY_CURRENT_USER itself cannot be deleted.
+// - Every call on a handle whose key has been deleted since, through any handle or by
+//   any process, gives ERROR_KEY_DELETED; RegCloseKey still closes it. A closed,
+//   null or made-up handle gives ERROR_INVALID_HANDLE.
+// - RegEnumKey goes through the subkeys in the order of their folded names, bytewise;
+//   RegEnumValue through the values in the order they were created; past the end
+//   ERROR_NO_MORE_ITEMS. Keys have no class, security descriptor or write time: they
+//   are reported empty and zero.
+// - Volatile keys are stored like others. Every call is one transaction of the hive;
+//   when the hive cannot be opened, calls give ERROR_REGISTRY_IO_FAILED.
 #pragma once
 
 #ifdef _WIN32

@@ -93,6 +93,28 @@ TEST_F(HiveProcessTest, FourProcessesShareOneHive) {
   EXPECT_EQ(IntegrityCheck(path_), "ok");
 }
 
+TEST_F(HiveProcessTest, KeyDeletedByAnotherProcess) {
+  constexpr const char* kPath = "Software\\Shared Entry";
+  Key mine;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kPath, mine.out()), ERROR_SUCCESS);
+  ASSERT_EQ(SetText(mine.get(), "Old", "1"), ERROR_SUCCESS);
+  Key by_path;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, by_path.out()), ERROR_SUCCESS);
+
+  Child other({HIVE_WORKER_PROGRAM, "recreate", kPath});
+  ASSERT_TRUE(other.started());
+  std::string errors = other.ReadAllErrors();
+  ASSERT_EQ(other.Wait(), 0) << errors;
+
+  EXPECT_EQ(Read(mine.get(), "Old").status, ERROR_KEY_DELETED);
+  EXPECT_EQ(SetText(by_path.get(), "Old", "2"), ERROR_KEY_DELETED);
+  // The same path now leads to the other process's new key.
+  Key fresh;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, fresh.out()), ERROR_SUCCESS);
+  EXPECT_EQ(Dword(fresh.get(), "Made"), 2u);
+  EXPECT_EQ(Read(fresh.get(), "Old").status, ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(HiveProcessTest, KilledWriterKeepsEveryCompletedCall) {
   std::set<DWORD> completed;
   {

@@ -1,6 +1,7 @@
 // A process that uses the hive beside others, for the multi-process tests.
 //   hive_worker share <index> <rounds>   own keys plus one shared counter, <rounds> times
 //   hive_worker writer                   writes keys until killed, one line per write
+//   hive_worker recreate <path>          deletes the key and makes it anew, value "Made"
 #include <unistd.h>
 
 #include <cstdio>
@@ -104,6 +105,15 @@ int Writer() {
   return 0;
 }
 
+int Recreate(const char* path) {
+  if (!Check(RegDeleteKeyA(HKEY_CURRENT_USER, path), "delete")) return 1;
+  HKEY key = nullptr;
+  if (!Check(RegCreateKeyA(HKEY_CURRENT_USER, path, &key), "create")) return 1;
+  LONG rc = SetDword(key, "Made", 2);
+  RegCloseKey(key);
+  return Check(rc, "set") ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
     return Share(std::atoi(argv[2]), std::atoi(argv[3]));
   }
   if (argc == 2 && std::strcmp(argv[1], "writer") == 0) return Writer();
-  std::fprintf(stderr, "usage: hive_worker share <index> <rounds> | hive_worker writer\n");
+  if (argc == 3 && std::strcmp(argv[1], "recreate") == 0) return Recreate(argv[2]);
+  std::fprintf(stderr, "usage: hive_worker share <index> <rounds> | writer | recreate <path>\n");
   return 2;
 }

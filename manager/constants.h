@@ -56,8 +56,7 @@ inline constexpr std::int32_t kLastGlobalDumpMode = 4;
 // Creator codes have four characters, packed first character highest.
 inline constexpr int kCreatorLength = 4;
 
-// A line names an entry by its first characters (Application / Component) and ends its
-// key name at the first space.
+// Appended to the Module Name for the Data File Name of an entry without File0.
 inline constexpr std::string_view kExtensionDat = ".dat";
 
 }  // namespace brindle::manager

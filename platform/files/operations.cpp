@@ -155,15 +155,24 @@ bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
   const std::string what = "cannot read " + path + ": ";
   Fd in(::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Fail(error, what + std::strerror(errno));
-  std::string data;
-  char buffer[64 * 1024];
+  // Read straight into a buffer of the file's size; keep going past it in case the file
+  // grew meanwhile.
+  struct stat st {};
+  std::size_t capacity = 64 * 1024;
+  if (::fstat(in.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    capacity = static_cast<std::size_t>(st.st_size) + 1;
+  }
+  std::string data(capacity, '\0');
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+    if (size == data.size()) data.resize(data.size() * 2);
+    const ssize_t got = ::read(in.get(), data.data() + size, data.size() - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Fail(error, what + std::strerror(errno));
     if (got == 0) break;
-    data.append(buffer, static_cast<std::size_t>(got));
+    size += static_cast<std::size_t>(got);
   }
+  data.resize(size);
   *bytes = std::move(data);
   return true;
 }

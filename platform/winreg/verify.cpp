@@ -9,12 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <chrono>
 
 namespace brindle::winreg {
 namespace {
 
 constexpr char kMagic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
 constexpr std::size_t kHeaderSize = 100;
+constexpr int kHeaderAttempts = 10;
 
 // One line, whatever SQLite's own text holds (quick_check reports on several lines).
 std::string Problem(const std::string& path, const std::string& reason) {
@@ -97,7 +100,7 @@ bool QueryText(sqlite3* db, const char* sql, std::string* text) {
   return ok;
 }
 
-std::string CheckContents(const std::string& path, sqlite3* db) {
+std::string CheckSnapshot(const std::string& path, sqlite3* db) {
   std::string text;
   if (!QueryText(db, "PRAGMA quick_check(1)", &text)) {
     return Problem(path, "corrupt database (" + text + ")");
@@ -120,6 +123,33 @@ std::string CheckContents(const std::string& path, sqlite3* db) {
   return {};
 }
 
+std::string CheckContents(const std::string& path, sqlite3* db) {
+  // One snapshot for all checks: another process may be creating the hive meanwhile.
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  std::string problem = CheckSnapshot(path, db);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return problem;
+}
+
+// Header and size of an existing file, read without SQLite.
+std::string CheckFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    return Problem(path, std::string("cannot read: ") + std::strerror(errno));
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Problem(path, std::string("cannot read: ") + std::strerror(errno));
+  unsigned char header[kHeaderSize] = {};
+  ssize_t got = pread(fd, header, sizeof header, 0);
+  int read_error = errno;
+  close(fd);
+  if (got < 0) return Problem(path, std::string("cannot read: ") + std::strerror(read_error));
+  // An empty file is an empty database to SQLite: nothing in it to lose.
+  if (got == 0) return {};
+  return CheckHeader(path, header, static_cast<std::size_t>(got),
+                     static_cast<std::uint64_t>(info.st_size));
+}
+
 }  // namespace
 
 std::string OpenVerified(const std::string& path, sqlite3** db) {
@@ -134,18 +164,15 @@ std::string OpenVerified(const std::string& path, sqlite3** db) {
   }
   if (!S_ISREG(info.st_mode)) return Problem(path, "not a regular file");
 
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Problem(path, std::string("cannot read: ") + std::strerror(errno));
-  unsigned char header[kHeaderSize] = {};
-  ssize_t got = pread(fd, header, sizeof header, 0);
-  int read_error = errno;
-  close(fd);
-  if (got < 0) return Problem(path, std::string("cannot read: ") + std::strerror(read_error));
-  // An empty file is an empty database to SQLite: nothing in it to lose.
-  if (got > 0) {
-    std::string problem = CheckHeader(path, header, static_cast<std::size_t>(got),
-                                      static_cast<std::uint64_t>(info.st_size));
-    if (!problem.empty()) return problem;
+  // The file may be growing under a checkpoint of another process, which writes the
+  // header before the pages behind it: a short file is only truncated if it stays so.
+  for (int attempt = 0;; ++attempt) {
+    std::string problem = CheckFile(path);
+    if (problem.empty()) break;
+    if (problem.find("truncated") == std::string::npos || attempt == kHeaderAttempts) {
+      return problem;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 
   int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE, nullptr);

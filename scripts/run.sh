@@ -9,11 +9,9 @@ scripts/deps.sh
 
 build=build/release
 echo "Building tamsel in $build (the first build takes a few minutes)..."
-# A user's build does not stop at a warning of their compiler; CI keeps them errors.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-         -DBRINDLE_WERROR=OFF &&
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
        cmake --build "$build" -j "$(nproc)" --target tamsel brindle-demo; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "run.sh: the build failed (above)" >&2

@@ -1,5 +1,6 @@
 #include "tools/demo/demo_setup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "common/layout.h"
+#include "common/pdb.h"
 #include "common/registry.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
@@ -50,6 +52,32 @@ bool WriteKey(std::string_view key, const Values& values, std::string* error) {
   }
   RegCloseKey(h);
   return ok;
+}
+
+// A small database of BASIC programs where the LumoView entry puts it, so that the
+// editor has something to show. Bodies are Pilot text: LF line ends and a zero byte.
+bool WriteDemoPrograms(const std::string& path, std::string* error) {
+  static constexpr std::string_view kPrograms[] = {
+      "10 REM Hello\n20 PRINT \"Hello from the Pilot\"\n30 END\n",
+      "10 REM Count to ten\n20 FOR I = 1 TO 10\n30 PRINT I\n40 NEXT I\n",
+      "10 REM Squares\n20 INPUT \"Number\"; N\n30 PRINT N; \" squared is \"; N * N\n",
+  };
+  PdbDatabase db;
+  constexpr std::string_view kName = "LumoPadDB";
+  std::copy(kName.begin(), kName.end(), db.header.name.begin());
+  db.header.type = 0x44415441;     // DATA
+  db.header.creator = 0x6C554D4F;  // lUMO, as the entry's Creator
+  db.header.appInfoOffset = 1;     // any non-zero offset: the writer places the block
+  db.appInfo = std::string(4, '\0');
+  std::uint32_t id = 0x1000;
+  for (std::string_view program : kPrograms) {
+    db.entries.push_back({0, id++});
+    std::string body(program);
+    body.push_back('\0');
+    db.records.push_back(body);
+  }
+  return files::ReplaceFile(
+      path, [&](files::Sink& sink) { return WritePdb(db, sink); }, error);
 }
 
 RegValue Text(std::string text) { return text; }
@@ -149,6 +177,15 @@ bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* repo
     return false;
   }
   report->push_back("directory " + pilotDir + " with the user directory " + userDir);
+  const std::string programs = files::JoinPath(lumoDir, "lumovw.pdb");
+  if (!files::FileExists(programs)) {
+    std::string why;
+    if (WriteDemoPrograms(programs, &why)) {
+      report->push_back("BASIC programs for LumoView in " + programs);
+    } else {
+      report->push_back("no BASIC programs for LumoView: " + why);
+    }
+  }
   for (const Key& key : keys) report->push_back("registry " + key.says);
   return true;
 }

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/pdb.h"
 #include "common/registry.h"
+#include "platform/files/files.h"
 #include "platform/winreg/hive.h"
 
 namespace brindle::demo {
@@ -51,7 +53,14 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   EXPECT_TRUE(IsBrindleConduit("Application1"));
   EXPECT_EQ(Read("Application1", "NotifyAppService"), RegValue(std::string("LumoView")));
   EXPECT_EQ(Read("Application1", "NotifyAppTopic"), RegValue(std::string("notify")));
-  EXPECT_EQ(report.size(), 8u);
+  EXPECT_EQ(report.size(), 9u);
+
+  std::string bytes;
+  ASSERT_TRUE(files::ReadFile((dir_ / "pilot" / "DemoUser" / "LumoView" / "lumovw.pdb").string(),
+                              &bytes));
+  const PdbReadResult programs = ReadPdb(bytes);
+  ASSERT_TRUE(programs.Complete()) << programs.Describe();
+  EXPECT_EQ(programs.database.records.size(), 3u);
 }
 
 TEST_F(DemoSetupTest, NeverTouchesAnExistingSetup) {

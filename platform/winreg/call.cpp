@@ -1,5 +1,8 @@
 #include "platform/winreg/call.h"
 
+#include <cstring>
+#include <utility>
+
 #include "platform/winreg/names.h"
 
 namespace brindle::winreg {
@@ -51,21 +54,24 @@ namespace {
 
 constexpr std::size_t kMaxRemembered = 4096;
 
-std::string CacheKey(std::int64_t start, const std::vector<std::string>& path) {
-  std::string text = std::to_string(start);
-  for (const std::string& part : path) text += '\\' + Fold(part);
+}  // namespace
+
+std::string Call::PathKey(const char* path) const {
+  // The start key's id and the folded path as written; spellings that differ only in
+  // case or a trailing '\' share an entry.
+  std::string text(reinterpret_cast<const char*>(&key.id), sizeof key.id);
+  std::size_t length = path != nullptr ? std::strlen(path) : 0;
+  if (length > 0 && path[length - 1] == '\\') --length;
+  text.reserve(text.size() + length);
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = path[i];
+    text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
   return text;
 }
 
-}  // namespace
-
-bool Call::Recall(const std::vector<std::string>& path, std::int64_t* id, LONG* rc) {
-  if (path.empty()) {
-    *id = key.id;
-    *rc = CheckAlive();
-    return true;
-  }
-  auto found = store.paths.find(CacheKey(key.id, path));
+bool Call::Recall(const std::string& path_key, std::int64_t* id, LONG* rc) {
+  auto found = store.paths.find(path_key);
   if (found == store.paths.end()) return false;
   // A key with subkeys cannot be deleted, so while the key found exists, so does every
   // key on the way to it, the handle's key included.
@@ -81,10 +87,9 @@ bool Call::Recall(const std::vector<std::string>& path, std::int64_t* id, LONG* 
   return true;
 }
 
-void Call::Remember(const std::vector<std::string>& path, std::int64_t id) {
-  if (path.empty()) return;
+void Call::Remember(std::string path_key, std::int64_t id) {
   if (store.paths.size() >= kMaxRemembered) store.paths.clear();
-  store.paths[CacheKey(key.id, path)] = id;
+  store.paths[std::move(path_key)] = id;
 }
 
 }  // namespace brindle::winreg

@@ -24,10 +24,12 @@ class Call {
   LONG FindChild(std::int64_t parent, const std::string& name, std::int64_t* id);
   // The key at path below the handle's key, which must still exist.
   LONG Resolve(const std::vector<std::string>& path, std::int64_t* id);
-  // The same from what an earlier Resolve found, in one query and so without a
-  // transaction; false when that is not known (any more).
-  bool Recall(const std::vector<std::string>& path, std::int64_t* id, LONG* rc);
-  void Remember(const std::vector<std::string>& path, std::int64_t id);
+  // What an earlier Resolve found for a subkey path from the handle's key, by the
+  // PathKey of that path: one query and so no transaction needed. False when that is
+  // not known (any more).
+  std::string PathKey(const char* path) const;
+  bool Recall(const std::string& path_key, std::int64_t* id, LONG* rc);
+  void Remember(std::string path_key, std::int64_t id);
 
   Store& store;
   Handles& handles;

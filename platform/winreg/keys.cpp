@@ -1,6 +1,7 @@
 // Opening, creating, enumerating, describing and deleting keys.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/winreg/call.h"
@@ -19,16 +20,18 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDe
   *phkResult = nullptr;
   Call call(hKey);
   if (call.status != ERROR_SUCCESS) return call.status;
-  std::vector<std::string> path;
-  if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
-  std::int64_t id = 0;
+  std::int64_t id = call.key.id;
   LONG rc = ERROR_SUCCESS;
-  if (!call.Recall(path, &id, &rc)) {
+  if (lpSubKey == nullptr || lpSubKey[0] == '\0') {
+    rc = call.CheckAlive();
+  } else if (std::string path_key = call.PathKey(lpSubKey); !call.Recall(path_key, &id, &rc)) {
+    std::vector<std::string> path;
+    if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
     CallTransaction transaction(call.store, false);
     if (transaction.status() != ERROR_SUCCESS) return transaction.status();
     rc = call.Resolve(path, &id);
     if (rc == ERROR_SUCCESS) rc = transaction.Commit();
-    if (rc == ERROR_SUCCESS) call.Remember(path, id);
+    if (rc == ERROR_SUCCESS) call.Remember(std::move(path_key), id);
   }
   if (rc != ERROR_SUCCESS) return rc;
   *phkResult = call.handles.Add(OpenKey{id, samDesired});

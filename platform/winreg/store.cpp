@@ -58,11 +58,11 @@ constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = 
 
 }  // namespace
 
-std::string Query::Bytes(int column) const {
+std::string_view Query::View(int column) const {
   const void* data = sqlite3_column_blob(stmt_, column);
   int size = sqlite3_column_bytes(stmt_, column);
   if (data == nullptr || size <= 0) return {};
-  return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  return std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 Store& Store::Instance() {

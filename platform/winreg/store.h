@@ -60,7 +60,9 @@ class Query {
   int Step() { return sqlite3_step(stmt_); }
   bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-  std::string Bytes(int column) const;
+  std::string Bytes(int column) const { return std::string(View(column)); }
+  // Valid until the next Step or the end of the query.
+  std::string_view View(int column) const;
 
  private:
   sqlite3_stmt* stmt_;

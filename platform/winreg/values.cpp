@@ -1,6 +1,7 @@
 // Reading, writing, enumerating and deleting values.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/winreg/call.h"
 #include "platform/winreg/names.h"
@@ -19,7 +20,7 @@ std::string ValueName(LPCSTR name) { return name != nullptr ? std::string(name) 
 
 // Hands data out as the system does: the size alone for a null buffer, ERROR_MORE_DATA
 // with the needed size for a short one.
-LONG PutData(const std::string& data, LPBYTE lpData, LPDWORD lpcbData) {
+LONG PutData(std::string_view data, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpcbData == nullptr) return ERROR_SUCCESS;
   DWORD room = *lpcbData;
   *lpcbData = static_cast<DWORD>(data.size());
@@ -39,21 +40,16 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
   if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  // A single statement is a transaction by itself.
-  DWORD type = 0;
-  std::string data;
-  {
-    Query value = call.store.Prepared(Stmt::kGetValue);
-    value.Bind(1, call.key.id).Bind(2, Fold(ValueName(lpValueName)));
-    int step = value.Step();
-    if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
-    if (step != SQLITE_ROW) return ErrorFromSqlite(step);
-    if (value.IsNull(0)) return ERROR_FILE_NOT_FOUND;
-    type = static_cast<DWORD>(value.Int(0));
-    data = value.Bytes(1);
-  }
-  if (lpType != nullptr) *lpType = type;
-  return PutData(data, lpData, lpcbData);
+  // A single statement is a transaction by itself. The data goes straight from the
+  // statement to the caller.
+  Query value = call.store.Prepared(Stmt::kGetValue);
+  value.Bind(1, call.key.id).Bind(2, Fold(ValueName(lpValueName)));
+  int step = value.Step();
+  if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
+  if (step != SQLITE_ROW) return ErrorFromSqlite(step);
+  if (value.IsNull(0)) return ERROR_FILE_NOT_FOUND;
+  if (lpType != nullptr) *lpType = static_cast<DWORD>(value.Int(0));
+  return PutData(value.View(1), lpData, lpcbData);
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,

@@ -97,7 +97,8 @@ void BM_SqlitePreparedSelect(benchmark::State& state) {
     sqlite3_stmt* find = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT k.id FROM keys k JOIN vals v ON v.key = k.id"
-                       " WHERE k.name = CAST('Application7' AS BLOB) AND v.fold = CAST('CONDUIT' AS BLOB)",
+                       " WHERE k.name = CAST('Application7' AS BLOB)"
+                       " AND v.fold = CAST('CONDUIT' AS BLOB)",
                        -1, &find, nullptr);
     if (sqlite3_step(find) == SQLITE_ROW) key_id = sqlite3_column_int64(find, 0);
     sqlite3_finalize(find);

@@ -4,9 +4,12 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/winreg/hive.h"
@@ -91,6 +94,51 @@ TEST_F(HiveProcessTest, FourProcessesShareOneHive) {
   }
   hive::Reset();
   EXPECT_EQ(IntegrityCheck(path_), "ok");
+}
+
+TEST_F(HiveProcessTest, ThreadsOfOneProcessShareItsHandles) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 100;
+  ASSERT_EQ(hive::Open(), "");
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      std::string own = "Software\\Threads\\T" + std::to_string(t);
+      for (int round = 0; round < kRounds; ++round) {
+        Key key;
+        bool ok = RegCreateKeyA(HKEY_CURRENT_USER, own.c_str(), key.out()) == ERROR_SUCCESS &&
+                  SetText(key.get(), "Round", std::to_string(round)) == ERROR_SUCCESS &&
+                  Read(key.get(), "Round").bytes == std::to_string(round) + '\0';
+        std::string error;
+        ok = ok && hive::InTransaction(
+                       [] {
+                         Key shared;
+                         if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Threads",
+                                           shared.out()) != ERROR_SUCCESS) {
+                           return false;
+                         }
+                         Stored counter = Read(shared.get(), "Counter");
+                         DWORD n = 0;
+                         if (counter.status == ERROR_SUCCESS) {
+                           std::memcpy(&n, counter.bytes.data(), sizeof n);
+                         }
+                         ++n;
+                         return RegSetValueExA(shared.get(), "Counter", 0, REG_DWORD,
+                                               reinterpret_cast<const BYTE*>(&n),
+                                               sizeof n) == ERROR_SUCCESS;
+                       },
+                       &error);
+        if (!ok) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  Key shared;
+  ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Threads", shared.out()), ERROR_SUCCESS);
+  EXPECT_EQ(Dword(shared.get(), "Counter"), static_cast<DWORD>(kThreads * kRounds));
+  EXPECT_EQ(SubkeyNames(shared.get()).size(), static_cast<std::size_t>(kThreads));
 }
 
 TEST_F(HiveProcessTest, KeyDeletedByAnotherProcess) {

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t restSize = size - 1;
 
   std::vector<std::uint8_t> picture(pictureLen, 0);
-  std::memcpy(picture.data(), rest, pictureLen < restSize ? pictureLen : restSize);
+  const std::size_t copied = pictureLen < restSize ? pictureLen : restSize;
+  if (copied > 0) std::memcpy(picture.data(), rest, copied);
   std::vector<std::uint8_t> extra{0};
   if (restSize > pictureLen && ExtraPartIsSound(rest + pictureLen, restSize - pictureLen)) {
     extra.assign(rest + pictureLen, rest + restSize);

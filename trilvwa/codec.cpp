@@ -1,6 +1,14 @@
 // The drawing record codec: 1-bit bitmaps (160 pixels of each row) to drawing records
 // and back.
+//
+// Both directions hold a band as three words of ink flags, one per group of eight byte
+// columns (the third group has only columns 16 to 19): bit 8 * i + j of a group's word
+// stands for row j of the group's column i. Taking the set bits from the lowest up visits
+// the inked bytes in the record's order, column by column and top row first, so the loops
+// that copy ink run once per inked byte and never test a white byte on its own.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,28 +21,99 @@ namespace {
 using brindle::trilvwa::BITMAPINFO;
 using brindle::trilvwa::BITMAPINFOHEADER;
 
-constexpr int kColumns = 20;           // byte columns the drawing covers: 160 pixels
-constexpr int kBandRows = 8;           // pixel rows per band
+constexpr int kColumns = 20;              // byte columns the drawing covers: 160 pixels
+constexpr int kBandRows = 8;              // pixel rows per band
+constexpr int kBandBytes = kColumns * kBandRows;
+constexpr int kGroups = 3;                // groups of eight byte columns, the last one short
+constexpr int kLastGroupColumns = kColumns - 8 * (kGroups - 1);
 constexpr std::int64_t kMinWindow = 144;  // rows of the smallest picture
-constexpr int kMaxBands = 255;         // the band count is one byte
-constexpr int kFirstBand = 3;          // format word and band count come first
+constexpr int kMaxBands = 255;            // the band count is one byte
+constexpr int kFirstBand = 3;             // format word and band count come first
 constexpr int kMaxBandBytes = 3 + kColumns + kColumns * kBandRows;  // 183, plus N
 
-constexpr std::uint8_t kWhite = 0xFF;
+constexpr std::uint64_t kByteOnes = 0x0101010101010101u;
+constexpr std::uint64_t kByteLow7 = 0x7F7F7F7F7F7F7F7Fu;
+constexpr std::uint64_t kByteHigh = 0x8080808080808080u;
+constexpr std::uint64_t kAllWhite = ~std::uint64_t{0};
+// The third group's word holds row bytes 16 to 19; its four high bytes are no columns
+// and are loaded as white so that they never hold ink.
+constexpr std::uint64_t kNoColumns = 0xFFFFFFFF00000000u;
 
-bool RowHasInk(const std::uint8_t* row) {
-  // The drawing's 20 bytes as two words and a half; any bit clear is ink.
-  std::uint64_t a;
-  std::uint64_t b;
-  std::uint32_t c;
-  std::memcpy(&a, row, 8);
-  std::memcpy(&b, row + 8, 8);
-  std::memcpy(&c, row + 16, 4);
-  return (a & b & (std::uint64_t{c} | 0xFFFFFFFF00000000u)) != ~std::uint64_t{0};
+using GroupInk = std::array<std::uint64_t, kGroups>;
+
+// Byte k of p in bits 8k to 8k + 7, whatever the machine's byte order.
+std::uint64_t LoadWord(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int k = 7; k >= 0; --k) v = (v << 8) | p[k];
+  }
+  return v;
 }
 
-// Bit reversal of a byte: the record numbers columns and rows from the high bit down,
-// the column sets below from the low bit up.
+std::uint64_t LoadHalfWord(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 4);
+  } else {
+    for (int k = 3; k >= 0; --k) v = (v << 8) | p[k];
+  }
+  return v;
+}
+
+void StoreWord(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  }
+}
+
+// Bit 7 of every byte of x that is 0xFF, no other bit. The sums stay within their bytes.
+constexpr std::uint64_t WhiteBytes(std::uint64_t x) {
+  return x & ((x & kByteLow7) + kByteOnes) & kByteHigh;
+}
+
+// Bit 0 of every byte of x that is not 0, no other bit.
+constexpr std::uint64_t NonZeroBytes(std::uint64_t x) {
+  return ((x | ((x & kByteLow7) + kByteLow7)) & kByteHigh) >> 7;
+}
+
+// Gathers bit 0 of each byte (no other bit may be set) into one byte, byte 0 in the high
+// bit: the band mask's order. The partial products land on distinct bits, so no carries.
+constexpr std::uint8_t GatherHighFirst(std::uint64_t lowBits) {
+  return static_cast<std::uint8_t>((lowBits * 0x8040201008040201u) >> 56);
+}
+
+// The same with byte 0 in the low bit.
+constexpr std::uint8_t GatherLowFirst(std::uint64_t lowBits) {
+  return static_cast<std::uint8_t>((lowBits * 0x0102040810204080u) >> 56);
+}
+
+// Reverses the bits of every byte: the record numbers rows from a byte's high bit down,
+// the group words from the low bit up.
+constexpr std::uint64_t ReverseBitsInBytes(std::uint64_t x) {
+  x = ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
+  x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
+  return ((x >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((x & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
+// Spelled out because the portable build has no population count instruction and the
+// compiler would otherwise call a library routine.
+constexpr int CountBits(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * kByteOnes) >> 56);
+}
+
+bool RowHasInk(const std::uint8_t* row) {
+  return (LoadWord(row) & LoadWord(row + 8) & (LoadHalfWord(row + 16) | kNoColumns)) !=
+         kAllWhite;
+}
+
+// Bit reversal of a byte, for the band mask's bytes.
 constexpr std::array<std::uint8_t, 256> kReversed = [] {
   std::array<std::uint8_t, 256> table{};
   for (unsigned v = 0; v < 256; ++v) {
@@ -45,94 +124,239 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
   return table;
 }();
 
-int LowestBit(std::uint32_t v) { return __builtin_ctz(v); }
-// Row of the highest set bit of a column mask: bit 7 is row 0.
-int FirstRow(unsigned mask) { return __builtin_clz(mask) - 24; }
+// Offset in a decoded band (rows of 20 bytes) of the byte that bit q of a group's word
+// stands for, from the group's first column.
+constexpr std::array<std::uint8_t, 64> kDecodedOffset = [] {
+  std::array<std::uint8_t, 64> table{};
+  for (int q = 0; q < 64; ++q) table[q] = static_cast<std::uint8_t>((q & 7) * kColumns + q / 8);
+  return table;
+}();
 
-// Encodes one band whose rows are rows[0..7] (null for rows beyond the bitmap, which
-// count as white) into out, the trailing length byte included. Returns the bytes
-// written: N + 1.
-int EncodeBand(const std::uint8_t* const rows[kBandRows], std::uint8_t* out) {
-  std::uint8_t columnMasks[kColumns];
-  std::uint8_t ink[kColumns * kBandRows];
-  std::uint32_t columns = 0;  // column i in bit i
-  int nMasks = 0;
-  int nInk = 0;
-  for (int i = 0; i < kColumns; ++i) {
-    std::uint8_t columnMask = 0;
-    for (int j = 0; j < kBandRows; ++j) {
-      if (rows[j] == nullptr) continue;
-      const std::uint8_t byte = rows[j][i];
-      if (byte != kWhite) {
-        columnMask |= static_cast<std::uint8_t>(0x80u >> j);
-        ink[nInk++] = static_cast<std::uint8_t>(~byte);
+// Moving the bytes of a word that a byte of flags selects down next to each other
+// (encoding the column masks) and back up (decoding them), without a loop: each selected
+// byte moves down by the number of unselected bytes below it, in three steps of one, two
+// and four bytes, each step moving the bytes whose distance has that bit. The steps never
+// let two bytes meet.
+struct ByteSelection {
+  std::uint64_t step[3];  // bytes that move in each step, where they are before it
+  std::uint64_t low;      // the first `count` bytes
+  int count;
+};
+
+constexpr std::array<ByteSelection, 256> kSelections = [] {
+  std::array<ByteSelection, 256> table{};
+  for (int flags = 0; flags < 256; ++flags) {
+    ByteSelection& s = table[static_cast<std::size_t>(flags)];
+    int at[8] = {};
+    int distance[8] = {};
+    int below = 0;
+    for (int k = 0; k < 8; ++k) {
+      at[k] = k;
+      if ((flags >> k) & 1) {
+        distance[k] = k - below;
+        ++below;
       }
     }
-    if (columnMask != 0) {
-      columns |= 1u << i;
-      columnMasks[nMasks++] = columnMask;
+    for (int step = 0; step < 3; ++step) {
+      for (int k = 0; k < 8; ++k) {
+        if (((flags >> k) & 1) && ((distance[k] >> step) & 1)) {
+          s.step[step] |= std::uint64_t{0xFF} << (8 * at[k]);
+          at[k] -= 1 << step;
+        }
+      }
+    }
+    s.count = below;
+    s.low = below == 8 ? kAllWhite : (std::uint64_t{1} << (8 * below)) - 1;
+  }
+  return table;
+}();
+
+// The selected bytes of x, the others 0, packed into the low bytes in their order.
+constexpr std::uint64_t PackBytes(std::uint64_t x, const ByteSelection& s) {
+  for (int step = 0; step < 3; ++step) {
+    const std::uint64_t moving = x & s.step[step];
+    x = (x ^ moving) | (moving >> (8 << step));
+  }
+  return x;
+}
+
+// The inverse: the first s.count bytes of x spread to the selected places, the rest 0.
+constexpr std::uint64_t SpreadBytes(std::uint64_t x, const ByteSelection& s) {
+  x &= s.low;
+  for (int step = 2; step >= 0; --step) {
+    const std::uint64_t moving = x & (s.step[step] >> (8 << step));
+    x = (x ^ moving) | (moving << (8 << step));
+  }
+  return x;
+}
+
+// ---- Encoding ----
+
+// Where the byte of bit q of a group's word lies from the group's first byte in the
+// band's first row, for rows `stride` bytes apart.
+struct RowOffsets {
+  explicit RowOffsets(std::int64_t stride) {
+    for (int q = 0; q < 64; ++q) at[q] = (q & 7) * stride + q / 8;
+  }
+  std::ptrdiff_t at[64];
+};
+
+// The ink flags of the band whose first row is row0. Without kAllRows only the first
+// `count` rows exist; the others count as white and are not read.
+template <bool kAllRows>
+GroupInk ReadBand(const std::uint8_t* row0, std::int64_t stride, int count) {
+  std::uint64_t white[kGroups] = {0, 0, 0};
+  for (int j = 0; j < kBandRows; ++j) {
+    std::uint64_t a = kAllWhite;
+    std::uint64_t b = kAllWhite;
+    std::uint64_t c = kAllWhite;
+    if (kAllRows || j < count) {
+      const std::uint8_t* row = row0 + j * stride;
+      a = LoadWord(row);
+      b = LoadWord(row + 8);
+      c = LoadHalfWord(row + 16) | kNoColumns;
+    }
+    // Row j's flags end up in bit j of every byte.
+    white[0] = (white[0] >> 1) | WhiteBytes(a);
+    white[1] = (white[1] >> 1) | WhiteBytes(b);
+    white[2] = (white[2] >> 1) | WhiteBytes(c);
+  }
+  // Every row of every column has its bit among the white flags: the rest is ink.
+  return {~white[0], ~white[1], ~white[2]};
+}
+
+// Bytes of the band's record, its length byte included: N + 1.
+int EncodedBandSize(const GroupInk& ink) {
+  const std::uint64_t columns =
+      NonZeroBytes(ink[0]) | (NonZeroBytes(ink[1]) << 1) | (NonZeroBytes(ink[2]) << 2);
+  return 3 + CountBits(columns) + CountBits(ink[0]) + CountBits(ink[1]) + CountBits(ink[2]) + 1;
+}
+
+// Bytes that EncodeBand may write beyond the band's length byte.
+constexpr int kEncodeSpill = 8;
+
+// Writes the band to out, its length byte included, and returns N + 1. The column masks
+// go out a word at a time, so up to kEncodeSpill bytes behind the band may be written
+// too: the caller writes what belongs there afterwards.
+int EncodeBand(const GroupInk& ink, const std::uint8_t* row0, const RowOffsets& offsets,
+               std::uint8_t* out) {
+  int n = 3;
+  for (int g = 0; g < kGroups; ++g) {
+    const std::uint8_t columns = GatherLowFirst(NonZeroBytes(ink[g]));
+    const ByteSelection& selection = kSelections[columns];
+    out[g] = kReversed[columns];
+    StoreWord(out + n, PackBytes(ReverseBitsInBytes(ink[g]), selection));
+    n += selection.count;
+  }
+  std::uint8_t* o = out + n;
+  for (int g = 0; g < kGroups; ++g) {
+    const std::uint8_t* group = row0 + 8 * g;
+    for (std::uint64_t m = ink[g]; m != 0; m &= m - 1) {
+      *o++ = static_cast<std::uint8_t>(~group[offsets.at[static_cast<unsigned>(std::countr_zero(m))]]);
     }
   }
-  out[0] = kReversed[columns & 0xFF];
-  out[1] = kReversed[(columns >> 8) & 0xFF];
-  out[2] = kReversed[(columns >> 16) & 0x0F];
-  std::memcpy(out + 3, columnMasks, static_cast<std::size_t>(nMasks));
-  std::memcpy(out + 3 + nMasks, ink, static_cast<std::size_t>(nInk));
-  const int length = 3 + nMasks + nInk;
-  out[length] = static_cast<std::uint8_t>(length);
-  return length + 1;
+  n = static_cast<int>(o - out);
+  out[n] = static_cast<std::uint8_t>(n);
+  return n + 1;
 }
 
-int CountBits(std::uint32_t value) { return __builtin_popcount(value); }
+// ---- Decoding ----
 
-// The columns of a band mask, column i in bit i; bits 3 to 0 of its third byte are no
-// column and are ignored.
-std::uint32_t BandColumns(const std::uint8_t* band) {
-  return std::uint32_t{kReversed[band[0]]} | (std::uint32_t{kReversed[band[1]]} << 8) |
-         (std::uint32_t{kReversed[band[2] & 0xF0]} << 16);
-}
+// A band of a record: its ink flags and where its ink bytes begin.
+struct StoredBand {
+  GroupInk ink;
+  const std::uint8_t* inkBytes;
+};
 
-// Bytes of band content (masks and ink, without the length byte) that the band at band
-// declares, reading no further than available bytes; -1 when they do not fit.
-int DeclaredBandBytes(const std::uint8_t* band, std::int64_t available) {
-  if (available < 3) return -1;
-  const int nMasks = CountBits(BandColumns(band));
-  if (3 + nMasks > available) return -1;
-  int nInk = 0;
-  for (int m = 0; m < nMasks; ++m) nInk += CountBits(band[3 + m]);
-  if (3 + nMasks + nInk > available) return -1;
-  return 3 + nMasks + nInk;
-}
+// The columns of each group of a band mask, column 8g + k in bit k of columns[g]; bits 3
+// to 0 of the mask's third byte are no column and are ignored.
+struct BandColumns {
+  explicit BandColumns(const std::uint8_t* band)
+      : columns{kReversed[band[0]], kReversed[band[1]], kReversed[band[2] & 0xF0]} {}
+  int Count() const {
+    return kSelections[columns[0]].count + kSelections[columns[1]].count +
+           kSelections[columns[2]].count;
+  }
+  std::uint8_t columns[kGroups];
+};
 
-// Decodes one band into the 8 rows of 20 bytes at rows. Returns the bytes it read.
-int DecodeBand(const std::uint8_t* band, std::uint8_t* rows) {
-  std::memset(rows, kWhite, kColumns * kBandRows);
-  const std::uint32_t columns = BandColumns(band);
+// Reads the ink flags of the band at band. Reads the column masks and one byte behind
+// them, an ink byte or the band's length byte.
+StoredBand ReadStoredBand(const std::uint8_t* band, const BandColumns& columns) {
   const std::uint8_t* masks = band + 3;
-  const std::uint8_t* ink = masks + CountBits(columns);
-  for (std::uint32_t c = columns; c != 0; c &= c - 1) {
-    const int i = LowestBit(c);
-    for (unsigned m = *masks++; m != 0;) {
-      const int j = FirstRow(m);
-      rows[j * kColumns + i] = static_cast<std::uint8_t>(~*ink++);
-      m ^= 0x80u >> j;
+  StoredBand stored{};
+  int next = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    std::uint64_t word = 0;
+    const int groupColumns = g + 1 < kGroups ? 8 : kLastGroupColumns;
+    for (int k = 0; k < groupColumns; ++k) {
+      const unsigned present = (columns.columns[g] >> k) & 1u;
+      word |= std::uint64_t{static_cast<unsigned>(masks[next]) * present} << (8 * k);
+      next += static_cast<int>(present);
     }
+    stored.ink[g] = ReverseBitsInBytes(word);
   }
-  return static_cast<int>(ink - band);
+  stored.inkBytes = masks + next;
+  return stored;
+}
+
+// Bytes from a band's start that ReadStoredBandFast reads.
+constexpr int kFastReadBytes = 3 + 16 + 8;
+
+// The same, reading the masks a word at a time: band must have kFastReadBytes readable.
+StoredBand ReadStoredBandFast(const std::uint8_t* band, const BandColumns& columns) {
+  const std::uint8_t* masks = band + 3;
+  StoredBand stored{};
+  int next = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    const ByteSelection& selection = kSelections[columns.columns[g]];
+    stored.ink[g] = ReverseBitsInBytes(SpreadBytes(LoadWord(masks + next), selection));
+    next += selection.count;
+  }
+  stored.inkBytes = masks + next;
+  return stored;
+}
+
+int InkCount(const GroupInk& ink) {
+  return CountBits(ink[0]) + CountBits(ink[1]) + CountBits(ink[2]);
 }
 
 // Walks the picture part backwards from its last byte and checks that every one of the
-// g1 bands lies behind offset 3 and holds what its masks declare.
-bool PicturePartIsSound(const std::uint8_t* record, std::int64_t pictureLen, int g1) {
+// g1 bands lies behind offset 3 and holds what its masks declare; bands[k] receives
+// band k.
+bool ReadPicturePart(const std::uint8_t* record, std::int64_t pictureLen, int g1,
+                     StoredBand* bands) {
   std::int64_t p = pictureLen - 1;
   for (int k = g1 - 1; k >= 0; --k) {
     if (p < kFirstBand) return false;
-    const std::int64_t start = p - record[p];
-    if (start < kFirstBand) return false;
-    if (DeclaredBandBytes(record + start, p - start) < 0) return false;
+    const int length = record[p];
+    const std::int64_t start = p - length;
+    if (start < kFirstBand || length < 3) return false;
+    const std::uint8_t* band = record + start;
+    const BandColumns columns(band);
+    const int nMasks = columns.Count();
+    // The masks and the byte behind them lie inside the band, its length byte included.
+    if (3 + nMasks > length) return false;
+    bands[k] = pictureLen - start >= kFastReadBytes ? ReadStoredBandFast(band, columns)
+                                                    : ReadStoredBand(band, columns);
+    if (3 + nMasks + InkCount(bands[k].ink) > length) return false;
     p = start - 1;
   }
   return true;
+}
+
+// Writes the band's 8 rows of 20 bytes at rows, every byte. Returns the end of its ink.
+const std::uint8_t* DecodeBand(const StoredBand& band, std::uint8_t* rows) {
+  std::memset(rows, 0xFF, kBandBytes);
+  const std::uint8_t* ink = band.inkBytes;
+  for (int g = 0; g < kGroups; ++g) {
+    std::uint8_t* group = rows + 8 * g;
+    for (std::uint64_t m = band.ink[g]; m != 0; m &= m - 1) {
+      group[kDecodedOffset[static_cast<unsigned>(std::countr_zero(m))]] =
+          static_cast<std::uint8_t>(~*ink++);
+    }
+  }
+  return ink;
 }
 
 }  // namespace
@@ -163,19 +387,51 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvBmpToTpEx(const BITMAPINFOHEADER* pInfo,
   const std::int64_t bands = (last - first) / kBandRows + 1;
   if (bands > kMaxBands) return brindle::trilvwa::kTooManyBands;
 
-  // A size query encodes each band into a scratch band and keeps only its length.
-  std::uint8_t scratch[kMaxBandBytes + 1];
-  std::uint8_t* out = pOut != nullptr ? pOut + kFirstBand : nullptr;
+  // Bands wholly inside the bitmap, then at most one that it ends in, then white ones.
+  const std::int64_t fullBands =
+      height > first ? std::min(bands, (height - first) / kBandRows) : 0;
+  const bool partialBand = fullBands < bands && first + fullBands * kBandRows < height;
+  const int partialRows =
+      partialBand ? static_cast<int>(height - first - fullBands * kBandRows) : 0;
+  const std::int64_t readBands = fullBands + (partialBand ? 1 : 0);
+  constexpr int kBlankBandSize = 4;  // no columns, N = 3
+
   std::int64_t pictureLen = kFirstBand;
-  for (std::int64_t b = 0; b < bands; ++b) {
-    const std::uint8_t* rows[kBandRows];
-    for (int j = 0; j < kBandRows; ++j) {
-      const std::int64_t r = first + b * kBandRows + j;
-      rows[j] = r < height ? row(r) : nullptr;
+  if (pOut == nullptr) {
+    for (std::int64_t b = 0; b < fullBands; ++b) {
+      pictureLen += EncodedBandSize(ReadBand<true>(row(first + b * kBandRows), stride, 0));
     }
-    const int written = EncodeBand(rows, out != nullptr ? out : scratch);
-    if (out != nullptr) out += written;
-    pictureLen += written;
+    if (partialBand) {
+      pictureLen += EncodedBandSize(
+          ReadBand<false>(row(first + fullBands * kBandRows), stride, partialRows));
+    }
+    pictureLen += kBlankBandSize * (bands - readBands);
+  } else {
+    const RowOffsets offsets(stride);
+    std::uint8_t* out = pOut + kFirstBand;
+    for (std::int64_t b = 0; b < readBands; ++b) {
+      const std::uint8_t* row0 = row(first + b * kBandRows);
+      const GroupInk ink = b < fullBands ? ReadBand<true>(row0, stride, 0)
+                                         : ReadBand<false>(row0, stride, partialRows);
+      // Every later band takes at least 4 bytes and the record ends in at least two
+      // more, so only the last two bands' spill could run past it.
+      if (b + 2 < bands) {
+        out += EncodeBand(ink, row0, offsets, out);
+      } else {
+        std::uint8_t spill[kMaxBandBytes + 1 + kEncodeSpill];
+        const int written = EncodeBand(ink, row0, offsets, spill);
+        std::memcpy(out, spill, static_cast<std::size_t>(written));
+        out += written;
+      }
+    }
+    for (std::int64_t b = readBands; b < bands; ++b) {
+      out[0] = 0;
+      out[1] = 0;
+      out[2] = 0;
+      out[3] = 3;
+      out += kBlankBandSize;
+    }
+    pictureLen = out - pOut;
   }
 
   const std::size_t nameLen = pszName != nullptr ? std::strlen(pszName) : 0;
@@ -185,6 +441,7 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvBmpToTpEx(const BITMAPINFOHEADER* pInfo,
   pOut[0] = 0;
   pOut[1] = 0;
   pOut[2] = static_cast<std::uint8_t>(bands);
+  std::uint8_t* out = pOut + pictureLen;
   *out++ = 0;  // no further bands
   if (nameLen > 0) std::memcpy(out, pszName, nameLen);
   out[nameLen] = 0;
@@ -205,7 +462,10 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvTpToBmpEx(const std::uint8_t* pRecord,
   if (format != 0) return format;
   if (nPictureLen < kFirstBand) return brindle::trilvwa::kBadPicturePart;
   const int g1 = pRecord[2];
-  if (!PicturePartIsSound(pRecord, nPictureLen, g1)) return brindle::trilvwa::kBadPicturePart;
+  StoredBand pictureBands[kMaxBands];
+  if (!ReadPicturePart(pRecord, nPictureLen, g1, pictureBands)) {
+    return brindle::trilvwa::kBadPicturePart;
+  }
   const int g2 = pExtra[0];
   const int bands = g1 + g2;
 
@@ -225,17 +485,11 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvTpToBmpEx(const std::uint8_t* pRecord,
   pInfo->bmiColors[1] = {0xFF, 0xFF, 0xFF, 0x00};
   if (pBits == nullptr) return 0;
 
-  constexpr int kBandBytes = kColumns * kBandRows;
-  const std::uint8_t* p = pRecord + nPictureLen - 1;
-  for (int k = g1 - 1; k >= 0; --k) {
-    const std::uint8_t* band = p - *p;
-    DecodeBand(band, pBits + k * kBandBytes);
-    p = band - 1;
-  }
+  for (int k = 0; k < g1; ++k) DecodeBand(pictureBands[k], pBits + k * kBandBytes);
   // The extra part runs forwards: its first band is the picture's bottom band.
   const std::uint8_t* q = pExtra + 1;
   for (int k = bands - 1; k >= g1; --k) {
-    q += DecodeBand(q, pBits + k * kBandBytes);
+    q = DecodeBand(ReadStoredBand(q, BandColumns(q)), pBits + k * kBandBytes);
     ++q;  // its length byte
   }
   *pnRows = kBandRows * g1;

@@ -21,9 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* error) {
+  errno = 0;
   std::ifstream in(name, std::ios::binary);
-  if (in) bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.bad() && in.is_open() && !fs::is_directory(name)) return true;
+  try {
+    if (in) bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The file buffer throws when read() fails, as it does on a directory.
+    in.setstate(std::ios::badbit);
+  }
+  if (!in.bad() && in.is_open()) return true;
   *error = "ERROR: Cannot read " + name + ": " + std::strerror(errno ? errno : EIO) + ".";
   return false;
 }

@@ -410,9 +410,12 @@ TEST_F(RegTest, AMalformedFileChangesNothing) {
   EXPECT_FALSE(KeyExists("Software\\New"));
   EXPECT_EQ(Get("Software\\Keep", "a")->data, "1\0"s);
 
-  r = Reg({"import", (dir_ / "missing.reg").string()});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err.substr(0, 20), "ERROR: Cannot read /");
+  for (const fs::path& unreadable : {dir_ / "missing.reg", dir_}) {
+    r = Reg({"import", unreadable.string()});
+    EXPECT_EQ(r.code, 1) << unreadable;
+    EXPECT_EQ(r.err.substr(0, 20), "ERROR: Cannot read /");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  }
 }
 
 TEST_F(RegTest, ExportAsksBeforeReplacingAFile) {

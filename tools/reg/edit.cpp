@@ -6,7 +6,6 @@
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "tools/reg/command_line.h"
-#include "tools/reg/commands.h"
 #include "tools/reg/hive_tree.h"
 #include "tools/reg/key_path.h"
 #include "tools/reg/messages.h"
@@ -126,8 +125,8 @@ int Add(const Options& options, Console& console) {
     if (EqualsAsciiNoCase(typeName, t.name)) spec = &t;
   }
   if (spec == nullptr) {
-    console.err << "ERROR: Invalid syntax: unknown type " << typeName << "\n" << text::kUsage;
-    return kExitUsage;
+    return console.Fail("ERROR: Unknown type " + typeName +
+                        "; the types are REG_SZ, REG_EXPAND_SZ, REG_DWORD and REG_BINARY.");
   }
   std::string bytes;
   if (!EncodeData(spec->type, spec->name, options.data, &bytes, &error)) {

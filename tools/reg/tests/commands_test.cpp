@@ -186,8 +186,10 @@ TEST_F(RegTest, AddChecksDataAgainstItsType) {
       {"binary odd digits", {"/v", "a", "/t", "REG_BINARY", "/d", "012"}, 1, 0, "", "ERROR: The data"},
       {"binary not hex", {"/v", "a", "/t", "REG_BINARY", "/d", "zz"}, 1, 0, "", "ERROR: The data"},
       {"not in code page", {"/v", "a", "/d", "\xCE\xA9"}, 1, 0, "", "ERROR: The data has characters"},
-      {"unknown type", {"/v", "a", "/t", "REG_QWORD", "/d", "1"}, 2, 0, "",
-       "ERROR: Invalid syntax: unknown type REG_QWORD\nUsage:"},
+      {"unknown type", {"/v", "a", "/t", "REG_QWORD", "/d", "1"}, 1, 0, "",
+       "ERROR: Unknown type REG_QWORD; the types are REG_SZ, REG_EXPAND_SZ, REG_DWORD and "
+       "REG_BINARY.\n"},
+      {"type name not a type", {"/v", "a", "/t", "SZ"}, 1, 0, "", "ERROR: Unknown type SZ;"},
   };
   for (const AddCase& c : cases) {
     SCOPED_TRACE(c.name);

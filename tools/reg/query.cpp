@@ -1,6 +1,7 @@
 // reg query: the layout of the system's tool. A blank line, the key's full name, one
 // line per value ("    name    TYPE    data"); without /s the subkeys' full names follow
-// after another blank line; a blank line ends the output.
+// after another blank line; a blank line ends the output. A value looked for with /s
+// ends with the number of matches instead.
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -171,6 +172,10 @@ int Query(const Options& options, Console& console) {
   }
   if (onlyValue && walk.shown == 0) return console.Fail(text::kNotFound);
   console.out << out.str() << '\n';
+  // A value looked for through a subtree is a search, and a search reports its count.
+  if (onlyValue && options.recurse) {
+    console.out << "End of search: " << walk.shown << " match(es) found.\n";
+  }
   return kExitOk;
 }
 

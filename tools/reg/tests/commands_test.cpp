@@ -136,7 +136,14 @@ TEST_F(RegTest, QueryPrintsTheSystemToolsLayout) {
   r = Reg({"query", "HKCU\\Software\\Q", "/ve"});
   EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Q\n    (Default)    REG_SZ    d\n\n");
   r = Reg({"query", "HKCU\\Software\\Q", "/v", "x", "/s"});
-  EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Q\\sub1\n    x    REG_SZ    1\n\n");
+  EXPECT_EQ(r.out,
+            "\nHKEY_CURRENT_USER\\Software\\Q\\sub1\n    x    REG_SZ    1\n\n"
+            "End of search: 1 match(es) found.\n");
+  r = Reg({"query", "HKCU\\Software\\Q", "/ve", "/s"});
+  EXPECT_EQ(r.out,
+            "\nHKEY_CURRENT_USER\\Software\\Q\n    (Default)    REG_SZ    d\n"
+            "\nHKEY_CURRENT_USER\\Software\\Q\\Sub0\n    (Default)    REG_DWORD    0xffffffff\n\n"
+            "End of search: 2 match(es) found.\n");
 }
 
 TEST_F(RegTest, QueryOfWhatIsMissingFails) {

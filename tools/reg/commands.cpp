@@ -134,6 +134,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   const std::string command = Lower(args[0]);
   for (const CommandSpec& spec : kCommands) {
     if (command != spec.name) continue;
+    if (args.size() == 2 && (args[1] == "/?" || args[1] == "-?")) {
+      out << text::kUsage;
+      return kExitOk;
+    }
     Options options;
     if (const std::string problem = ParseOptions(spec, args, &options); !problem.empty()) {
       return Usage(err, problem);

@@ -321,7 +321,13 @@ TEST_F(RegTest, WrongUsageAndOtherRoots) {
   const Result bad = Reg({"add", "HKCU\\Software\\\\A", "/f"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, std::string(text::kInvalidKey) + "\n");
-  EXPECT_EQ(Reg({"/?"}).code, 0);
+  for (const std::vector<std::string>& help :
+       {std::vector<std::string>{"/?"}, {"query", "/?"}, {"IMPORT", "-?"}}) {
+    const Result r = Reg(help);
+    EXPECT_EQ(r.code, 0) << help.back();
+    EXPECT_EQ(r.out, text::kUsage);
+    EXPECT_EQ(r.err, "");
+  }
   EXPECT_EQ(Get("Software\\A", "a")->data, "1\0"s);
 }
 

@@ -117,6 +117,8 @@ TRILVWA_API std::int32_t TRILVWA_CALL MakeBackupFiles(const char* pszFile, std::
 // pszDstName under hDstParent, merging into that key when it exists. Both handles stay
 // the caller's. Returns a Win32 error code, 0 on success; on failure part of the move may
 // have been done, and the source key still exists. ERROR_INVALID_PARAMETER, nothing
-// changed, when the destination is the source itself or lies inside it.
+// changed, when the destination is the source itself or lies inside it: by name (letters
+// a-z folded) when both parents are one handle; otherwise by a value set for the check in
+// the destination's deepest existing key and removed again.
 TRILVWA_API LONG TRILVWA_CALL RegRenameKey(HKEY hSrcParent, const char* pszSrcName,
                                            HKEY hDstParent, const char* pszDstName);

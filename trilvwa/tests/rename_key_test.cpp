@@ -138,6 +138,69 @@ INSTANTIATE_TEST_SUITE_P(
                       InsideCase{"Application3", "Application3\\Sub\\Deeper"},
                       InsideCase{"Application3\\", "Application3\\New"}));
 
+// The same through a destination parent handle other than the source's: another handle
+// of the same parent, the source itself, or a key inside it. Such handles cannot be told
+// apart by name; moving onto itself this way would delete the key with all it held.
+struct OtherHandleCase {
+  const char* situation;
+  const char* parent;  // the destination's parent, under the Pilot Desktop key
+  const char* dest;
+};
+
+class DestinationInsideSourceThroughOtherHandle
+    : public trilvwa_test::HiveTest,
+      public ::testing::WithParamInterface<OtherHandleCase> {};
+
+TEST_P(DestinationInsideSourceThroughOtherHandle, IsRefusedAndChangesNothing) {
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  SetString(desktop, "Application3", "Name", "three");
+  SetString(desktop, "Application3\\Sub", "Name", "sub");
+  OpenKey parent(desktop, GetParam().parent);
+
+  EXPECT_EQ(RegRenameKey(desktop, "Application3", parent, GetParam().dest),
+            ERROR_INVALID_PARAMETER);
+
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 1u);
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, true), 0u);
+  EXPECT_EQ(CountOf(desktop, "Application3", false), 1u);
+  EXPECT_EQ(CountOf(desktop, "Application3", true), 1u);
+  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", false), 0u);
+  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", true), 1u);
+  EXPECT_EQ(ValueOf(desktop, "Application3", "Name"), std::string("1:three\0", 8));
+  EXPECT_EQ(ValueOf(desktop, "Application3\\Sub", "Name"), std::string("1:sub\0", 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegRenameKey, DestinationInsideSourceThroughOtherHandle,
+    ::testing::Values(OtherHandleCase{"same_key_by_another_handle", "", "application3"},
+                      OtherHandleCase{"inside_by_name_under_another_handle", "",
+                                      "Application3\\Sub\\New\\Deeper"},
+                      OtherHandleCase{"under_the_source_itself", "Application3", "New"},
+                      OtherHandleCase{"onto_the_source_itself", "Application3", ""},
+                      OtherHandleCase{"onto_a_subkey", "Application3", "Sub"},
+                      OtherHandleCase{"under_a_subkey", "Application3\\Sub", "New\\Deeper"}),
+    [](const auto& param) { return std::string(param.param.situation); });
+
+TEST_F(RegRenameKeyTest, OtherHandleOutsideTheSourceStillMoves) {
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  SetString(desktop, "Application3\\Sub", "Name", "sub");
+  SetString(desktop, "Application3\\Sub\\Leaf", "Name", "leaf");
+  OpenKey again(HKEY_CURRENT_USER, kDesktop);
+  OpenKey three(desktop, "Application3");
+
+  // A sibling under another handle of the parent, then a subkey onto its own parent.
+  EXPECT_EQ(RegRenameKey(desktop, "Application3", again, "Application2"), ERROR_SUCCESS);
+  EXPECT_FALSE(KeyExists(desktop, "Application3"));
+  OpenKey two(desktop, "Application2");
+  EXPECT_EQ(RegRenameKey(two, "Sub", desktop, "Application2"), ERROR_SUCCESS);
+
+  EXPECT_EQ(ValueOf(desktop, "Application2", "Name"), std::string("1:sub\0", 6));
+  EXPECT_EQ(ValueOf(desktop, "Application2\\Leaf", "Name"), std::string("1:leaf\0", 7));
+  EXPECT_FALSE(KeyExists(desktop, "Application2\\Sub"));
+  EXPECT_EQ(CountOf(desktop, "Application2", true), 1u) << "no check value left behind";
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, true), 0u);
+}
+
 TEST_F(RegRenameKeyTest, NameThatOnlyStartsLikeTheSourceIsNotInside) {
   OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
   SetString(desktop, "Application3", "Name", "three");

@@ -167,16 +167,26 @@ class LineWidget : public QWidget {
   std::function<int(int)> px_;
 };
 
-// Brings a list widget's lines in line with texts; an unchanged head stays, so a list
-// that grows line by line is not rebuilt each time.
+// A list line is one row, as in the list boxes the forms were laid out for: a line that
+// holds a whole program with its line ends would otherwise fill the list on its own.
+QString OneRow(const std::string& text) {
+  QString row = ToQt(text);
+  row.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  row.replace(u'\r', u' ');
+  row.replace(u'\n', u' ');
+  return row;
+}
+
+// Brings a list widget's lines in line with the model's, each shown as show(text) gives
+// it; an unchanged head stays, so a list that grows line by line is not rebuilt each time.
 template <class Widget, class Model>
-void SyncLines(Widget* widget, const Model& model) {
+void SyncLines(Widget* widget, const Model& model, QString (*show)(const std::string&)) {
   const int want = model.ListCount();
   int keep = 0;
   const int have = widget->count();
-  while (keep < want && keep < have && FromQt(widget->itemText(keep)) == model.List(keep)) ++keep;
+  while (keep < want && keep < have && widget->itemText(keep) == show(model.List(keep))) ++keep;
   for (int i = have - 1; i >= keep; --i) widget->removeItem(i);
-  for (int i = keep; i < want; ++i) widget->addItem(ToQt(model.List(i)));
+  for (int i = keep; i < want; ++i) widget->addItem(show(model.List(i)));
 }
 
 // QListWidget speaks items rather than itemText/removeItem; this adapter lets the list
@@ -301,7 +311,7 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
     ListAdapter adapter{widget};
-    SyncLines(&adapter, list);
+    SyncLines(&adapter, list, OneRow);
     for (int i = 0; i < widget->count(); ++i) {
       QListWidgetItem* item = widget->item(i);
       if (item->isSelected() != list.Selected(i)) item->setSelected(list.Selected(i));
@@ -338,7 +348,7 @@ void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context) {
                          });
       }
     }
-    SyncLines(widget, combo);
+    SyncLines(widget, combo, ToQt);
     if (widget->currentIndex() != combo.ListIndex()) widget->setCurrentIndex(combo.ListIndex());
     if (editable) {
       const QSignalBlocker blockEdit(widget->lineEdit());

@@ -188,6 +188,27 @@ TEST_F(ViewTest, WidgetsStartWithTheModelsState) {
             QRect(window.Px(246), window.Px(262), window.Px(78), window.Px(26)));
 }
 
+TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
+  form.ListMain.AddItem("10 PRINT \"HI\"\r\n20 GOTO 10\r\n");
+  form.ListMain.AddItem("5 REM\ncaf\xC3\xA9\r");
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* list = Widget<QListWidget>(window, form.ListMain);
+  ASSERT_EQ(list->count(), 6);
+  EXPECT_EQ(list->item(4)->text(), QStringLiteral("10 PRINT \"HI\" 20 GOTO 10 "));
+  EXPECT_EQ(list->item(5)->text(), QString::fromUtf8("5 REM caf\xC3\xA9 "));
+  const int row = list->visualItemRect(list->item(0)).height();
+  EXPECT_EQ(list->visualItemRect(list->item(4)).height(), row);
+  // The model keeps the text as it was given, and a later push leaves the rows alone.
+  EXPECT_EQ(form.ListMain.List(4), "10 PRINT \"HI\"\r\n20 GOTO 10\r\n");
+  QListWidgetItem* kept = list->item(4);
+  form.ListMain.SetListIndex(4);
+  window.Flush();
+  EXPECT_EQ(list->item(4), kept);
+  EXPECT_TRUE(kept->isSelected());
+}
+
 TEST_F(ViewTest, ModelChangesReachTheWidgetsWithoutRunningHandlersAgain) {
   FormWindow window(form);
   int changes = 0, listClicks = 0, comboClicks = 0, checkClicks = 0, optionClicks = 0;

@@ -111,6 +111,9 @@ void Form1::LoadConduitEntry(const std::string& sKeyName) {
   chkData[kFieldDisabled].SetValue(disabled != 0 ? 1 : 0);
 
   for (int i = kFirstBasicField; i <= kLastBasicField; ++i) txtData[i].SetEnabled(brindle);
+  // The notification fields are never locked; they may still be off from an empty list.
+  txtData[kFieldNotify1].SetEnabled(true);
+  txtData[kFieldNotify2].SetEnabled(true);
   frmData[kFrameHotSync].SetVisible(syncRead || brindle);
   frmData[kFrameNotify].SetVisible(brindle);
   frmData[kFrameMisc].SetVisible(brindle);

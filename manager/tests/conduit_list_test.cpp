@@ -174,6 +174,22 @@ TEST_F(ManagerTest, EmptyListLeavesTheEditorEmptyAndDisabled) {
   EXPECT_TRUE(form.frmData[kFrameConduit].Visible());
 }
 
+TEST_F(ManagerTest, EntryLoadedAfterAnEmptyListIsUsable) {
+  TestForm1& form = Start();
+  ASSERT_EQ(form.ListMain.ListCount(), 0);
+  PutBrindle("Application0", "Arrived later");
+  form.FillConduitList();
+  ASSERT_EQ(form.sCurrentKey, "Application0");
+  for (int i : {0, 1, 3, 4, 5, 6, 7, 10, 11}) EXPECT_TRUE(form.txtData[i].TakesInput()) << i;
+  EXPECT_FALSE(form.txtData[kFieldModule].Enabled());
+  EXPECT_FALSE(form.txtData[kFieldPriority].Enabled());
+  for (int i : {kFieldSyncDirection, kFieldNextSyncDirection}) {
+    EXPECT_TRUE(form.comboData[i].TakesInput()) << i;
+  }
+  EXPECT_TRUE(form.optNotify[kOptExecute].TakesInput());
+  EXPECT_TRUE(form.chkData[kFieldDisabled].TakesInput());
+}
+
 TEST_F(ManagerTest, GapRepairBuildsTheListAgain) {
   PutBrindle("Application0", "First");
   PutBrindle("Application1", "Second");

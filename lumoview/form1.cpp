@@ -85,14 +85,17 @@ void Form1::Form_QueryUnload(int& cancel, int /*unloadMode*/) {
 
 void Form1::Form_LinkExecute(const std::string& command) {
   if (command == layout::kSyncStart) {
-    if (bDbModified && !bReadOnly) SaveReportingFailure();
+    bUnsavedAtSync = bDbModified && !bReadOnly && !SaveReportingFailure();
     sSavedCaption = Caption();
     SetCaption(sSavedCaption + std::string(layout::kSyncingSuffix));
     SetEnabled(false);
   } else if (command == layout::kSyncFinished) {
     SetEnabled(true);
     SetCaption(sSavedCaption);
-    LoadRecords();
+    const bool keep = bUnsavedAtSync && !AskYesNo(ReloadAfterFailedSave(sDbFile));
+    bUnsavedAtSync = false;
+    // Kept changes stay modified, so that closing the window saves them or asks.
+    if (!keep) LoadRecords();
   }
 }
 

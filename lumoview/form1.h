@@ -44,6 +44,9 @@ class Form1 : public forms::Form {
   // The last load did not read the whole file: what was read is shown, nothing is
   // changed and nothing is written back.
   bool bReadOnly = false;
+  // The save at "sync start" failed: the changes exist only here, so "sync finished"
+  // asks before reading the file again.
+  bool bUnsavedAtSync = false;
 
   // Writes the whole database to sDbFile without ever destroying the old file. False
   // with *error (one line) when it failed or the database is read-only; bDbModified is

@@ -58,4 +58,10 @@ inline std::string SaveFailedOnClose(const std::string& file, const std::string&
   return SaveFailed(file, reason) + "\n\nClose anyway and lose the changes?";
 }
 
+// Asked when a HotSync has finished after the changes could not be saved at its start.
+inline std::string ReloadAfterFailedSave(const std::string& file) {
+  return "The changes could not be saved before the HotSync, so " + file +
+         " does not hold them.\n\nRead the file again and lose the changes?";
+}
+
 }  // namespace brindle::lumoview

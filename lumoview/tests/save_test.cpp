@@ -111,5 +111,40 @@ TEST_F(LumoViewSave, FailedSaveOnSyncStartTellsTheUserAndKeepsChanges) {
   EXPECT_EQ(desktop.messages.Shown().at(0).title, "LumoView 2.0");
 }
 
+// Reading the file again after a failed save would silently drop the changes.
+TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
+  const std::string question = "The changes could not be saved before the HotSync, so " +
+                               path.string() +
+                               " does not hold them.\n\nRead the file again and lose the changes?";
+  desktop.messages.Expect(Message("the data could not be produced"));
+  desktop.messages.Expect(question, Answer::kNo);
+  form->LinkExecute("sync start");
+  form->LinkExecute("sync finished");
+  desktop.messages.Verify();
+  EXPECT_EQ(form->Caption(), "LumoView 2.0");
+  EXPECT_TRUE(form->Enabled());
+  EXPECT_TRUE(form->bDbModified);
+  EXPECT_EQ(form->List1.List(0), "edited");
+
+  // A sync whose save works asks nothing.
+  failing = false;
+  form->LinkExecute("sync start");
+  form->LinkExecute("sync finished");
+  EXPECT_EQ(desktop.messages.Shown().size(), 2u);
+  EXPECT_EQ(form->List1.List(0), "edited");
+  EXPECT_FALSE(form->bDbModified);
+
+  // Yes reads the file as the HotSync left it.
+  failing = true;
+  ASSERT_TRUE(form->Text1.UserType("edited again"));
+  desktop.messages.Expect(Message("the data could not be produced"));
+  desktop.messages.Expect(question, Answer::kYes);
+  form->LinkExecute("sync start");
+  form->LinkExecute("sync finished");
+  desktop.messages.Verify();
+  EXPECT_EQ(form->List1.List(0), "edited");
+  EXPECT_FALSE(form->bDbModified);
+}
+
 }  // namespace
 }  // namespace brindle::lumoview

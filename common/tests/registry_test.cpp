@@ -159,6 +159,13 @@ TEST_F(RegistryTest, ValueAccess) {
       {.what = "REG_DWORD", .hive = {{app, "Backups", REG_DWORD, Dword(5)}},
        .call = Call::kQuery, .key = app, .name = "Backups", .in = kUntouched,
        .out = std::int32_t{5}},
+      {.what = "REG_DWORD of two bytes reads as its number",
+       .hive = {{app, "Backups", REG_DWORD, Bytes({7, 1})}}, .call = Call::kQuery, .key = app,
+       .name = "Backups", .in = kUntouched, .out = std::int32_t{0x107}},
+      {.what = "REG_DWORD of eight bytes: 234, value untouched",
+       .hive = {{app, "Backups", REG_DWORD, Dword(5) + Dword(0)}}, .call = Call::kQuery,
+       .key = app, .name = "Backups", .in = kUntouched, .status = ERROR_MORE_DATA,
+       .out = kUntouched},
       {.what = "REG_DWORD is signed", .hive = {{app, "Creator", REG_DWORD, Dword(0xFFFFFFFE)}},
        .call = Call::kQuery, .key = app, .name = "Creator", .out = std::int32_t{-2}},
 

@@ -51,6 +51,11 @@ CodePage::CodePage(std::string name, const std::array<std::optional<char32_t>, 2
     }
   }
   std::sort(others_.begin(), others_.end());
+
+  for (int b = 0; b < 256; ++b) {
+    upper_utf8_size_[b] =
+        static_cast<std::uint8_t>(utf8::Append(ToUpper(chars_[b]), upper_utf8_[b].data()));
+  }
 }
 
 const CodePage& CodePage::Windows1252() {
@@ -115,6 +120,16 @@ std::string CodePage::FromUtf8(std::string_view utf8, std::size_t* unmappable) c
   return out;
 }
 
+std::string CodePage::UpperUtf8(std::string_view bytes) const {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.append(upper_utf8_[b].data(), upper_utf8_size_[b]);
+  }
+  return out;
+}
+
 bool CodePage::CanEncode(std::string_view utf8) const {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
@@ -122,6 +137,38 @@ bool CodePage::CanEncode(std::string_view utf8) const {
     if (ch == utf8::kMalformed || !Encode(ch)) return false;
   }
   return true;
+}
+
+char32_t ToUpper(char32_t ch) {
+  // Ranges where the capital lies a fixed distance below the small letter.
+  struct Shift {
+    char32_t first, last, down;
+  };
+  static constexpr Shift kShifts[] = {
+      {U'a', U'z', 0x20},       {0x00E0, 0x00F6, 0x20}, {0x00F8, 0x00FE, 0x20},
+      {0x03AC, 0x03AC, 0x26},   {0x03AD, 0x03AF, 0x25}, {0x03B1, 0x03C1, 0x20},
+      {0x03C2, 0x03C2, 0x1F},   {0x03C3, 0x03CB, 0x20}, {0x03CC, 0x03CC, 0x40},
+      {0x03CD, 0x03CE, 0x3F},   {0x0430, 0x044F, 0x20}, {0x0450, 0x045F, 0x50},
+  };
+  for (const Shift& s : kShifts) {
+    if (ch >= s.first && ch <= s.last) return ch - s.down;
+  }
+  if (ch == 0x00FF) return 0x0178;
+  // Ranges of capital and small letter pairs; odd tells whether the small letter of a
+  // pair has the odd code.
+  struct Pairs {
+    char32_t first, last;
+    bool odd;
+  };
+  static constexpr Pairs kPairs[] = {
+      {0x0100, 0x012F, true},  {0x0132, 0x0137, true}, {0x0139, 0x0148, false},
+      {0x014A, 0x0177, true},  {0x0179, 0x017E, false}, {0x0460, 0x0481, true},
+      {0x048A, 0x04BF, true},
+  };
+  for (const Pairs& p : kPairs) {
+    if (ch >= p.first && ch <= p.last && ((ch & 1u) != 0) == p.odd) return ch - 1;
+  }
+  return ch;
 }
 
 std::size_t Length(std::string_view utf8) {

@@ -31,6 +31,14 @@ bool CanEncode(std::string_view utf8);
 // The name of the code page in use, for messages ("WINDOWS-1252").
 std::string Name();
 
+// The capital of a letter, for comparing names without regard to case: Latin (Basic,
+// Latin-1 Supplement, Extended-A), Greek and Cyrillic small letters map to their capital;
+// every other character, and a letter whose capital is two characters (U+00DF) or would
+// change its meaning in a comparison (dotless and dotted i, long s, micro sign), maps to
+// itself. A fixed table, independent of the locale, because the hive keeps names folded
+// with it.
+char32_t ToUpper(char32_t ch);
+
 // Number of characters (code points) of a UTF-8 text. Each malformed sequence counts
 // as one character, as FromUtf8 turns it into one '?'.
 std::size_t Length(std::string_view utf8);
@@ -58,6 +66,10 @@ class CodePage {
   char32_t Decode(unsigned char byte) const { return chars_[byte]; }
   std::optional<unsigned char> Encode(char32_t ch) const;
 
+  // The text in UTF-8 with every letter in capitals (ToUpper): equal for two texts that
+  // differ only in case, and ordered bytewise as Unicode orders the capitals.
+  std::string UpperUtf8(std::string_view bytes) const;
+
   // Upper-case name ("WINDOWS-1252", "CP437").
   const std::string& name() const { return name_; }
 
@@ -71,11 +83,18 @@ class CodePage {
   std::array<std::uint8_t, 256> utf8_size_{};
   std::array<std::int16_t, 256> latin_{};  // byte of U+0000..U+00FF, -1 for none
   std::vector<std::pair<char32_t, unsigned char>> others_;  // sorted by character
+  std::array<std::array<char, 4>, 256> upper_utf8_{};  // UTF-8 of each byte's capital
+  std::array<std::uint8_t, 256> upper_utf8_size_{};
 };
 
 // The code page of this process: $BRINDLE_CODEPAGE, read at the first call; unset or
 // empty means Windows-1252. A name that cannot be used gives Windows-1252 and one line
 // on standard error.
 const CodePage& Current();
+
+// What Current() chooses, read from the environment now, with the reason for falling
+// back in *error instead of on standard error. For a shared library that holds its own
+// copy of this code, so that the process says it once.
+CodePage FromEnvironment(std::string* error = nullptr);
 
 }  // namespace brindle::codepage

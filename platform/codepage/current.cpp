@@ -15,21 +15,26 @@ bool IsWindows1252(std::string_view name) {
   return upper == "WINDOWS-1252" || upper == "CP1252";
 }
 
-CodePage Choose() {
+}  // namespace
+
+CodePage FromEnvironment(std::string* error) {
   const char* name = std::getenv("BRINDLE_CODEPAGE");
   // glibc's table for Windows-1252 lacks the five C1 stand-ins; ours is the same
   // otherwise and needs no iconv.
   if (name == nullptr || *name == '\0' || IsWindows1252(name)) return CodePage::Windows1252();
-  std::string error;
-  if (auto page = CodePage::Load(name, &error)) return *std::move(page);
-  std::cerr << "BRINDLE_CODEPAGE: " << error << "; using WINDOWS-1252\n";
+  std::string reason;
+  if (auto page = CodePage::Load(name, &reason)) return *std::move(page);
+  if (error != nullptr) *error = "BRINDLE_CODEPAGE: " + reason + "; using WINDOWS-1252";
   return CodePage::Windows1252();
 }
 
-}  // namespace
-
 const CodePage& Current() {
-  static const CodePage page = Choose();
+  static const CodePage page = [] {
+    std::string error;
+    CodePage chosen = FromEnvironment(&error);
+    if (!error.empty()) std::cerr << error << "\n";
+    return chosen;
+  }();
   return page;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/winreg/call.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform/winreg/names.h"
@@ -60,14 +59,9 @@ std::string Call::PathKey(const char* path) const {
   // The start key's id and the folded path as written; spellings that differ only in
   // case or a trailing '\' share an entry.
   std::string text(reinterpret_cast<const char*>(&key.id), sizeof key.id);
-  std::size_t length = path != nullptr ? std::strlen(path) : 0;
-  if (length > 0 && path[length - 1] == '\\') --length;
-  text.reserve(text.size() + length);
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = path[i];
-    text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return text;
+  std::string_view rest = path != nullptr ? std::string_view(path) : std::string_view();
+  if (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
+  return text + Fold(rest);
 }
 
 bool Call::Recall(const std::string& path_key, std::int64_t* id, LONG* rc) {

@@ -2,12 +2,16 @@
 
 namespace brindle::winreg {
 
+const codepage::CodePage& NameCodePage() {
+  // Our own copy, not the program's Current(): this library links the code page code
+  // into itself, and reading it through Current() here would repeat its message.
+  static const codepage::CodePage page = codepage::FromEnvironment();
+  return page;
+}
+
 std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
+  static const codepage::CodePage& page = NameCodePage();
+  return page.UpperUtf8(name);
 }
 
 bool SplitPath(const char* path, std::vector<std::string>* components) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/winreg/hive.h"
+#include "platform/winreg/names.h"
 #include "platform/winreg/verify.h"
 
 namespace brindle::winreg {
@@ -32,7 +33,14 @@ constexpr const char* kSchema =
     " type INTEGER NOT NULL,"
     " data BLOB NOT NULL,"
     " UNIQUE(key, fold));"
+    // Names are folded with the code page of the process that made the hive; a process
+    // with another code page would fold them differently (verify.cpp refuses it).
+    "CREATE TABLE IF NOT EXISTS settings("
+    " name TEXT PRIMARY KEY,"
+    " value TEXT NOT NULL);"
     "PRAGMA user_version = 1;";
+constexpr const char* kRecordCodePage =
+    "INSERT OR IGNORE INTO settings(name, value) VALUES('codepage', ?1)";
 static_assert(kSchemaVersion == 1, "kSchema creates version 1");
 
 constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = {
@@ -104,7 +112,7 @@ std::string Store::EnsureOpen() {
     current = sqlite3_column_int(version, 0);
   }
   sqlite3_finalize(version);
-  if (current < kSchemaVersion && Exec(kSchema) != SQLITE_OK) {
+  if (current < kSchemaVersion && (Exec(kSchema) != SQLITE_OK || !RecordCodePage())) {
     Exec("ROLLBACK");
     return fail("cannot create the tables");
   }
@@ -113,6 +121,16 @@ std::string Store::EnsureOpen() {
     return fail("cannot commit");
   }
   return Prepare();
+}
+
+bool Store::RecordCodePage() {
+  sqlite3_stmt* stmt = nullptr;
+  const std::string& name = NameCodePage().name();
+  bool ok = sqlite3_prepare_v2(db_, kRecordCodePage, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_DONE;
+  sqlite3_finalize(stmt);
+  return ok;
 }
 
 bool Store::EnableWal() {

@@ -100,6 +100,8 @@ class Store {
   Store() = default;
   std::string Prepare();
   bool EnableWal();
+  // Notes in a new hive the code page its names are folded with.
+  bool RecordCodePage();
 
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;

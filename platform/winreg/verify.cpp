@@ -12,6 +12,8 @@
 #include <thread>
 #include <chrono>
 
+#include "platform/winreg/names.h"
+
 namespace brindle::winreg {
 namespace {
 
@@ -100,6 +102,20 @@ bool QueryText(sqlite3* db, const char* sql, std::string* text) {
   return ok;
 }
 
+// Names are stored folded with the code page of the process that made the hive. Another
+// code page would fold them differently: lookups would miss keys and create doubles.
+std::string CheckCodePage(const std::string& path, sqlite3* db) {
+  std::string recorded;
+  if (!QueryText(db, "SELECT value FROM settings WHERE name = 'codepage'", &recorded) ||
+      recorded.empty()) {
+    return Problem(path, "not a registry hive of this version (no code page recorded)");
+  }
+  const std::string& current = NameCodePage().name();
+  if (recorded == current) return {};
+  return Problem(path, "its names are in code page " + recorded + ", not " + current +
+                           " (set BRINDLE_CODEPAGE=" + recorded + ")");
+}
+
 std::string CheckSnapshot(const std::string& path, sqlite3* db) {
   std::string text;
   if (!QueryText(db, "PRAGMA quick_check(1)", &text)) {
@@ -114,7 +130,7 @@ std::string CheckSnapshot(const std::string& path, sqlite3* db) {
     return Problem(path, "written by a newer version of the hive (schema " + text + ")");
   }
   if (version < 0) return Problem(path, "not a registry hive (a database of something else)");
-  if (version > 0) return {};
+  if (version > 0) return CheckCodePage(path, db);
   // Version 0 is a database that no hive has touched yet: fine only while it is empty.
   if (!QueryText(db, "SELECT count(*) FROM sqlite_master", &text)) {
     return Problem(path, "cannot read: " + text);

@@ -13,9 +13,10 @@ constexpr int kSchemaVersion = 1;
 
 // Opens the hive at path: a missing file is created (with its folder), an existing one
 // must be a readable, whole and consistent SQLite database that holds a hive of this
-// schema version or an earlier one, or nothing at all. On success *db is the open
-// connection and the result empty; otherwise *db is null and the result is one line
-// naming the file and the reason, and the file has not been changed.
+// schema version or an earlier one made with the process's code page, or nothing at
+// all. On success *db is the open connection and the result empty; otherwise *db is
+// null and the result is one line naming the file and the reason, and the file has not
+// been changed.
 std::string OpenVerified(const std::string& path, sqlite3** db);
 
 }  // namespace brindle::winreg

@@ -6,8 +6,10 @@
 // Names and REG_SZ data are the code page's bytes, exactly as the caller passes them.
 //
 // How the hive behaves where the system leaves room:
-// - Key and value names compare without regard to case by folding the bytes a-z to A-Z;
-//   every other byte, letters of the code page above 0x7F included, compares exactly.
+// - Key and value names compare without regard to case, letters of the code page above
+//   0x7F included: each letter folds to its capital when the code page holds one
+//   ("Caf\xE9" and "CAF\xC9" name one key in Windows-1252). A hive keeps the code
+//   page it was made with and refuses a process whose code page differs.
 //   A name keeps the spelling it was created with; writing a value under another
 //   spelling replaces its data and type but keeps its name and place.
 // - Subkey paths use '\', several levels at once; one trailing '\' is allowed, an
@@ -26,7 +28,8 @@
 // - Every call on a handle whose key has been deleted since, through any handle or by
 //   any process, gives ERROR_KEY_DELETED; RegCloseKey still closes it. A closed,
 //   null or made-up handle gives ERROR_INVALID_HANDLE.
-// - RegEnumKey goes through the subkeys in the order of their folded names, bytewise;
+// - RegEnumKey goes through the subkeys in the order of their names in capitals, as
+//   Unicode orders them (a name is decoded in the code page to compare and sort it);
 //   RegEnumValue through the values in the order they were created; past the end
 //   ERROR_NO_MORE_ITEMS. Keys have no class, security descriptor or write time: they
 //   are reported empty and zero.

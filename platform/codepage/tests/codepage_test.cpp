@@ -117,6 +117,74 @@ TEST(CodePageTest, UnmappableAndMalformedBecomeQuestionMarks) {
   }
 }
 
+// Pairs of texts, one character each, given as the characters they stand for so that
+// every page finds its own bytes.
+TEST(CodePageTest, UpperUtf8FoldsTheLettersOfEachPage) {
+  struct Case {
+    const char* page;
+    const char* small;
+    const char* capital;  // what both fold to
+  };
+  const Case cases[] = {
+      {"built-in", "a", "A"},
+      {"built-in", "\u00E9", "\u00C9"},          // e acute
+      {"built-in", "\u00FE", "\u00DE"},          // thorn
+      {"built-in", "\u0161", "\u0160"},          // s caron, the page's additions
+      {"built-in", "\u0153", "\u0152"},          // oe
+      {"built-in", "\u017E", "\u017D"},          // z caron
+      {"built-in", "\u00FF", "\u0178"},          // y diaeresis, capital at 0x9F
+      {"CP437", "\u00E4", "\u00C4"},             // a diaeresis
+      {"CP437", "\u00E0", "\u00C0"},             // capital not in the page: still folds
+      {"ISO-8859-2", "\u0142", "\u0141"},        // l stroke
+      {"ISO-8859-2", "\u013E", "\u013D"},        // l caron: small letter even
+      {"CP1251", "\u0436", "\u0416"},            // zhe
+      {"CP1251", "\u0451", "\u0401"},            // io
+      {"CP1251", "\u0491", "\u0490"},            // ghe with upturn
+      {"KOI8-R", "\u0430", "\u0410"},
+      {"CP1253", "\u03AC", "\u0386"},            // alpha with tonos
+      {"CP1253", "\u03C2", "\u03A3"},            // final sigma
+      {"CP1253", "\u03CE", "\u038F"},            // omega with tonos
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " " + c.small);
+    const CodePage page = Page(c.page);
+    for (const char* text : {c.small, c.capital}) {
+      const std::string bytes = page.FromUtf8(text);
+      if (page.ToUtf8(bytes) != text) continue;  // the page lacks this one
+      EXPECT_EQ(page.UpperUtf8(bytes), c.capital);
+    }
+  }
+}
+
+TEST(CodePageTest, UpperUtf8LeavesWhatHasNoSingleCapital) {
+  const CodePage& page = CodePage::Windows1252();
+  // Sharp s, micro sign, the signs beside the letters, digits and the stand-ins for the
+  // undefined bytes: their own character.
+  for (const char* text : {"\u00DF", "\u00B5", "\u00D7", "\u00F7", "\u00AA", "_", "[", "9",
+                           "\u0192", "\u0081", "\u20AC"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(page.UpperUtf8(page.FromUtf8(text)), text);
+  }
+  EXPECT_EQ(page.UpperUtf8(std::string("a\0b", 3)), std::string("A\0B", 3));
+  EXPECT_EQ(page.UpperUtf8(""), "");
+}
+
+// A capital folds to itself: folding what was folded changes nothing.
+TEST(CodePageTest, UpperUtf8IsStable) {
+  for (const std::string name : {"built-in", "CP437", "CP1251", "CP1253", "ISO-8859-2"}) {
+    SCOPED_TRACE(name);
+    const CodePage page = Page(name);
+    for (int b = 0; b < 256; ++b) {
+      const std::string folded = page.UpperUtf8(std::string(1, static_cast<char>(b)));
+      EXPECT_EQ(Length(folded), 1u) << b;
+      const std::string capital = page.FromUtf8(folded);
+      if (page.ToUtf8(capital) == folded) {
+        EXPECT_EQ(page.UpperUtf8(capital), folded) << b;
+      }
+    }
+  }
+}
+
 TEST(CodePageTest, LoadRefusesWhatIsNotASingleByteCodePage) {
   struct Case {
     const char* name;

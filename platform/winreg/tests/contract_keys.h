@@ -52,18 +52,59 @@ TYPED_TEST_P(RegistryContract, KeyNamesIgnoreCaseAndKeepTheirCase) {
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   EXPECT_EQ(SubkeyNames(this->root()), std::vector<std::string>{"MixedCase"});
+}
 
-  // Only ASCII letters fold: other bytes of the code page compare exactly.
-  Key e_acute(this->Create("caf\xE9"));
-  ASSERT_EQ(RegCreateKeyExA(this->root(), "CAF\xE9", 0, nullptr, 0, 0x3F, nullptr,
-                            second.out(), &disposition),
-            ERROR_SUCCESS);
-  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
-  RegCloseKey(second.release());
-  ASSERT_EQ(RegCreateKeyExA(this->root(), "CAF\xC9", 0, nullptr, 0, 0x3F, nullptr,
-                            second.out(), &disposition),
-            ERROR_SUCCESS);
-  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+// Names are ANSI text in Windows-1252: its letters above 0x7F fold as well.
+TYPED_TEST_P(RegistryContract, EightBitLettersIgnoreCase) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Caf\xE9", "CAF\xC9", true},               // e acute
+      {"\xE0\xF8\xFE", "\xC0\xD8\xDE", true},     // a grave, o stroke, thorn
+      {"\x9A\x9C\x9E", "\x8A\x8C\x8E", true},     // s caron, oe, z caron
+      {"\xFF", "\x9F", true},                     // y diaeresis
+      {"Caf\xE9", "Cafe", false},                 // an accent is not case
+      {"\xDF", "SS", false},                       // sharp s has no one-letter capital
+      {"\xD7", "\xF7", false},                     // multiplication and division signs
+      {"\xB5", "M", false},                        // micro sign
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    Key first(this->Create(c.first));
+    Key second;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(this->root(), c.second, 0, nullptr, 0, 0x3F, nullptr,
+                              second.out(), &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, c.same ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY);
+    EXPECT_EQ(SubkeyNames(this->root()).size(), c.same ? 1u : 2u);
+
+    ASSERT_EQ(SetText(first.get(), c.first, "first"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(first.get(), c.second, "second"), ERROR_SUCCESS);
+    std::vector<EnumeratedValue> values = Values(first.get());
+    ASSERT_EQ(values.size(), c.same ? 1u : 2u);
+    EXPECT_EQ(values[0].name, c.first) << "the first spelling stays";
+    EXPECT_EQ(Read(first.get(), c.first).bytes, c.same ? std::string("second", 7)
+                                                       : std::string("first", 6));
+    if (c.same) {
+      EXPECT_EQ(RegDeleteValueA(first.get(), c.second), ERROR_SUCCESS);
+    }
+
+    RegCloseKey(first.release());
+    RegCloseKey(second.release());
+    if (!c.same) {
+      EXPECT_EQ(RegDeleteKeyA(this->root(), c.second), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(RegDeleteKeyA(this->root(), c.second), c.same ? ERROR_SUCCESS
+                                                            : ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SubkeyNames(this->root()).size(), c.same ? 0u : 1u);
+    if (!c.same) {
+      EXPECT_EQ(RegDeleteKeyA(this->root(), c.first), ERROR_SUCCESS);
+    }
+  }
 }
 
 TYPED_TEST_P(RegistryContract, SubkeysEnumerateInCaseInsensitiveOrder) {
@@ -76,6 +117,16 @@ TYPED_TEST_P(RegistryContract, SubkeysEnumerateInCaseInsensitiveOrder) {
                                       "_under"}));
   char name[16];
   EXPECT_EQ(RegEnumKeyA(this->root(), 7, name, sizeof name), ERROR_NO_MORE_ITEMS);
+
+  // Letters beyond ASCII sort by their capital, as characters: e acute with E acute
+  // whatever its case, and both before OE (U+0152, byte 0x8C) and after '_'.
+  Key sub(this->Create("Eight"));
+  for (const char* eight : {"\x8Cuvre", "\xC9t\xE9", "\xE9" "cole", "Zoo", "_x"}) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyA(sub.get(), eight, key.out()), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(SubkeyNames(sub.get()),
+            (std::vector<std::string>{"Zoo", "_x", "\xE9" "cole", "\xC9t\xE9", "\x8Cuvre"}));
   char short_name[5];  // "Alpha" needs six with its terminator
   EXPECT_EQ(RegEnumKeyA(this->root(), 0, short_name, sizeof short_name), ERROR_MORE_DATA);
 }
@@ -229,13 +280,14 @@ TYPED_TEST_P(RegistryContract, NamesWithQuotesWildcardsAndEightBitBytes) {
     EXPECT_EQ(Read(this->root(), name.c_str()).bytes, name + '\0') << name;
   }
   // Wildcard characters match only themselves.
-  for (const char* lookalike : {"axb", "100x", "x", "CAF\xC9 \xC4RGER"}) {
+  for (const char* lookalike : {"axb", "100x", "x", "cafe \xC4rger"}) {
     Key key;
     EXPECT_EQ(RegOpenKeyExA(this->root(), lookalike, 0, 0x3F, key.out()),
               ERROR_FILE_NOT_FOUND)
         << lookalike;
     EXPECT_EQ(Read(this->root(), lookalike).status, ERROR_FILE_NOT_FOUND) << lookalike;
   }
+  EXPECT_EQ(Read(this->root(), "CAF\xC9 \xC4RGER").bytes, names[6] + '\0');
   EXPECT_EQ(SubkeyNames(this->root()).size(), names.size());
 }
 

@@ -13,6 +13,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract, SizeQueryWithNullBufferAndShortBuf
                             ValueNamesIgnoreCaseAndKeepTheirCase,
                             NullAndEmptyValueNameAreTheDefaultValue, EnumValueBuffers,
                             CreateAndOpenSeveralLevels, KeyNamesIgnoreCaseAndKeepTheirCase,
+                            EightBitLettersIgnoreCase,
                             SubkeysEnumerateInCaseInsensitiveOrder,
                             QueryInfoKeyCountsAndLongestLengths, NarrowMaskRefusesEveryWrite,
                             DeleteKeyRefusesAKeyWithSubkeys, HandleToADeletedKey,

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/winreg/hive.h"
 #include "platform/winreg/tests/registry_contract.h"
@@ -154,6 +155,17 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
   ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
   sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr);
   sqlite3_close(db);
+  // Names folded in another code page would be looked up wrongly.
+  const std::pair<const char*, const char*> edits[] = {
+      {"other-codepage.sqlite", "UPDATE settings SET value = 'CP437'"},
+      {"no-codepage.sqlite", "DELETE FROM settings"},
+  };
+  for (const auto& [file, sql] : edits) {
+    WriteFile(dir_.File(file), sound);
+    ASSERT_EQ(sqlite3_open(dir_.File(file).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << file;
+    sqlite3_close(db);
+  }
 
   struct Case {
     const char* file;
@@ -169,6 +181,9 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
       {"bad-page.sqlite", bad_page, "corrupt database"},
       {"foreign.sqlite", "", "a database of something else"},
       {"newer.sqlite", "", "written by a newer version of the hive (schema 7)"},
+      {"other-codepage.sqlite", "",
+       "its names are in code page CP437, not WINDOWS-1252 (set BRINDLE_CODEPAGE=CP437)"},
+      {"no-codepage.sqlite", "", "not a registry hive of this version (no code page recorded)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

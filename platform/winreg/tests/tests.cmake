@@ -24,3 +24,9 @@ brindle_test(winreg_process_test
 add_dependencies(winreg_process_test hive_worker)
 target_compile_definitions(winreg_process_test PRIVATE
   HIVE_WORKER_PROGRAM="$<TARGET_FILE:hive_worker>")
+
+# Folding follows the code page of the process; that setting is read once per process.
+brindle_test(winreg_codepage_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hive_codepage_test.cpp
+  LIBS brindle_winreg brindle_codepage
+  ENV BRINDLE_CODEPAGE=CP1251)

@@ -25,6 +25,20 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// True when both paths name one directory entry: one folder and, once resolved, one
+// name. A hard link of a file is the same file but another entry.
+bool SameEntry(const std::string& a, const std::string& b) {
+  const std::filesystem::path first(a), second(b);
+  if (first.filename() != second.filename()) return false;
+  auto folder = [](const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path().string() : std::string(".");
+  };
+  struct stat one {};
+  struct stat two {};
+  return ::stat(folder(first).c_str(), &one) == 0 && ::stat(folder(second).c_str(), &two) == 0 &&
+         SameFile(one, two);
+}
+
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -107,7 +121,8 @@ bool MoveFile(const std::string& from, const std::string& to, std::string* error
     return Fail(error, what + std::strerror(errno));
   }
   struct stat targetInfo {};
-  if (::lstat(target.c_str(), &targetInfo) == 0 && SameFile(sourceInfo, targetInfo)) {
+  if (::lstat(target.c_str(), &targetInfo) == 0 && SameFile(sourceInfo, targetInfo) &&
+      SameEntry(source, target)) {
     // The target is the source under another spelling: a change of case only.
     target = (std::filesystem::path(target).parent_path() /
               std::filesystem::path(to).filename()).string();

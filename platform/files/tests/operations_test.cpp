@@ -38,6 +38,16 @@ TEST(MoveFile, NeverReplacesAnExistingTarget) {
   }
 }
 
+TEST(MoveFile, AHardLinkOfTheSourceIsAnExistingTarget) {
+  TempDir dir;
+  dir.Write("a.txt", "one file");
+  std::filesystem::create_hard_link(dir / "a.txt", dir / "b.txt");
+  std::string error;
+  EXPECT_FALSE(MoveFile(dir / "a.txt", dir / "B.txt", &error));
+  EXPECT_NE(error.find("the target exists"), std::string::npos) << error;
+  EXPECT_EQ(dir.List(), (Names{"a.txt", "b.txt"}));
+}
+
 TEST(MoveFile, ChangingOnlyTheCaseRenames) {
   TempDir dir;
   dir.Write("notes.txt", "n");

@@ -17,7 +17,7 @@ std::string S(std::string_view text) { return std::string(text); }
 
 // Window size and the two columns.
 constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 542;
+constexpr int kClientHeight = 552;
 constexpr int kLeft = 8;
 constexpr int kLeftWidth = 224;
 constexpr int kDivider = 240;
@@ -126,16 +126,13 @@ void Form1::CreateEditor() {
       {kFramePilotConfig, texts::kFramePilotConfig, 232, 2},
       {kFrameHotSync, texts::kFrameHotSync, 318, 2},
       {kFrameNotify, texts::kFrameNotify, 404, 2},
+      {kFrameMisc, texts::kFrameMisc, 490, 1},
   };
   for (const auto& f : frames) {
     forms::Frame& frame = frmData.Add(f.index);
     frame.SetCaption(S(f.caption));
     frame.Move(kRight, f.top, kRightWidth, kRowTop + f.rows * kRowPitch + 4);
   }
-  forms::Frame& misc = frmData.Add(kFrameMisc);
-  misc.SetCaption(S(texts::kFrameMisc));
-  misc.Move(kRight, 490, kRightWidth, kClientHeight - 8 - 490);
-
   // A labelled field: the label keeps the field's index, so a Ctrl+click on it can
   // unlock the field.
   const auto label = [this](int index, int frame, std::string_view caption, Rect at) {
@@ -194,7 +191,7 @@ void Form1::CreateEditor() {
   forms::CheckBox& disabled = chkData.Add(kFieldDisabled);
   disabled.SetContainer(&frmData[kFrameMisc]);
   disabled.SetCaption(S(texts::kChkDisabled));
-  disabled.Move(kFieldLeft, kRowTop, 120, 20);
+  disabled.Move(kFieldLeft, RowTop(0), 120, kFieldHeight);
 }
 
 void Form1::WireHandlers() {

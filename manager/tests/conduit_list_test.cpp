@@ -54,6 +54,29 @@ TEST_F(ManagerTest, WindowHasItsCaptionControlsAndMenus) {
   EXPECT_EQ(form.mnuHelpTop.Caption(), "&Help");
 }
 
+// Room is left round every control: a frame's border and caption need a few pixels, so
+// a control flush with its frame's edge is drawn over or clipped.
+TEST_F(ManagerTest, EveryControlFitsInsideItsFrameAndTheWindow) {
+  constexpr int kMargin = 4;
+  TestForm1& form = Start();
+  for (const forms::Control* control : form.Controls()) {
+    if (control->Kind() == forms::ControlKind::kLine) continue;
+    const forms::Rect r = control->Geometry();
+    const forms::Frame* frame = control->Container();
+    const int width = frame ? frame->Geometry().width : form.ClientWidth();
+    const int height = frame ? frame->Geometry().height : form.ClientHeight();
+    SCOPED_TRACE(control->Name() + "(" + std::to_string(control->Index()) + ")");
+    EXPECT_GE(r.left, kMargin);
+    EXPECT_GE(r.top, kMargin);
+    EXPECT_LE(r.left + r.width + kMargin, width);
+    EXPECT_LE(r.top + r.height + kMargin, height);
+  }
+  for (int i = kFrameConduit; i < kFrameMisc; ++i) {
+    const forms::Rect upper = form.frmData[i].Geometry();
+    EXPECT_LE(upper.top + upper.height, form.frmData[i + 1].Geometry().top) << "frmData " << i;
+  }
+}
+
 TEST_F(ManagerTest, LoadFillsTheChoiceLists) {
   PutBrindle("Application0", "LumoView");
   TestForm1& form = Start();

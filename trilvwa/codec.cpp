@@ -80,13 +80,8 @@ constexpr std::uint64_t NonZeroBytes(std::uint64_t x) {
   return ((x | ((x & kByteLow7) + kByteLow7)) & kByteHigh) >> 7;
 }
 
-// Gathers bit 0 of each byte (no other bit may be set) into one byte, byte 0 in the high
-// bit: the band mask's order. The partial products land on distinct bits, so no carries.
-constexpr std::uint8_t GatherHighFirst(std::uint64_t lowBits) {
-  return static_cast<std::uint8_t>((lowBits * 0x8040201008040201u) >> 56);
-}
-
-// The same with byte 0 in the low bit.
+// Gathers bit 0 of each byte (no other bit may be set) into one byte, byte k in bit k.
+// The partial products land on distinct bits, so nothing carries.
 constexpr std::uint8_t GatherLowFirst(std::uint64_t lowBits) {
   return static_cast<std::uint8_t>((lowBits * 0x0102040810204080u) >> 56);
 }
@@ -252,7 +247,7 @@ int EncodeBand(const GroupInk& ink, const std::uint8_t* row0, const RowOffsets& 
   for (int g = 0; g < kGroups; ++g) {
     const std::uint8_t* group = row0 + 8 * g;
     for (std::uint64_t m = ink[g]; m != 0; m &= m - 1) {
-      *o++ = static_cast<std::uint8_t>(~group[offsets.at[static_cast<unsigned>(std::countr_zero(m))]]);
+      *o++ = static_cast<std::uint8_t>(~*(group + offsets.at[std::countr_zero(m)]));
     }
   }
   n = static_cast<int>(o - out);
@@ -408,6 +403,7 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvBmpToTpEx(const BITMAPINFOHEADER* pInfo,
     pictureLen += kBlankBandSize * (bands - readBands);
   } else {
     const RowOffsets offsets(stride);
+    std::uint8_t spill[kMaxBandBytes + 1 + kEncodeSpill];
     std::uint8_t* out = pOut + kFirstBand;
     for (std::int64_t b = 0; b < readBands; ++b) {
       const std::uint8_t* row0 = row(first + b * kBandRows);
@@ -415,14 +411,10 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvBmpToTpEx(const BITMAPINFOHEADER* pInfo,
                                          : ReadBand<false>(row0, stride, partialRows);
       // Every later band takes at least 4 bytes and the record ends in at least two
       // more, so only the last two bands' spill could run past it.
-      if (b + 2 < bands) {
-        out += EncodeBand(ink, row0, offsets, out);
-      } else {
-        std::uint8_t spill[kMaxBandBytes + 1 + kEncodeSpill];
-        const int written = EncodeBand(ink, row0, offsets, spill);
-        std::memcpy(out, spill, static_cast<std::size_t>(written));
-        out += written;
-      }
+      const bool nearEnd = b + 2 >= bands;
+      const int written = EncodeBand(ink, row0, offsets, nearEnd ? spill : out);
+      if (nearEnd) std::memcpy(out, spill, static_cast<std::size_t>(written));
+      out += written;
     }
     for (std::int64_t b = readBands; b < bands; ++b) {
       out[0] = 0;

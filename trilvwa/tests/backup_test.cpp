@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"data.pdb.bak", "data.pdb.1"}},
         BackupCase{"numbers_read_like_atoi", {"data.pdb. 12x", "data.pdb.+3"}, true, 10, 4,
                    {"data.pdb. 12x", "data.pdb.+3", "data.pdb.13"}},
+        BackupCase{"copies_match_without_regard_to_case", {"DATA.PDB.3"}, true, 10, 3,
+                   {"DATA.PDB.3", "data.pdb.4"}},
+        BackupCase{"oldest_copy_in_another_case_pruned", {"Data.Pdb.1", "data.pdb.2"}, true,
+                   4, 3, {"data.pdb.2", "data.pdb.3"}},
         BackupCase{"other_files_are_left_alone", {"data.pdc.1", "data.1", "xdata.pdb.1"}, true,
                    2, 1, {"data.pdc.1", "data.1", "xdata.pdb.1"}}),
     [](const auto& param) { return std::string(param.param.situation); });

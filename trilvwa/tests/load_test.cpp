@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__ELF__)
+#include <link.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+
 #include "platform/dynlib/dynlib.h"
 #include "trilvwa/tests/hive_fixture.h"
 #include "trilvwa/trilvwa.h"
@@ -123,18 +130,65 @@ TEST_F(LoadedLibrary, KeyRenameTakesTheCallersHandles) {
   EXPECT_EQ(rename(desktop, "Application5", desktop, "Application4"), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(LoadedLibrary, OnlyTheFiveRoutinesAreExported) {
-  for (const char* name : {"TvBmpToTpEx", "TvTpToBmpEx", "TvRotateBmp", "MakeBackupFiles",
-                           "RegRenameKey"}) {
-    EXPECT_NE(brindle::dynlib::Bind(library_, name), nullptr) << name;
+#if defined(__ELF__)
+// The symbols an ELF shared library file offers other modules: the defined global and
+// weak symbols of default or protected visibility in its dynamic symbol table (the
+// binding and visibility fields are laid out alike in both ELF classes).
+std::vector<std::string> DynamicExports(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  auto fits = [&](std::uint64_t offset, std::uint64_t size) {
+    return offset <= file.size() && size <= file.size() - offset;
+  };
+  auto read = [&](auto& object, std::uint64_t offset) {
+    std::memcpy(&object, file.data() + offset, sizeof object);
+  };
+  std::vector<std::string> names;
+  ElfW(Ehdr) header{};
+  EXPECT_TRUE(fits(0, sizeof header)) << path;
+  if (!fits(0, sizeof header)) return names;
+  read(header, 0);
+  EXPECT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0) << path;
+  std::vector<ElfW(Shdr)> sections(header.e_shnum);
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const std::uint64_t at = header.e_shoff + i * sizeof(ElfW(Shdr));
+    if (!fits(at, sizeof(ElfW(Shdr)))) return names;
+    read(sections[i], at);
   }
-  // Helpers linked into the library stay inside it.
-  for (const char* name : {"_ZN7brindle5files9FindFilesERKNSt7__cxx1112basic_stringIcSt11char_"
-                           "traitsIcESaIcEEE",
-                           "_ZN7brindle8codepage6ToUtf8B5cxx11ESt17basic_string_viewIcSt11char_"
-                           "traitsIcEE"}) {
-    EXPECT_EQ(brindle::dynlib::Bind(library_, name), nullptr) << name;
+  for (const ElfW(Shdr)& table : sections) {
+    if (table.sh_type != SHT_DYNSYM || table.sh_link >= sections.size()) continue;
+    const ElfW(Shdr)& strings = sections[table.sh_link];
+    if (!fits(table.sh_offset, table.sh_size) || !fits(strings.sh_offset, strings.sh_size)) {
+      continue;
+    }
+    for (std::uint64_t at = 0; at + sizeof(ElfW(Sym)) <= table.sh_size; at += sizeof(ElfW(Sym))) {
+      ElfW(Sym) symbol{};
+      read(symbol, table.sh_offset + at);
+      const unsigned binding = ELF64_ST_BIND(symbol.st_info);
+      const unsigned visibility = ELF64_ST_VISIBILITY(symbol.st_other);
+      if (symbol.st_shndx == SHN_UNDEF || symbol.st_name >= strings.sh_size ||
+          (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE) ||
+          (visibility != STV_DEFAULT && visibility != STV_PROTECTED)) {
+        continue;
+      }
+      const char* name = file.data() + strings.sh_offset + symbol.st_name;
+      names.emplace_back(name, strnlen(name, strings.sh_size - symbol.st_name));
+    }
   }
+  std::sort(names.begin(), names.end());
+  return names;
 }
+
+TEST_F(LoadedLibrary, OnlyTheFiveRoutinesAreExported) {
+  const std::string path = brindle::dynlib::Locate("trilvwa.dll");
+  ASSERT_FALSE(path.empty());
+  // Whatever the library links in (the file and code-page helpers, the C++ runtime's
+  // templates) stays inside it.
+  EXPECT_EQ(DynamicExports(path),
+            (std::vector<std::string>{"MakeBackupFiles", "RegRenameKey", "TvBmpToTpEx",
+                                      "TvRotateBmp", "TvTpToBmpEx"}))
+      << path;
+}
+#endif
 
 }  // namespace

@@ -101,6 +101,21 @@ int Transact(Console& console, const std::function<LONG()>& fn, const std::strin
   return console.Fail("ERROR: " + error);
 }
 
+// Deletes the value called *name, or every value of the key when name is null.
+LONG DeleteValues(const std::string& path, const std::string* name) {
+  OpenKey key;
+  if (LONG status = key.Open(path, KEY_ALL_ACCESS); status != ERROR_SUCCESS) return status;
+  if (name != nullptr) return RegDeleteValueA(key.get(), name->c_str());
+  std::vector<Value> values;
+  if (LONG status = ReadValues(key.get(), &values); status != ERROR_SUCCESS) return status;
+  for (const Value& v : values) {
+    if (LONG status = RegDeleteValueA(key.get(), v.name.c_str()); status != ERROR_SUCCESS) {
+      return status;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
 std::string ShownName(const std::string& name) {
   return name.empty() ? std::string(text::kDefaultName) : codepage::ToUtf8(name);
 }
@@ -174,36 +189,17 @@ int Delete(const Options& options, Console& console) {
   if (!oneValue && !options.allValues && key.path.empty()) {
     return console.Fail(text::kRootNotDeletable);
   }
-  std::string question;
-  if (oneValue) {
-    question = "Delete the registry value " + ShownName(name) + " (Yes/No)?";
-  } else if (options.allValues) {
-    question = "Delete all values under the registry key " + key.display + " (Yes/No)?";
-  } else {
-    question = "Permanently delete the registry key " + key.display + " (Yes/No)?";
-  }
+  const std::string question =
+      oneValue ? "Delete the registry value " + ShownName(name) + " (Yes/No)?"
+      : options.allValues
+          ? "Delete all values under the registry key " + key.display + " (Yes/No)?"
+          : "Permanently delete the registry key " + key.display + " (Yes/No)?";
   if (!options.force && !console.Confirm(question)) return console.Fail(text::kCanceled);
+  if (!oneValue && !options.allValues) {
+    return Transact(console, [&] { return DeleteTree(key.path); }, "Deleting " + key.display);
+  }
   return Transact(
-      console,
-      [&]() -> LONG {
-        if (!oneValue && !options.allValues) return DeleteTree(key.path);
-        OpenKey writable;
-        if (LONG status = writable.Open(key.path, KEY_ALL_ACCESS); status != ERROR_SUCCESS) {
-          return status;
-        }
-        if (oneValue) return RegDeleteValueA(writable.get(), name.c_str());
-        std::vector<Value> values;
-        if (LONG status = ReadValues(writable.get(), &values); status != ERROR_SUCCESS) {
-          return status;
-        }
-        for (const Value& v : values) {
-          if (LONG status = RegDeleteValueA(writable.get(), v.name.c_str());
-              status != ERROR_SUCCESS) {
-            return status;
-          }
-        }
-        return ERROR_SUCCESS;
-      },
+      console, [&] { return DeleteValues(key.path, oneValue ? &name : nullptr); },
       "Deleting under " + key.display);
 }
 

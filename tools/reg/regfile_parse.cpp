@@ -65,6 +65,7 @@ class Parser {
   std::optional<Fault> KeyLine(std::string_view line);
   std::optional<Fault> ValueLine(std::string_view line);
   std::optional<Fault> Data(std::string_view rest, Operation* op);
+  std::optional<Fault> HexData(std::string_view rest, Operation* op);
   std::optional<Fault> HexList(std::string_view first, std::string* bytes);
   std::optional<Fault> QuotedString(std::string_view* rest, std::string* out);
   // The file's text for a name or string, as code-page bytes.
@@ -229,7 +230,11 @@ std::optional<Fault> Parser::Data(std::string_view rest, Operation* op) {
     return std::nullopt;
   }
   if (!StartsWithNoCase(rest, "hex")) return Fail("value data is not a string, '-', dword: or hex:");
-  rest.remove_prefix(3);
+  return HexData(rest.substr(3), op);
+}
+
+// What follows "hex": an optional "(N)" type, ':' and the byte list.
+std::optional<Fault> Parser::HexData(std::string_view rest, Operation* op) {
   op->type = kTypeBinary;
   if (!rest.empty() && rest.front() == '(') {
     const std::size_t close = rest.find(')');

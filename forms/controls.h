@@ -234,7 +234,9 @@ class Frame : public Control {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
-  // 0x00RRGGBB; -1 for the system's colour.
+  // A colour as the programs write it: 0x00BBGGRR, red in the low byte (0xFFCCCC is a
+  // light blue). Any negative value (-1, or a system colour such as 0x8000000F) stands
+  // for the system's colour of button faces.
   std::int32_t BackColor() const { return backColor_; }
   void SetBackColor(std::int32_t color);
 

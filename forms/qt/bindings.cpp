@@ -364,7 +364,9 @@ void BindFrame(ControlBinding& b, Frame& frame, const BindContext& context) {
     widget->setTitle(ToQt(frame.Caption()));
     if (frame.BackColor() >= 0) {
       QPalette palette = widget->palette();
-      palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(frame.BackColor())));
+      const std::int32_t color = frame.BackColor();
+      palette.setColor(QPalette::Window,
+                       QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
       widget->setPalette(palette);
       widget->setAutoFillBackground(true);
     } else {

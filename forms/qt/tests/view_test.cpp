@@ -209,6 +209,23 @@ TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
   EXPECT_TRUE(kept->isSelected());
 }
 
+TEST_F(ViewTest, FrameBackColorHasRedInTheLowByte) {
+  FormWindow window(form);
+  auto* frame = Widget<QGroupBox>(window, form.fraMode);
+  const QColor system = frame->palette().color(QPalette::Window);
+  form.fraMode.SetBackColor(0xFFCCCC);  // light blue: red 0xCC, green 0xCC, blue 0xFF
+  window.Flush();
+  EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(0xCC, 0xCC, 0xFF));
+  // The style shades its panel a little; what counts is that blue, not red, is strong.
+  const QColor shown =
+      frame->grab().toImage().pixelColor(frame->width() - 4, frame->height() / 2);
+  EXPECT_GT(shown.blue(), shown.red() + 32) << shown.name().toStdString();
+  form.fraMode.SetBackColor(static_cast<std::int32_t>(0x8000000F));  // button face
+  window.Flush();
+  EXPECT_EQ(frame->palette().color(QPalette::Window), system);
+  EXPECT_FALSE(frame->autoFillBackground());
+}
+
 TEST_F(ViewTest, ModelChangesReachTheWidgetsWithoutRunningHandlersAgain) {
   FormWindow window(form);
   int changes = 0, listClicks = 0, comboClicks = 0, checkClicks = 0, optionClicks = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <chrono>
@@ -102,6 +103,18 @@ bool QueryText(sqlite3* db, const char* sql, std::string* text) {
   return ok;
 }
 
+// Whether the code page named recorded (another name of it, such as CP819 for
+// ISO-8859-1) has the characters of page, and so folds names alike.
+bool SameCharacters(const std::string& recorded, const codepage::CodePage& page) {
+  const std::optional<codepage::CodePage> other = codepage::CodePage::Load(recorded);
+  if (!other) return false;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    if (other->Decode(byte) != page.Decode(byte)) return false;
+  }
+  return true;
+}
+
 // Names are stored folded with the code page of the process that made the hive. Another
 // code page would fold them differently: lookups would miss keys and create doubles.
 std::string CheckCodePage(const std::string& path, sqlite3* db) {
@@ -110,8 +123,9 @@ std::string CheckCodePage(const std::string& path, sqlite3* db) {
       recorded.empty()) {
     return Problem(path, "not a registry hive of this version (no code page recorded)");
   }
-  const std::string& current = NameCodePage().name();
-  if (recorded == current) return {};
+  const codepage::CodePage& page = NameCodePage();
+  const std::string& current = page.name();
+  if (recorded == current || SameCharacters(recorded, page)) return {};
   return Problem(path, "its names are in code page " + recorded + ", not " + current +
                            " (set BRINDLE_CODEPAGE=" + recorded + ")");
 }

@@ -215,6 +215,18 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
   }
 }
 
+// What counts is the characters of the code page, not the name it was given.
+TEST_F(HiveFileTest, CodePageRecordedUnderAnotherNameIsTheSame) {
+  const std::string path = dir_.File("alias.sqlite");
+  WriteFile(path, SoundHiveBytes());
+  EXPECT_EQ(SqlText(path, "UPDATE settings SET value = 'CP1252' RETURNING value"), "CP1252");
+  UseHive(path);
+  EXPECT_EQ(hive::Open(), "");
+  Key key;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\sound\\key7", 0, 0x3F, key.out()),
+            ERROR_SUCCESS);
+}
+
 TEST_F(HiveFileTest, UnreadableFileIsReported) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   std::string path = dir_.File("locked.sqlite");

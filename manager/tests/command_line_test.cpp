@@ -17,10 +17,10 @@ struct Outcome {
 };
 
 // Runs tamsel with arguments (standard error joins standard output) and the fixture's
-// BRINDLE_HIVE.
-Outcome RunTamsel(const std::string& arguments) {
+// BRINDLE_HIVE, after prefix (such as an env command line).
+Outcome RunTamsel(const std::string& arguments, const std::string& prefix = "") {
   Outcome result;
-  const std::string command = std::string("'") + TAMSEL_PATH + "' " + arguments + " 2>&1";
+  const std::string command = prefix + "'" + TAMSEL_PATH + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
   char buffer[4096];
@@ -73,6 +73,16 @@ TEST_F(ManagerTest, CommandLineModesAndExitCodes) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out.rfind(c.outputStarts, 0), 0u) << run.out;
   }
+}
+
+TEST_F(ManagerTest, WindowWithoutADisplayExitsWithOneLine) {
+  PutBrindle("Application0", "LumoView");
+  const Outcome run = RunTamsel("", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out,
+            "tamsel: no display ($DISPLAY and $WAYLAND_DISPLAY are unset): run 'xvfb-run "
+            "tamsel' for the window, or 'tamsel --list' for the list\n");
+  EXPECT_FALSE(KeyExists("ApplicationBC")) << "the window never started";
 }
 
 TEST_F(ManagerTest, UnusableHiveExitsWithOneLine) {

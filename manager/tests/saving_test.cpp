@@ -190,6 +190,33 @@ TEST_F(ManagerTest, ProgramBugThirteenOnAComponentWritesNothing) {
   EXPECT_TRUE(form.btnUpdate.Enabled());
 }
 
+TEST_F(ManagerTest, ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpened) {
+  struct Case {
+    std::string key;
+    int bug;
+  };
+  const Case cases[] = {
+      {"Application1\\\\x", 14},                   // a path the registry refuses
+      {"Application" + std::string(300, '9'), 15},  // absent, and too long to create
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bug);
+    TearDown();
+    SetUp();
+    PutBrindle("Application0", "First");
+    TestForm1& form = Start();
+    PrepareNewEntry(form, "Nowhere");
+    form.sCurrentKey = c.key;
+    messages().Expect(ProgramBugText(c.bug));
+    form.btnUpdate.UserClick();
+    messages().Verify();
+    EXPECT_TRUE(form.bDataChanged);
+    EXPECT_TRUE(form.btnUpdate.Enabled());
+    EXPECT_EQ(Field(kFieldName), "Nowhere");
+    EXPECT_FALSE(KeyExists("Application1"));
+  }
+}
+
 TEST_F(ManagerTest, SavingANewEntryCreatesItsKey) {
   PutBrindle("Application0", "First");
   TestForm1& form = Start();

@@ -68,6 +68,8 @@ class Form1 : public forms::Form {
  private:
   std::string GetDefaultDbFile();
   void LoadRecords();
+  // Fills the tables and List1 from sDbFile; false when the file was not read whole.
+  bool ReadTables();
   void ShowStatus();
   bool SaveReportingFailure();
 

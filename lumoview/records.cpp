@@ -29,39 +29,7 @@ std::string Form1::GetDefaultDbFile() {
 void Form1::LoadRecords() {
   bDbModified = false;
   List1.Clear();
-  // The tables are emptied first, so that programs of the previous database can never
-  // end up in this file.
-  tHeader = PdbHeader{};
-  aEntries.clear();
-  abAppInfo.clear();
-  aProgText.clear();
-  bReadOnly = false;
-
-  std::string bytes;
-  if (!files::ReadFile(sDbFile, &bytes)) {
-    // No file, or one that cannot be read: the editor has no database.
-    bReadOnly = true;
-  } else {
-    PdbReadResult read = ReadPdb(bytes);
-    bReadOnly = !read.Complete();
-    PdbDatabase& db = read.database;
-    tHeader = db.header;
-    abAppInfo = std::move(db.appInfo);
-    // Only records whose bodies were read are held.
-    db.entries.resize(db.records.size());
-    aEntries = std::move(db.entries);
-    tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
-    aProgText.reserve(db.records.size());
-    for (std::size_t i = 0; i < db.records.size(); ++i) {
-      std::string text(db.records[i]);
-      AddCR(text);  // also cuts the body at its first zero byte
-      aProgText.push_back(codepage::ToUtf8(text));
-      if (!aEntries[i].Deleted()) {
-        List1.AddItem(aProgText.back());
-        List1.SetItemData(List1.NewIndex(), static_cast<std::int32_t>(i));
-      }
-    }
-  }
+  bReadOnly = !ReadTables();
 
   Text1.SetEnabled(false);
   Text1.SetLocked(bReadOnly);
@@ -87,6 +55,38 @@ void Form1::LoadRecords() {
     lblStatus.SetCaption({});
   }
   bDbModified = false;
+}
+
+bool Form1::ReadTables() {
+  // The tables are emptied first, so that programs of the previous database can never
+  // end up in this file.
+  tHeader = PdbHeader{};
+  aEntries.clear();
+  abAppInfo.clear();
+  aProgText.clear();
+
+  std::string bytes;
+  // No file, or one that cannot be read: the editor has no database.
+  if (!files::ReadFile(sDbFile, &bytes)) return false;
+  PdbReadResult read = ReadPdb(bytes);
+  PdbDatabase& db = read.database;
+  tHeader = db.header;
+  abAppInfo = std::move(db.appInfo);
+  // Only records whose bodies were read are held.
+  db.entries.resize(db.records.size());
+  aEntries = std::move(db.entries);
+  tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
+  aProgText.reserve(db.records.size());
+  for (std::size_t i = 0; i < db.records.size(); ++i) {
+    std::string text(db.records[i]);
+    AddCR(text);  // also cuts the body at its first zero byte
+    aProgText.push_back(codepage::ToUtf8(text));
+    if (!aEntries[i].Deleted()) {
+      List1.AddItem(aProgText.back());
+      List1.SetItemData(List1.NewIndex(), static_cast<std::int32_t>(i));
+    }
+  }
+  return read.Complete();
 }
 
 bool Form1::SaveRecords(std::string* error) {

@@ -41,6 +41,13 @@ void Control::SetFixedFont(bool fixed) {
   NotifyChanged();
 }
 
+void Control::SetFontSize(double points) {
+  if (!(points > 0)) points = 0;
+  if (fontSize_ == points) return;
+  fontSize_ = points;
+  NotifyChanged();
+}
+
 bool Control::TakesInput() const {
   if (!form_.Enabled() || form_.Closed() || form_.Ended()) return false;
   if (!enabled_ || !visible_) return false;

@@ -70,6 +70,10 @@ class Control {
   // Asks the view for a fixed-pitch font.
   bool FixedFont() const { return fixedFont_; }
   void SetFixedFont(bool fixed);
+  // The font's size in points (13.5 for a title); 0, or anything not above 0, is the
+  // form's own 8-point dialog font.
+  double FontSize() const { return fontSize_; }
+  void SetFontSize(double points);
 
   // True when the user can reach the control: the form, every containing frame and the
   // control itself are enabled and visible.
@@ -102,6 +106,7 @@ class Control {
   bool enabled_ = true;
   bool visible_ = true;
   bool fixedFont_ = false;
+  double fontSize_ = 0;
   std::function<void()> observer_;
 };
 

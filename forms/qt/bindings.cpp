@@ -443,7 +443,9 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
     widget->setGeometry(px(r.left), px(r.top), std::max(1, px(r.width)), std::max(1, px(r.height)));
     widget->setEnabled(control.Enabled());
     widget->setVisible(control.Visible());
-    widget->setFont(control.FixedFont() ? FixedPitchFont(normal) : normal);
+    QFont font = control.FixedFont() ? FixedPitchFont(normal) : normal;
+    if (control.FontSize() > 0) font.setPointSizeF(control.FontSize());
+    widget->setFont(font);
     own();
   };
   return b;

@@ -57,7 +57,11 @@ TEST_F(ControlsTest, ObserverHearsPropertyChangesButNotEqualOnes) {
   form.txtName.SetText("x");
   form.txtName.SetEnabled(true);  // already enabled
   form.txtName.SetLocked(true);
-  EXPECT_EQ(notified, 2);
+  form.txtName.SetFontSize(9);
+  form.txtName.SetFontSize(9);
+  form.txtName.SetFontSize(-2);  // not a size: the form's font
+  EXPECT_EQ(form.txtName.FontSize(), 0);
+  EXPECT_EQ(notified, 4);
 }
 
 // Every way the user can be cut off from a control, and whether input still lands.

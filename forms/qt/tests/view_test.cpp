@@ -209,6 +209,20 @@ TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
   EXPECT_TRUE(kept->isSelected());
 }
 
+TEST_F(ViewTest, FontSizeAppliesToNormalAndFixedFonts) {
+  form.lblName.SetFontSize(13.5);
+  form.txtNotes.SetFontSize(9);
+  FormWindow window(form);
+  EXPECT_DOUBLE_EQ(Widget<QLabel>(window, form.lblName)->font().pointSizeF(), 13.5);
+  const QFont notes = Widget<QPlainTextEdit>(window, form.txtNotes)->font();
+  EXPECT_DOUBLE_EQ(notes.pointSizeF(), 9);
+  EXPECT_TRUE(QFontInfo(notes).fixedPitch());
+  const double dialog = Widget<QLineEdit>(window, form.txtName)->font().pointSizeF();
+  form.lblName.SetFontSize(-1);  // back to the form's font
+  window.Flush();
+  EXPECT_DOUBLE_EQ(Widget<QLabel>(window, form.lblName)->font().pointSizeF(), dialog);
+}
+
 TEST_F(ViewTest, FrameBackColorHasRedInTheLowByte) {
   FormWindow window(form);
   auto* frame = Widget<QGroupBox>(window, form.fraMode);

@@ -1,5 +1,7 @@
 #include "tools/reg/hive_tree.h"
 
+#include "tools/reg/command_line.h"
+
 namespace brindle::reg {
 namespace {
 
@@ -131,6 +133,30 @@ LONG DeleteTree(const std::string& path) {
     if (LONG status = DeleteTree(Join(path, sub)); status != ERROR_SUCCESS) return status;
   }
   return RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
+}
+
+std::string StoredPath(const std::string& path) {
+  std::string stored;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    std::string name = path.substr(start, end - start);
+    OpenKey parent;
+    std::vector<std::string> subkeys;
+    if (parent.Open(stored, KEY_READ) == ERROR_SUCCESS &&
+        ReadSubkeyNames(parent.get(), &subkeys) == ERROR_SUCCESS) {
+      for (std::string& sub : subkeys) {
+        if (EqualsAsciiNoCase(sub, name)) {
+          name = std::move(sub);
+          break;
+        }
+      }
+    }
+    stored = Join(stored, name);
+    start = end + 1;
+  }
+  return stored;
 }
 
 LONG CollectTree(const std::string& path, std::vector<regfile::Operation>* ops) {

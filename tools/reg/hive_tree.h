@@ -46,6 +46,11 @@ LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names);
 // The key and everything below it.
 LONG DeleteTree(const std::string& path);
 
+// The path with each key name spelt as the hive stores it, so that an export keeps the
+// case of names that the user typed in another case. A name the hive does not hold as
+// typed (up to ASCII case) stays as typed.
+std::string StoredPath(const std::string& path);
+
 // The key and its subtree as .reg operations: each key's kCreateKey, then its values.
 LONG CollectTree(const std::string& path, std::vector<regfile::Operation>* ops);
 

@@ -99,7 +99,7 @@ int Export(const Options& options, Console& console) {
   // Read inside a transaction so that a concurrent writer cannot tear the snapshot.
   const bool ok = hive::InTransaction(
       [&] {
-        status = CollectTree(key.path, &ops);
+        status = CollectTree(StoredPath(key.path), &ops);
         return status == ERROR_SUCCESS;
       },
       &error);

@@ -386,6 +386,22 @@ TEST_F(RegTest, ExportThenImportReproducesTheTree) {
   EXPECT_EQ(ReadFile(again), exported);
 }
 
+// The key named in another case than it is stored: the file still carries the names
+// as the hive has them, so an import elsewhere recreates them as they were.
+TEST_F(RegTest, ExportKeepsTheStoredSpellingOfTheKey) {
+  Put("Software\\Palm Computing\\Core", "Path", REG_SZ, "c:\\pilot\0"s);
+  const fs::path file = dir_ / "case.reg";
+  const Result r = Reg({"export", "hkcu\\SOFTWARE\\palm computing", file.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string utf8;
+  ASSERT_TRUE(regfile::Utf16LeToUtf8(ReadFile(file).substr(2), &utf8));
+  EXPECT_EQ(utf8,
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Palm Computing]\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Palm Computing\\Core]\r\n"
+            "\"Path\"=\"c:\\\\pilot\"\r\n\r\n");
+}
+
 TEST_F(RegTest, ImportsBothFileForms) {
   WriteFile(dir_ / "four.reg",
             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\F\xE9]\r\n\"n\xE4\"=\"\x80\"\r\n"

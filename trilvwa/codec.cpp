@@ -133,7 +133,8 @@ constexpr std::array<std::uint8_t, 64> kDecodedOffset = [] {
 // and four bytes, each step moving the bytes whose distance has that bit. The steps never
 // let two bytes meet.
 struct ByteSelection {
-  std::uint64_t step[3];  // bytes that move in each step, where they are before it
+  std::uint64_t step[3];    // bytes that move in each step, where they are before it
+  std::uint64_t unstep[3];  // the same bytes where they are after it
   std::uint64_t low;      // the first `count` bytes
   int count;
 };
@@ -160,6 +161,7 @@ constexpr std::array<ByteSelection, 256> kSelections = [] {
         }
       }
     }
+    for (int step = 0; step < 3; ++step) s.unstep[step] = s.step[step] >> (8 << step);
     s.count = below;
     s.low = below == 8 ? kAllWhite : (std::uint64_t{1} << (8 * below)) - 1;
   }
@@ -179,7 +181,7 @@ constexpr std::uint64_t PackBytes(std::uint64_t x, const ByteSelection& s) {
 constexpr std::uint64_t SpreadBytes(std::uint64_t x, const ByteSelection& s) {
   x &= s.low;
   for (int step = 2; step >= 0; --step) {
-    const std::uint64_t moving = x & (s.step[step] >> (8 << step));
+    const std::uint64_t moving = x & s.unstep[step];
     x = (x ^ moving) | (moving << (8 << step));
   }
   return x;
@@ -312,8 +314,15 @@ StoredBand ReadStoredBandFast(const std::uint8_t* band, const BandColumns& colum
   return stored;
 }
 
+// The set bits of the three words; the byte sums stay below 256.
 int InkCount(const GroupInk& ink) {
-  return CountBits(ink[0]) + CountBits(ink[1]) + CountBits(ink[2]);
+  std::uint64_t sum = 0;
+  for (std::uint64_t x : ink) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    sum += (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  }
+  return static_cast<int>((sum * kByteOnes) >> 56);
 }
 
 // Walks the picture part backwards from its last byte and checks that every one of the

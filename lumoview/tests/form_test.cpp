@@ -133,6 +133,27 @@ TEST_F(LumoViewForm, NewThenCloseAppendsRecord) {
   EXPECT_EQ(ReadBytes(path), MakeDatabase(expected));
 }
 
+// The count is unsigned 16-bit: a full database loads whole and New refuses a 65,536th
+// program instead of making a database that cannot be saved.
+TEST_F(LumoViewForm, FullDatabaseLoadsAndRefusesNew) {
+  std::vector<Program> programs(kPdbMaxRecords, {std::string("\0", 1), kPdbDeleted});
+  programs.back() = {std::string("10 END\0", 7), 0x00000042u};
+  const std::string original = MakeDatabase(programs);
+  const auto path = box.InstallDefaultDatabase(original);
+  Start();
+  EXPECT_FALSE(form->bReadOnly);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"10 END"}));
+  EXPECT_EQ(form->lblStatus.Caption(), "Status: rec #65534(42)  len: 6");
+  desktop.messages.Expect(
+      "The database already holds 65535 programs, the most it can hold. No program was added.");
+  EXPECT_TRUE(form->btnNew.UserClick());
+  desktop.messages.Verify();
+  EXPECT_EQ(form->List1.ListCount(), 1);
+  EXPECT_FALSE(form->bDbModified);
+  EXPECT_TRUE(form->UserClose());
+  EXPECT_EQ(ReadBytes(path), original);
+}
+
 TEST_F(LumoViewForm, EditMarksModifiedAndSavesWithLineFeeds) {
   const auto path = box.InstallDefaultDatabase(MakeDatabase(ThreePrograms()));
   Start();

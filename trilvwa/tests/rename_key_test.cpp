@@ -67,6 +67,48 @@ TEST_F(RegRenameKeyTest, MissingSourceCreatesNothing) {
   EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 0u);
 }
 
+// A failure before anything moved returns its code and leaves the source as it was.
+struct FailureCase {
+  const char* situation;
+  bool badSourceParent;
+  bool badDestParent;
+  const char* source;
+  const char* dest;
+  LONG code;
+};
+
+class FailingRename : public trilvwa_test::HiveTest,
+                      public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingRename, ReturnsTheCodeAndKeepsTheSource) {
+  const FailureCase& c = GetParam();
+  OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
+  SetString(desktop, "Application3", "Name", "three");
+  SetString(desktop, "Application3\\Sub", "Name", "sub");
+  HKEY closed = nullptr;
+  ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software", &closed), ERROR_SUCCESS);
+  RegCloseKey(closed);
+
+  EXPECT_EQ(RegRenameKey(c.badSourceParent ? closed : static_cast<HKEY>(desktop), c.source,
+                         c.badDestParent ? closed : static_cast<HKEY>(desktop), c.dest),
+            c.code);
+
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 1u);
+  EXPECT_EQ(ValueOf(desktop, "Application3", "Name"), std::string("1:three\0", 8));
+  EXPECT_EQ(ValueOf(desktop, "Application3\\Sub", "Name"), std::string("1:sub\0", 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegRenameKey, FailingRename,
+    ::testing::Values(
+        FailureCase{"closed_source_parent", true, false, "Application3", "Application2",
+                    ERROR_INVALID_HANDLE},
+        FailureCase{"closed_destination_parent", false, true, "Application3", "Application2",
+                    ERROR_INVALID_HANDLE},
+        FailureCase{"destination_path_with_an_empty_part", false, false, "Application3",
+                    "Application2\\\\x", ERROR_BAD_PATHNAME}),
+    [](const auto& param) { return std::string(param.param.situation); });
+
 TEST_F(RegRenameKeyTest, TreeMovesWholeToAnotherParent) {
   OpenKey from(HKEY_CURRENT_USER, "Software\\From");
   OpenKey to(HKEY_CURRENT_USER, "Software\\To");

@@ -1,6 +1,6 @@
 #include "tools/reg/hive_tree.h"
 
-#include "tools/reg/command_line.h"
+#include "platform/codepage/codepage.h"
 
 namespace brindle::reg {
 namespace {
@@ -53,6 +53,11 @@ LONG OpenKey::Create(const std::string& path) {
 bool KeyExists(const std::string& path) {
   OpenKey key;
   return key.Open(path, KEY_READ) == ERROR_SUCCESS;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  const codepage::CodePage& page = codepage::Current();
+  return page.UpperUtf8(a) == page.UpperUtf8(b);
 }
 
 LONG ReadValue(HKEY key, const std::string& name, Value* value) {
@@ -147,7 +152,7 @@ std::string StoredPath(const std::string& path) {
     if (parent.Open(stored, KEY_READ) == ERROR_SUCCESS &&
         ReadSubkeyNames(parent.get(), &subkeys) == ERROR_SUCCESS) {
       for (std::string& sub : subkeys) {
-        if (EqualsAsciiNoCase(sub, name)) {
+        if (SameName(sub, name)) {
           name = std::move(sub);
           break;
         }

@@ -37,6 +37,9 @@ class OpenKey {
 };
 
 bool KeyExists(const std::string& path);
+// True when two names (code-page bytes) name the same key or value, compared without
+// regard to case as the hive compares them.
+bool SameName(const std::string& a, const std::string& b);
 // ERROR_FILE_NOT_FOUND when there is no such value.
 LONG ReadValue(HKEY key, const std::string& name, Value* value);
 // Values in creation order.
@@ -48,7 +51,7 @@ LONG DeleteTree(const std::string& path);
 
 // The path with each key name spelt as the hive stores it, so that an export keeps the
 // case of names that the user typed in another case. A name the hive does not hold as
-// typed (up to ASCII case) stays as typed.
+// typed (up to case) stays as typed.
 std::string StoredPath(const std::string& path);
 
 // The key and its subtree as .reg operations: each key's kCreateKey, then its values.

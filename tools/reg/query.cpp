@@ -87,7 +87,7 @@ Value StoredName(HKEY key, Value found) {
   std::vector<Value> all;
   if (ReadValues(key, &all) != ERROR_SUCCESS) return found;
   for (Value& v : all) {
-    if (EqualsAsciiNoCase(v.name, found.name)) {
+    if (SameName(v.name, found.name)) {
       found.name = std::move(v.name);
       break;
     }

@@ -225,8 +225,12 @@ TEST_F(RegTest, AddKeysAndNonAsciiNames) {
   EXPECT_TRUE(KeyExists("Software\\Caf\xE9\\Sub"));
   EXPECT_EQ(Reg({"add", "HKCU\\Software\\Caf\xC3\xA9", "/v", "N\xC3\xA4me", "/d", "\xC3\xBC"}).code, 0);
   EXPECT_EQ(Get("Software\\Caf\xE9", "N\xE4me")->data, "\xFC\0"s);
-  const Result r = Reg({"query", "HKCU\\Software\\Caf\xC3\xA9", "/v", "n\xC3\xA4ME"});
-  EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Caf\xC3\xA9\n    N\xC3\xA4me    REG_SZ    \xC3\xBC\n\n");
+  // The value is shown under its stored name, whatever case the name was typed in.
+  for (const std::string typed : {"n\xC3\xA4ME", "N\xC3\x84ME"}) {
+    const Result r = Reg({"query", "HKCU\\Software\\Caf\xC3\xA9", "/v", typed});
+    EXPECT_EQ(r.out,
+              "\nHKEY_CURRENT_USER\\Software\\Caf\xC3\xA9\n    N\xC3\xA4me    REG_SZ    \xC3\xBC\n\n");
+  }
 }
 
 TEST_F(RegTest, AddOverAnExistingValueAsksFirst) {
@@ -389,16 +393,15 @@ TEST_F(RegTest, ExportThenImportReproducesTheTree) {
 // The key named in another case than it is stored: the file still carries the names
 // as the hive has them, so an import elsewhere recreates them as they were.
 TEST_F(RegTest, ExportKeepsTheStoredSpellingOfTheKey) {
-  Put("Software\\Palm Computing\\Core", "Path", REG_SZ, "c:\\pilot\0"s);
+  Put("Software\\Palm Computing\\Caf\xE9", "Path", REG_SZ, "c:\\pilot\0"s);
   const fs::path file = dir_ / "case.reg";
-  const Result r = Reg({"export", "hkcu\\SOFTWARE\\palm computing", file.string()});
+  const Result r = Reg({"export", "hkcu\\SOFTWARE\\palm computing\\CAF\xC3\x89", file.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   std::string utf8;
   ASSERT_TRUE(regfile::Utf16LeToUtf8(ReadFile(file).substr(2), &utf8));
   EXPECT_EQ(utf8,
             "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_CURRENT_USER\\Software\\Palm Computing]\r\n\r\n"
-            "[HKEY_CURRENT_USER\\Software\\Palm Computing\\Core]\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Palm Computing\\Caf\xC3\xA9]\r\n"
             "\"Path\"=\"c:\\\\pilot\"\r\n\r\n");
 }
 

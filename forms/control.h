@@ -18,7 +18,9 @@ namespace brindle::forms {
 class Form;
 class Frame;
 
-// Position and size in pixels at 96 dpi, relative to the container (frame or form).
+// Position and size in pixels at 96 dpi, relative to the container (frame or form). A
+// width or height of 0 leaves that side to the view: the control's natural size (a
+// label fits its caption, a combo box takes its one fixed height).
 struct Rect {
   int left = 0;
   int top = 0;

@@ -430,7 +430,7 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
     case ControlKind::kTimer: BindTimer(*b, static_cast<Timer&>(control), context); break;
   }
   if (b->widget == nullptr) return b;
-  // Every widget: place, state and font, then its own properties.
+  // Every widget: container and font, its own properties, then place and state.
   QWidget* widget = b->widget;
   std::function<void()> own = std::move(b->push);
   const QFont normal = widget->font();
@@ -439,14 +439,21 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
     if (QWidget* parent = parentFor(control); parent != widget->parentWidget()) {
       widget->setParent(parent);
     }
-    const Rect& r = control.Geometry();
-    widget->setGeometry(px(r.left), px(r.top), std::max(1, px(r.width)), std::max(1, px(r.height)));
-    widget->setEnabled(control.Enabled());
-    widget->setVisible(control.Visible());
     QFont font = control.FixedFont() ? FixedPitchFont(normal) : normal;
     if (control.FontSize() > 0) font.setPointSizeF(control.FontSize());
     widget->setFont(font);
     own();
+    // A side that the model leaves open takes the widget's natural size, which needs the
+    // caption and font in place first.
+    const Rect& r = control.Geometry();
+    const QSize natural = r.width > 0 && r.height > 0
+                              ? QSize(1, 1)
+                              : widget->sizeHint().expandedTo(QSize(1, 1));
+    widget->setGeometry(px(r.left), px(r.top),
+                        r.width > 0 ? std::max(1, px(r.width)) : natural.width(),
+                        r.height > 0 ? std::max(1, px(r.height)) : natural.height());
+    widget->setEnabled(control.Enabled());
+    widget->setVisible(control.Visible());
   };
   return b;
 }

@@ -209,6 +209,19 @@ TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
   EXPECT_TRUE(kept->isSelected());
 }
 
+TEST_F(ViewTest, SidesLeftAtZeroTakeTheNaturalSize) {
+  form.lblName.Move(8, 8, 0, 0);              // a heading placed by its corner only
+  form.cboList.Move(240, 166, 168, 0);        // a combo box given its width only
+  FormWindow window(form);
+  QWidget* label = window.WidgetFor(form.lblName);
+  QWidget* combo = window.WidgetFor(form.cboList);
+  EXPECT_EQ(label->geometry(), QRect(QPoint(window.Px(8), window.Px(8)), label->sizeHint()));
+  EXPECT_GT(label->width(), 20) << "the caption fits";
+  EXPECT_EQ(combo->width(), window.Px(168));
+  EXPECT_EQ(combo->height(), combo->sizeHint().height());
+  EXPECT_GT(combo->height(), 10);
+}
+
 TEST_F(ViewTest, FontSizeAppliesToNormalAndFixedFonts) {
   form.lblName.SetFontSize(13.5);
   form.txtNotes.SetFontSize(9);

@@ -299,6 +299,8 @@ void BindOption(ControlBinding& b, OptionButton& option, const BindContext& cont
 
 void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
   auto* widget = new ModelList(context.parent);
+  // The list boxes the forms were laid out for cut long lines off at the right edge.
+  widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   widget->onClickLine = [&list, push = &b.push](int row, int shift) {
     list.UserClickLine(row, shift);
     (*push)();

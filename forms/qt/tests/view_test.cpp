@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <filesystem>
 #include <set>
@@ -200,6 +201,10 @@ TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
   EXPECT_EQ(list->item(5)->text(), QString::fromUtf8("5 REM caf\xC3\xA9 "));
   const int row = list->visualItemRect(list->item(0)).height();
   EXPECT_EQ(list->visualItemRect(list->item(4)).height(), row);
+  form.ListMain.AddItem(std::string(200, 'W'));
+  window.Flush();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "a long line is cut off";
   // The model keeps the text as it was given, and a later push leaves the rows alone.
   EXPECT_EQ(form.ListMain.List(4), "10 PRINT \"HI\"\r\n20 GOTO 10\r\n");
   QListWidgetItem* kept = list->item(4);

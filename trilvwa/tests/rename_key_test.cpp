@@ -16,6 +16,23 @@ using trilvwa_test::ValueOf;
 
 constexpr const char* kDesktop = "Software\\Palm Computing\\Pilot Desktop";
 
+// Application3 with a value and a subkey, for the renames that must change nothing.
+void PlantApplication3(HKEY desktop) {
+  SetString(desktop, "Application3", "Name", "three");
+  SetString(desktop, "Application3\\Sub", "Name", "sub");
+}
+
+void ExpectApplication3Unchanged(HKEY desktop) {
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 1u);
+  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, true), 0u);
+  EXPECT_EQ(CountOf(desktop, "Application3", false), 1u);
+  EXPECT_EQ(CountOf(desktop, "Application3", true), 1u);
+  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", false), 0u);
+  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", true), 1u);
+  EXPECT_EQ(ValueOf(desktop, "Application3", "Name"), std::string("1:three\0", 8));
+  EXPECT_EQ(ValueOf(desktop, "Application3\\Sub", "Name"), std::string("1:sub\0", 6));
+}
+
 class RegRenameKeyTest : public trilvwa_test::HiveTest {};
 
 TEST_F(RegRenameKeyTest, ValuesOnlyEntryMovesToTheFreeNumber) {
@@ -83,8 +100,7 @@ class FailingRename : public trilvwa_test::HiveTest,
 TEST_P(FailingRename, ReturnsTheCodeAndKeepsTheSource) {
   const FailureCase& c = GetParam();
   OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
-  SetString(desktop, "Application3", "Name", "three");
-  SetString(desktop, "Application3\\Sub", "Name", "sub");
+  PlantApplication3(desktop);
   HKEY closed = nullptr;
   ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software", &closed), ERROR_SUCCESS);
   RegCloseKey(closed);
@@ -93,9 +109,7 @@ TEST_P(FailingRename, ReturnsTheCodeAndKeepsTheSource) {
                          c.badDestParent ? closed : static_cast<HKEY>(desktop), c.dest),
             c.code);
 
-  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 1u);
-  EXPECT_EQ(ValueOf(desktop, "Application3", "Name"), std::string("1:three\0", 8));
-  EXPECT_EQ(ValueOf(desktop, "Application3\\Sub", "Name"), std::string("1:sub\0", 6));
+  ExpectApplication3Unchanged(desktop);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,17 +171,12 @@ class DestinationInsideSource : public trilvwa_test::HiveTest,
 
 TEST_P(DestinationInsideSource, IsRefusedAndChangesNothing) {
   OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
-  SetString(desktop, "Application3", "Name", "three");
-  SetString(desktop, "Application3\\Sub", "Name", "sub");
+  PlantApplication3(desktop);
 
   EXPECT_EQ(RegRenameKey(desktop, GetParam().source, desktop, GetParam().dest),
             ERROR_INVALID_PARAMETER);
 
-  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 1u);
-  EXPECT_EQ(CountOf(desktop, "Application3", false), 1u);
-  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", false), 0u);
-  EXPECT_EQ(ValueOf(desktop, "Application3", "Name"), std::string("1:three\0", 8));
-  EXPECT_EQ(ValueOf(desktop, "Application3\\Sub", "Name"), std::string("1:sub\0", 6));
+  ExpectApplication3Unchanged(desktop);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,21 +204,13 @@ class DestinationInsideSourceThroughOtherHandle
 
 TEST_P(DestinationInsideSourceThroughOtherHandle, IsRefusedAndChangesNothing) {
   OpenKey desktop(HKEY_CURRENT_USER, kDesktop);
-  SetString(desktop, "Application3", "Name", "three");
-  SetString(desktop, "Application3\\Sub", "Name", "sub");
+  PlantApplication3(desktop);
   OpenKey parent(desktop, GetParam().parent);
 
   EXPECT_EQ(RegRenameKey(desktop, "Application3", parent, GetParam().dest),
             ERROR_INVALID_PARAMETER);
 
-  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, false), 1u);
-  EXPECT_EQ(CountOf(HKEY_CURRENT_USER, kDesktop, true), 0u);
-  EXPECT_EQ(CountOf(desktop, "Application3", false), 1u);
-  EXPECT_EQ(CountOf(desktop, "Application3", true), 1u);
-  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", false), 0u);
-  EXPECT_EQ(CountOf(desktop, "Application3\\Sub", true), 1u);
-  EXPECT_EQ(ValueOf(desktop, "Application3", "Name"), std::string("1:three\0", 8));
-  EXPECT_EQ(ValueOf(desktop, "Application3\\Sub", "Name"), std::string("1:sub\0", 6));
+  ExpectApplication3Unchanged(desktop);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,8 +37,9 @@ const CommandSpec kCommands[] = {
     {"export", 2, "KEY FILE", {"y"}, Export},
 };
 
+// One line, as every failure is; the usage itself is one "reg /?" away.
 int Usage(std::ostream& err, std::string_view problem) {
-  err << "ERROR: Invalid syntax: " << problem << "\n" << text::kUsage;
+  err << "ERROR: Invalid syntax: " << problem << ". Type \"reg /?\" for usage.\n";
   return kExitUsage;
 }
 

@@ -11,7 +11,7 @@ namespace brindle::reg {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;  // one line on err says why
-constexpr int kExitUsage = 2;    // a line and the usage text on err
+constexpr int kExitUsage = 2;    // one line on err names the mistake
 
 // args: the command line without the program name, UTF-8. Questions ("...(Yes/No)?")
 // go to out and their answer is one line of in; an empty or closed in means No.

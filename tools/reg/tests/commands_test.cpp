@@ -314,7 +314,10 @@ TEST_F(RegTest, WrongUsageAndOtherRoots) {
     const Result r = Reg(args);
     EXPECT_EQ(r.code, 2) << (args.empty() ? "" : args.back());
     EXPECT_EQ(r.err.substr(0, 22), "ERROR: Invalid syntax:");
-    EXPECT_NE(r.err.find("\nUsage:\n"), std::string::npos);
+    const std::string pointer = ". Type \"reg /?\" for usage.\n";
+    EXPECT_TRUE(r.err.ends_with(pointer)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.out, "");
   }
   for (const std::string key : {"HKLM\\Software", "HKEY_LOCAL_MACHINE\\Software", "Software\\A",
                                 "\\\\pc\\HKCU\\Software"}) {

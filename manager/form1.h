@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/form.h"
@@ -111,6 +112,11 @@ class Form1 : public forms::Form {
  private:
   void CreateControls();
   void CreateEditor();
+  void CreateEditorFrames();
+  // A right-aligned Label2(index) and a txtData(index) on a row of frmData(frame).
+  void AddFieldLabel(int index, int frame, std::string_view caption, int left, int row,
+                     int width);
+  forms::TextBox& AddTextField(int index, int frame, int left, int row, int width);
   void WireHandlers();
   void MarkChanged();
   // The editor with no entry: fields empty and disabled, optional frames hidden.

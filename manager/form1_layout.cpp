@@ -11,7 +11,6 @@ namespace {
 
 using forms::Alignment;
 using forms::ComboStyle;
-using forms::Rect;
 
 std::string S(std::string_view text) { return std::string(text); }
 
@@ -114,7 +113,7 @@ void Form1::CreateControls() {
   Line1.SetPoints(kDivider, 6, kDivider, kClientHeight - 6);
 }
 
-void Form1::CreateEditor() {
+void Form1::CreateEditorFrames() {
   const struct {
     int index;
     std::string_view caption;
@@ -133,45 +132,53 @@ void Form1::CreateEditor() {
     frame.SetCaption(S(f.caption));
     frame.Move(kRight, f.top, kRightWidth, kRowTop + f.rows * kRowPitch + 4);
   }
-  // A labelled field: the label keeps the field's index, so a Ctrl+click on it can
-  // unlock the field.
-  const auto label = [this](int index, int frame, std::string_view caption, Rect at) {
-    forms::Label& l = Label2.Add(index);
-    l.SetContainer(&frmData[frame]);
-    l.SetCaption(S(caption));
-    l.SetAlignment(Alignment::kRight);
-    l.Move(at.left, at.top + 4, at.width, 18);
+}
+
+// The label keeps its field's index, so a Ctrl+click on it can unlock the field.
+void Form1::AddFieldLabel(int index, int frame, std::string_view caption, int left, int row,
+                          int width) {
+  forms::Label& label = Label2.Add(index);
+  label.SetContainer(&frmData[frame]);
+  label.SetCaption(S(caption));
+  label.SetAlignment(Alignment::kRight);
+  label.Move(left, RowTop(row) + 4, width, 18);
+}
+
+forms::TextBox& Form1::AddTextField(int index, int frame, int left, int row, int width) {
+  forms::TextBox& field = txtData.Add(index);
+  field.SetContainer(&frmData[frame]);
+  field.Move(left, RowTop(row), width, kFieldHeight);
+  return field;
+}
+
+void Form1::CreateEditor() {
+  CreateEditorFrames();
+  const auto labelled = [this](int index, int frame, std::string_view caption, int row,
+                               int width) {
+    AddFieldLabel(index, frame, caption, kLabelLeft, row, kLabelWidth);
+    AddTextField(index, frame, kFieldLeft, row, width);
   };
-  const auto text = [this, &label](int index, int frame, std::string_view caption, int row,
-                                   int width) {
-    label(index, frame, caption, {kLabelLeft, RowTop(row), kLabelWidth, 0});
-    forms::TextBox& t = txtData.Add(index);
-    t.SetContainer(&frmData[frame]);
-    t.Move(kFieldLeft, RowTop(row), width, kFieldHeight);
-  };
 
-  text(kFieldName, kFrameConduit, texts::kLabelName, 0, kFieldWidth);
-  text(kFieldModule, kFrameConduit, texts::kLabelModule, 1, 104);
-  label(kFieldPriority, kFrameConduit, texts::kLabelPriority, {252, RowTop(1), 58, 0});
-  forms::TextBox& priority = txtData.Add(kFieldPriority);
-  priority.SetContainer(&frmData[kFrameConduit]);
-  priority.Move(316, RowTop(1), kFieldLeft + kFieldWidth - 316, kFieldHeight);
-  priority.SetEnabled(false);
-  text(kFieldConduit, kFrameConduit, texts::kLabelConduit, 2, kFieldWidth);
+  labelled(kFieldName, kFrameConduit, texts::kLabelName, 0, kFieldWidth);
+  labelled(kFieldModule, kFrameConduit, texts::kLabelModule, 1, 104);
+  AddFieldLabel(kFieldPriority, kFrameConduit, texts::kLabelPriority, 252, 1, 58);
+  AddTextField(kFieldPriority, kFrameConduit, 316, 1, kFieldLeft + kFieldWidth - 316)
+      .SetEnabled(false);
+  labelled(kFieldConduit, kFrameConduit, texts::kLabelConduit, 2, kFieldWidth);
 
-  text(kFieldFile0, kFramePcConfig, texts::kLabelFile0, 0, kFieldWidth);
-  text(kFieldDirectory, kFramePcConfig, texts::kLabelDirectory, 1, kFieldWidth);
-  text(kFieldBackups, kFramePcConfig, texts::kLabelBackups, 2, 64);
+  labelled(kFieldFile0, kFramePcConfig, texts::kLabelFile0, 0, kFieldWidth);
+  labelled(kFieldDirectory, kFramePcConfig, texts::kLabelDirectory, 1, kFieldWidth);
+  labelled(kFieldBackups, kFramePcConfig, texts::kLabelBackups, 2, 64);
 
-  text(kFieldCreator, kFramePilotConfig, texts::kLabelCreator, 0, 64);
-  text(kFieldRemote0, kFramePilotConfig, texts::kLabelRemote0, 1, kFieldWidth);
+  labelled(kFieldCreator, kFramePilotConfig, texts::kLabelCreator, 0, 64);
+  labelled(kFieldRemote0, kFramePilotConfig, texts::kLabelRemote0, 1, kFieldWidth);
 
   for (int index : {kFieldSyncDirection, kFieldNextSyncDirection}) {
     const int row = index - kFieldSyncDirection;
-    label(index, kFrameHotSync,
-          index == kFieldSyncDirection ? texts::kLabelSyncDirection
-                                       : texts::kLabelNextSyncDirection,
-          {kLabelLeft, RowTop(row), kLabelWidth, 0});
+    AddFieldLabel(index, kFrameHotSync,
+                  index == kFieldSyncDirection ? texts::kLabelSyncDirection
+                                               : texts::kLabelNextSyncDirection,
+                  kLabelLeft, row, kLabelWidth);
     forms::ComboBox& combo = comboData.Add(index);
     combo.SetContainer(&frmData[kFrameHotSync]);
     combo.SetStyle(ComboStyle::kDropDownList);
@@ -179,8 +186,8 @@ void Form1::CreateEditor() {
   }
 
   constexpr int kNotifyWidth = 126;
-  text(kFieldNotify1, kFrameNotify, texts::kLabelNotifyService, 0, kNotifyWidth);
-  text(kFieldNotify2, kFrameNotify, texts::kLabelNotifyTopic, 1, kNotifyWidth);
+  labelled(kFieldNotify1, kFrameNotify, texts::kLabelNotifyService, 0, kNotifyWidth);
+  labelled(kFieldNotify2, kFrameNotify, texts::kLabelNotifyTopic, 1, kNotifyWidth);
   for (int index : {kOptDde, kOptExecute}) {
     forms::OptionButton& option = optNotify.Add(index);
     option.SetContainer(&frmData[kFrameNotify]);

@@ -169,9 +169,10 @@ class LineWidget : public QWidget {
 
 // A list line is one row, as in the list boxes the forms were laid out for: a line that
 // holds a whole program with its line ends would otherwise fill the list on its own.
+// Each CR and LF stays one character wide, so that a fixed-pitch line with a line end
+// inside still moves its later columns right by the same amount.
 QString OneRow(const std::string& text) {
   QString row = ToQt(text);
-  row.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   row.replace(u'\r', u' ');
   row.replace(u'\n', u' ');
   return row;

@@ -197,7 +197,7 @@ TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
   QCoreApplication::processEvents();
   auto* list = Widget<QListWidget>(window, form.ListMain);
   ASSERT_EQ(list->count(), 6);
-  EXPECT_EQ(list->item(4)->text(), QStringLiteral("10 PRINT \"HI\" 20 GOTO 10 "));
+  EXPECT_EQ(list->item(4)->text(), QStringLiteral("10 PRINT \"HI\"  20 GOTO 10  "));
   EXPECT_EQ(list->item(5)->text(), QString::fromUtf8("5 REM caf\xC3\xA9 "));
   const int row = list->visualItemRect(list->item(0)).height();
   EXPECT_EQ(list->visualItemRect(list->item(4)).height(), row);

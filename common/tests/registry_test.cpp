@@ -285,6 +285,28 @@ TEST_F(RegistryTest, ValueAccess) {
   }
 }
 
+// The registry's own refusals come back as its status and change nothing.
+TEST_F(RegistryTest, RegistryStatusesPassThrough) {
+  Put({"Application0", "Name", REG_SZ, Sz("kept")});
+  HKEY readOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, FullPath("Application0").c_str(), 0,
+                          layout::kKeyExistsAccess, &readOnly),
+            ERROR_SUCCESS);
+  EXPECT_EQ(SetValueEx(readOnly, "Name", 1, std::string("new")), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SetValueEx(readOnly, "Backups", 4, std::int32_t{3}), ERROR_ACCESS_DENIED);
+  RegValue value = kUntouched;
+  EXPECT_EQ(QueryValueEx(readOnly, "Name", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, RegValue(std::string("kept")));
+  RegCloseKey(readOnly);
+  EXPECT_FALSE(Get("Application0", "Backups").has_value());
+
+  value = kUntouched;
+  EXPECT_EQ(QueryValueEx(readOnly, "Name", value), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(value, kUntouched);
+  EXPECT_EQ(SetValueEx(readOnly, "Name", 1, std::string("new")), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Get("Application0", "Name")->bytes, Sz("kept"));
+}
+
 // What SetValueEx stores, QueryValueEx gives back, for every character the code page
 // holds, the five stand-ins for its undefined bytes included.
 TEST_F(RegistryTest, TextsRoundTripThroughTheCodePage) {

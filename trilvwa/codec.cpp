@@ -202,24 +202,34 @@ struct RowOffsets {
 // `count` rows exist; the others count as white and are not read.
 template <bool kAllRows>
 GroupInk ReadBand(const std::uint8_t* row0, std::int64_t stride, int count) {
-  std::uint64_t white[kGroups] = {0, 0, 0};
-  for (int j = 0; j < kBandRows; ++j) {
-    std::uint64_t a = kAllWhite;
-    std::uint64_t b = kAllWhite;
-    std::uint64_t c = kAllWhite;
-    if (kAllRows || j < count) {
-      const std::uint8_t* row = row0 + j * stride;
-      a = LoadWord(row);
-      b = LoadWord(row + 8);
-      c = LoadHalfWord(row + 16) | kNoColumns;
+  std::uint64_t white0 = 0;
+  std::uint64_t white1 = 0;
+  // The last group's four bytes of two rows share a word: row 2p in the low half, row
+  // 2p + 1 in the high half, both with their flags in bit 2p.
+  std::uint64_t whitePairs = 0;
+  for (int p = 0; p < kBandRows / 2; ++p) {
+    std::uint64_t tails = 0;
+    for (int h = 0; h < 2; ++h) {
+      const int j = 2 * p + h;
+      std::uint64_t a = kAllWhite;
+      std::uint64_t b = kAllWhite;
+      std::uint64_t c = 0xFFFFFFFFu;
+      if (kAllRows || j < count) {
+        const std::uint8_t* row = row0 + j * stride;
+        a = LoadWord(row);
+        b = LoadWord(row + 8);
+        c = LoadHalfWord(row + 16);
+      }
+      // Row j's flags end up in bit j of every byte.
+      white0 = (white0 >> 1) | WhiteBytes(a);
+      white1 = (white1 >> 1) | WhiteBytes(b);
+      tails |= c << (32 * h);
     }
-    // Row j's flags end up in bit j of every byte.
-    white[0] = (white[0] >> 1) | WhiteBytes(a);
-    white[1] = (white[1] >> 1) | WhiteBytes(b);
-    white[2] = (white[2] >> 1) | WhiteBytes(c);
+    whitePairs |= WhiteBytes(tails) >> (7 - 2 * p);
   }
+  const std::uint64_t white2 = (whitePairs & 0xFFFFFFFFu) | ((whitePairs >> 32) << 1);
   // Every row of every column has its bit among the white flags: the rest is ink.
-  return {~white[0], ~white[1], ~white[2]};
+  return {~white0, ~white1, ~white2 & 0xFFFFFFFFu};
 }
 
 // Bytes of the band's record, its length byte included: N + 1.

@@ -54,7 +54,7 @@ bool IsOption(std::string_view arg) {
 }
 
 // Fills options from args[1..]; returns the problem for the usage line, or "".
-std::string ParseOptions(const CommandSpec& spec, const std::vector<std::string>& args,
+std::string ParseOptions(const CommandSpec& entry, const std::vector<std::string>& args,
                          Options* options) {
   std::set<std::string> seen;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -64,7 +64,7 @@ std::string ParseOptions(const CommandSpec& spec, const std::vector<std::string>
       continue;
     }
     const std::string name = Lower(std::string_view(arg).substr(1));
-    if (spec.options.count(name) == 0) return "unknown option " + arg + " for " + spec.name;
+    if (entry.options.count(name) == 0) return "unknown option " + arg + " for " + entry.name;
     if (!seen.insert(name).second) return "option " + arg + " given twice";
     const bool takesArgument = name == "v" || name == "t" || name == "d";
     if (takesArgument && i + 1 >= args.size()) return "option " + arg + " needs a value";
@@ -80,8 +80,8 @@ std::string ParseOptions(const CommandSpec& spec, const std::vector<std::string>
   const int valueChoices = (options->valueName ? 1 : 0) + (options->defaultValue ? 1 : 0) +
                            (options->allValues ? 1 : 0);
   if (valueChoices > 1) return "/v, /ve and /va exclude each other";
-  if (options->operands.size() != spec.operands) {
-    return std::string(spec.name) + " needs " + spec.operandText;
+  if (options->operands.size() != entry.operands) {
+    return std::string(entry.name) + " needs " + entry.operandText;
   }
   return "";
 }
@@ -133,21 +133,21 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     return kExitOk;
   }
   const std::string command = Lower(args[0]);
-  for (const CommandSpec& spec : kCommands) {
-    if (command != spec.name) continue;
+  for (const CommandSpec& entry : kCommands) {
+    if (command != entry.name) continue;
     if (args.size() == 2 && (args[1] == "/?" || args[1] == "-?")) {
       out << text::kUsage;
       return kExitOk;
     }
     Options options;
-    if (const std::string problem = ParseOptions(spec, args, &options); !problem.empty()) {
+    if (const std::string problem = ParseOptions(entry, args, &options); !problem.empty()) {
       return Usage(err, problem);
     }
     Console console{in, out, err};
     if (const std::string problem = hive::Open(); !problem.empty()) {
       return console.Fail("ERROR: " + problem);
     }
-    return spec.run(options, console);
+    return entry.run(options, console);
   }
   return Usage(err, "unknown command " + args[0]);
 }

@@ -135,16 +135,16 @@ int Add(const Options& options, Console& console) {
     return console.Fail(error);
   }
   const std::string typeName = options.type.value_or("REG_SZ");
-  const TypeSpec* spec = nullptr;
+  const TypeSpec* typeInfo = nullptr;
   for (const TypeSpec& t : kTypes) {
-    if (EqualsAsciiNoCase(typeName, t.name)) spec = &t;
+    if (EqualsAsciiNoCase(typeName, t.name)) typeInfo = &t;
   }
-  if (spec == nullptr) {
+  if (typeInfo == nullptr) {
     return console.Fail("ERROR: Unknown type " + typeName +
                         "; the types are REG_SZ, REG_EXPAND_SZ, REG_DWORD and REG_BINARY.");
   }
   std::string bytes;
-  if (!EncodeData(spec->type, spec->name, options.data, &bytes, &error)) {
+  if (!EncodeData(typeInfo->type, typeInfo->name, options.data, &bytes, &error)) {
     return console.Fail(error);
   }
   if (!options.force) {
@@ -156,7 +156,7 @@ int Add(const Options& options, Console& console) {
       return console.Fail(text::kCanceled);
     }
   }
-  const DWORD type = spec->type;
+  const DWORD type = typeInfo->type;
   return Transact(
       console,
       [&] {

@@ -165,6 +165,7 @@ LONG DestinationWithin(HKEY source, HKEY hDstParent, const char* pszDstName, boo
                             deepest.out());
   if (code != ERROR_SUCCESS) return code;
   const std::string path = pszDstName != nullptr ? pszDstName : "";
+  // Each leading part of the path in turn, one level more each time.
   for (std::size_t end = 0; end < path.size(); ++end) {
     end = path.find('\\', end);
     if (end == std::string::npos) end = path.size();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/codepage/codepage.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -16,10 +17,9 @@ namespace {
 std::string FoldedPath(const char* name) {
   std::string path = name != nullptr ? name : "";
   if (!path.empty() && path.back() == '\\') path.pop_back();
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return path;
+  // The hive ignores the case of every letter of the code page, so the same names must
+  // meet here as they would there.
+  return brindle::codepage::Current().UpperUtf8(path);
 }
 
 // True when dst under the same parent is the key src or lies inside it. Moving a key

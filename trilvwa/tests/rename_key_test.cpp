@@ -189,6 +189,15 @@ INSTANTIATE_TEST_SUITE_P(
                       InsideCase{"Application3", "Application3\\Sub\\Deeper"},
                       InsideCase{"Application3\\", "Application3\\New"}));
 
+// Names are code-page text, and the registry ignores the case of its accented letters too.
+TEST_F(RegRenameKeyTest, AccentedLettersOfAnotherCaseStillNameTheSource) {
+  OpenKey root(HKEY_CURRENT_USER, "Software\\Accents");
+  SetString(root, "Caf\xE9\\Sub", "v", "1");
+  EXPECT_EQ(RegRenameKey(root, "Caf\xE9", root, "CAF\xC9\\x"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(ValueOf(root, "Caf\xE9\\Sub", "v"), std::string("1:1\0", 4));
+  EXPECT_EQ(CountOf(root, "Caf\xE9", false), 1u);
+}
+
 // The same through a destination parent handle other than the source's: another handle
 // of the same parent, the source itself, or a key inside it. Such handles cannot be told
 // apart by name; moving onto itself this way would delete the key with all it held.

@@ -1,0 +1,55 @@
+// The view on a screen of 144 dpi (the test runs with QT_FONT_DPI=144): the form's
+// 96-dpi pixels come out half as large again, geometry and text alike.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <filesystem>
+
+#include "forms/qt/form_window.h"
+#include "forms/qt/view.h"
+#include "forms/testing/scripted.h"
+
+namespace brindle::forms::qtview {
+namespace {
+
+struct SmallForm : Form {
+  explicit SmallForm(Services& services) : Form(services) {
+    SetCaption("Scaled");
+    SetClientSize(200, 100);
+    SetFixedBorder(true);
+    btnOk.SetCaption("OK");
+    btnOk.Move(10, 10, 80, 24);
+  }
+  CommandButton btnOk{*this, "btnOk"};
+};
+
+TEST(ViewScale, A144DpiScreenShowsTheFormHalfAsLargeAgain) {
+  int argc = 1;
+  char name[] = "forms_qt_scale_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  testing::TestDesktop desktop;
+  SmallForm form(desktop.services);
+
+  FormWindow window(form);
+  // Either the toolkit scales device-independent pixels or the view scales them itself;
+  // what reaches the screen must be 1.5 times the form's pixels.
+  const double screen = window.devicePixelRatioF() * window.Scale();
+  EXPECT_DOUBLE_EQ(screen, 1.5);
+  const QRect button = window.WidgetFor(form.btnOk)->geometry();
+  EXPECT_EQ(button.width() * window.devicePixelRatioF(), 120);
+  EXPECT_EQ(button.height() * window.devicePixelRatioF(), 36);
+
+  const std::string png =
+      (std::filesystem::temp_directory_path() / "brindle_forms_scale_test.png").string();
+  std::string error;
+  ASSERT_TRUE(SaveScreenshot(form, png, &error)) << error;
+  const QImage shot(QString::fromStdString(png));
+  EXPECT_EQ(shot.width(), 300);
+  EXPECT_EQ(shot.height(), 150);
+}
+
+}  // namespace
+}  // namespace brindle::forms::qtview

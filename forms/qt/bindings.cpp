@@ -6,18 +6,18 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTimer>
+
+#include "forms/qt/widgets.h"
 
 namespace brindle::forms::qtview {
 
@@ -86,86 +86,6 @@ QFont FixedPitchFont(const QFont& base) {
   font.setPointSizeF(base.pointSizeF());
   return font;
 }
-
-class ClickLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  std::function<void(QMouseEvent*)> onPress;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (onPress) onPress(event);
-    QLabel::mousePressEvent(event);
-  }
-};
-
-// Qt's own selection logic stays out: every click and cursor key goes to the model,
-// whose selection is then pushed back.
-class ModelList : public QListWidget {
- public:
-  using QListWidget::QListWidget;
-  std::function<void(int row, int shift)> onClickLine;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    setFocus(Qt::MouseFocusReason);
-    const int row = indexAt(event->position().toPoint()).row();
-    if (row >= 0 && event->button() == Qt::LeftButton && onClickLine) {
-      onClickLine(row, ShiftMask(event->modifiers()));
-    }
-    event->accept();
-  }
-  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
-  void keyPressEvent(QKeyEvent* event) override {
-    const int current = currentRow();
-    const int last = count() - 1;
-    const int page = std::max(1, viewport()->height() / std::max(1, sizeHintForRow(0)) - 1);
-    int target = -1;
-    switch (event->key()) {
-      case Qt::Key_Up: target = std::max(0, current - 1); break;
-      case Qt::Key_Down: target = std::min(last, current + 1); break;
-      case Qt::Key_Home: target = 0; break;
-      case Qt::Key_End: target = last; break;
-      case Qt::Key_PageUp: target = std::max(0, current - page); break;
-      case Qt::Key_PageDown: target = std::min(last, current + page); break;
-      case Qt::Key_Space:
-        if (event->modifiers() & Qt::ControlModifier) target = current;
-        break;
-      default:
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    if (target >= 0 && target <= last && onClickLine) {
-      onClickLine(target, ShiftMask(event->modifiers()) & (kShiftMask | kCtrlMask));
-    }
-    event->accept();
-  }
-};
-
-class LineWidget : public QWidget {
- public:
-  LineWidget(Line& line, std::function<int(int)> px, QWidget* parent)
-      : QWidget(parent), line_(line), px_(std::move(px)) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(palette().color(QPalette::Dark), std::max(1, px_(1))));
-    const Rect& box = line_.Geometry();
-    const QPoint from(px_(line_.X1() - box.left), px_(line_.Y1() - box.top));
-    const QPoint to(px_(line_.X2() - box.left), px_(line_.Y2() - box.top));
-    painter.drawLine(from, to);
-  }
-
- private:
-  Line& line_;
-  std::function<int(int)> px_;
-};
 
 // A list line is one row, as in the list boxes the forms were laid out for: a line that
 // holds a whole program with its line ends would otherwise fill the list on its own.

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "forms/qt/widgets.h"
@@ -124,6 +125,9 @@ void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
   if (box.MultiLine()) {
     auto* edit = new QPlainTextEdit(context.parent);
     edit->setTabChangesFocus(true);
+    // The forms leave a pixel inside the frame; Qt's wider default margin would push the
+    // line of a box one row high out of view.
+    edit->document()->setDocumentMargin(1);
     b.widget = edit;
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&box, edit, push = &b.push] {
       if (!box.UserType(FromEditor(edit->toPlainText()))) (*push)();

@@ -227,6 +227,18 @@ TEST_F(ViewTest, SidesLeftAtZeroTakeTheNaturalSize) {
   EXPECT_GT(combo->height(), 10);
 }
 
+TEST_F(ViewTest, OneRowMultiLineBoxShowsItsLineWithoutScrolling) {
+  form.txtNotes.SetFixedFont(false);
+  form.txtNotes.Move(76, 38, 185, 19);  // a description field one row high
+  form.txtNotes.SetText("Groceries at the market");
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* edit = Widget<QPlainTextEdit>(window, form.txtNotes);
+  EXPECT_FALSE(edit->verticalScrollBar()->isVisible());
+  EXPECT_EQ(edit->verticalScrollBar()->maximum(), 0) << "the whole line is in view";
+}
+
 TEST_F(ViewTest, FontSizeAppliesToNormalAndFixedFonts) {
   form.lblName.SetFontSize(13.5);
   form.txtNotes.SetFontSize(9);

@@ -1,5 +1,8 @@
-// The codec's word-at-a-time paths against a byte-at-a-time reading of the record format,
-// on random pictures and records: same bytes out, same results, same refusals.
+// The codec's word-at-a-time and vector paths against a byte-at-a-time reading of the
+// record format, on random pictures and records: same bytes out, same results, same
+// refusals. The library's routines run whichever path the build picked; the portable
+// path, and the vector path where the build has one, also run on their own here, so
+// that the fallback stays tested on machines that never use it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "trilvwa/codec_impl.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -175,7 +179,45 @@ struct RandomPicture {
   BITMAPINFOHEADER header{};
 };
 
-TEST(CodecReference, EncoderWritesTheReferenceBytes) {
+// One way into the codec: the library's exports or one set of band functions.
+struct CodecPath {
+  const char* name;
+  std::int32_t(TRILVWA_CALL* encode)(const BITMAPINFOHEADER*, const std::uint8_t*, const void*, const char*,
+                         std::uint8_t*, std::int32_t*, std::int32_t*, std::int32_t*);
+  std::int32_t(TRILVWA_CALL* decode)(const std::uint8_t*, std::int32_t, const std::uint8_t*, const void*,
+                         BITMAPINFO*, std::uint8_t*, std::int32_t*);
+};
+
+template <bool kSimd>
+std::int32_t TRILVWA_CALL EncodeOn(const BITMAPINFOHEADER* info, const std::uint8_t* bits, const void*,
+                      const char* name, std::uint8_t* out, std::int32_t* picture,
+                      std::int32_t* extra, std::int32_t* nameLen) {
+  return brindle::trilvwa::codec_detail::BmpToTp<kSimd>(info, bits, name, out, picture, extra,
+                                                        nameLen);
+}
+
+template <bool kSimd>
+std::int32_t TRILVWA_CALL DecodeOn(const std::uint8_t* record, std::int32_t pictureLen,
+                      const std::uint8_t* extra, const void*, BITMAPINFO* info,
+                      std::uint8_t* bits, std::int32_t* rows) {
+  return brindle::trilvwa::codec_detail::TpToBmp<kSimd>(record, pictureLen, extra, info, bits,
+                                                        rows);
+}
+
+std::vector<CodecPath> Paths() {
+  std::vector<CodecPath> paths = {{"exported", &TvBmpToTpEx, &TvTpToBmpEx},
+                                  {"portable", &EncodeOn<false>, &DecodeOn<false>}};
+  if constexpr (brindle::trilvwa::codec_detail::kHaveSimd) {
+    paths.push_back({"vector", &EncodeOn<brindle::trilvwa::codec_detail::kHaveSimd>,
+                     &DecodeOn<brindle::trilvwa::codec_detail::kHaveSimd>});
+  }
+  return paths;
+}
+
+class CodecReference : public testing::TestWithParam<CodecPath> {};
+
+TEST_P(CodecReference, EncoderWritesTheReferenceBytes) {
+  const CodecPath& path = GetParam();
   std::mt19937 random(20261222);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -183,7 +225,7 @@ TEST(CodecReference, EncoderWritesTheReferenceBytes) {
     const std::string name(random() % 6, 'n');
     const Bytes want = ReferenceEncode(picture.bits.data(), picture.stride, picture.height, name);
     std::int32_t lengths[3] = {-5, -5, -5};
-    const std::int32_t size = TvBmpToTpEx(&picture.header, picture.bits.data(), nullptr,
+    const std::int32_t size = path.encode(&picture.header, picture.bits.data(), nullptr,
                                           name.c_str(), nullptr, &lengths[0], &lengths[1],
                                           &lengths[2]);
     if (want.empty()) {
@@ -192,7 +234,7 @@ TEST(CodecReference, EncoderWritesTheReferenceBytes) {
     }
     ASSERT_EQ(size, static_cast<std::int32_t>(want.size()));
     Bytes record(want.size() + 16, 0xEE);
-    EXPECT_EQ(TvBmpToTpEx(&picture.header, picture.bits.data(), nullptr, name.c_str(),
+    EXPECT_EQ(path.encode(&picture.header, picture.bits.data(), nullptr, name.c_str(),
                           record.data(), &lengths[0], &lengths[1], &lengths[2]),
               size);
     EXPECT_EQ(Bytes(record.begin() + size, record.end()), Bytes(16, 0xEE));
@@ -205,7 +247,8 @@ TEST(CodecReference, EncoderWritesTheReferenceBytes) {
 // Records from the reference encoder, with an extra part of further bands, and copies of
 // their picture parts with a few bytes changed: the decoder agrees with the reference on
 // every one, including which ones it refuses.
-TEST(CodecReference, DecoderAgreesWithTheReference) {
+TEST_P(CodecReference, DecoderAgreesWithTheReference) {
+  const CodecPath& path = GetParam();
   std::mt19937 random(1222);
   int refused = 0;
   for (int round = 0; round < 300; ++round) {
@@ -245,7 +288,7 @@ TEST(CodecReference, DecoderAgreesWithTheReference) {
     BITMAPINFO info;
     std::int32_t rows = -7;
     const std::int32_t got =
-        TvTpToBmpEx(exact.get(), static_cast<std::int32_t>(part.size()), extra.data(), nullptr,
+        path.decode(exact.get(), static_cast<std::int32_t>(part.size()), extra.data(), nullptr,
                     &info, bits.data(), &rows);
     ASSERT_EQ(got, want);
     if (want == -2) {
@@ -259,5 +302,10 @@ TEST(CodecReference, DecoderAgreesWithTheReference) {
   }
   EXPECT_GT(refused, 10) << "the damage should make some records unreadable";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, CodecReference, testing::ValuesIn(Paths()),
+                         [](const testing::TestParamInfo<CodecPath>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -23,5 +23,5 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvTpToBmpEx(const std::uint8_t* pRecord,
                                                   const void* /*pReserved*/,
                                                   brindle::trilvwa::BITMAPINFO* pInfo,
                                                   std::uint8_t* pBits, std::int32_t* pnRows) {
-  return codec::TpToBmp<false>(pRecord, nPictureLen, pExtra, pInfo, pBits, pnRows);
+  return codec::TpToBmp<codec::kHaveSimd>(pRecord, nPictureLen, pExtra, pInfo, pBits, pnRows);
 }

@@ -1,6 +1,7 @@
 // The drawing record codec's internals: 1-bit bitmaps (160 pixels of each row) to
 // drawing records and back, shared by the library's two routines and by the tests, which
 // run both sets of band functions against a byte-at-a-time reading of the format.
+// Only encoding has vector band functions (see TpToBmp).
 //
 // The portable band functions hold a band as three words of ink flags, one per group of
 // eight byte columns (the third group has only columns 16 to 19): bit 8 * i + j of a
@@ -392,10 +393,10 @@ inline const std::uint8_t* DecodeBand(const StoredBand& band, std::uint8_t* rows
 
 // ---- SSE2 ----
 //
-// With 16-byte registers a band is turned column-major: eight unpack rounds leave each
-// register holding two columns, a column's eight rows in one 64-bit half, row 0 in its
-// low byte. The byte moves of PackBytes and SpreadBytes then work on both halves at once,
-// since the 64-bit shifts never cross from one half into the other.
+// With 16-byte registers a band is turned column-major: unpack rounds leave each register
+// holding two columns, a column's eight rows in one 64-bit half, row 0 in its low byte.
+// The byte moves of PackBytes then work on both halves at once, since the 64-bit shifts
+// never cross from one half into the other.
 #ifdef TRILVWA_CODEC_SSE2
 
 // The step masks of the columns a and b, a in the low half.
@@ -403,6 +404,16 @@ inline __m128i StepPair(const std::uint64_t* a, const std::uint64_t* b) {
   return _mm_castpd_si128(_mm_loadh_pd(
       _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
       reinterpret_cast<const double*>(b)));
+}
+
+// PackBytes on both halves of w: lo selects in the low half, hi in the high one.
+inline __m128i PackPair(__m128i w, const ByteSelection& lo, const ByteSelection& hi) {
+  __m128i moving = _mm_and_si128(w, StepPair(&lo.step[0], &hi.step[0]));
+  w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_srli_epi64(moving, 8));
+  moving = _mm_and_si128(w, StepPair(&lo.step[1], &hi.step[1]));
+  w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_srli_epi64(moving, 16));
+  moving = _mm_and_si128(w, StepPair(&lo.step[2], &hi.step[2]));
+  return _mm_or_si128(_mm_xor_si128(w, moving), _mm_srli_epi64(moving, 32));
 }
 
 inline __m128i LoadTail(const std::uint8_t* p) {
@@ -470,10 +481,11 @@ inline int EncodeBandSse2(const std::uint8_t* const rows[kBandRows], std::uint8_
   out[2] = kReversed[inkedTail];
   int n = 3;
   const ByteSelection& group0 = kSelections[inked & 0xFFu];
-  StoreWord(out + n, PackBytes(LoadWord(columnMask), group0));
-  n += group0.count;
   const ByteSelection& group1 = kSelections[inked >> 8];
-  StoreWord(out + n, PackBytes(LoadWord(columnMask + 8), group1));
+  const __m128i packedMasks = PackPair(masks, group0, group1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), packedMasks);
+  n += group0.count;
+  StoreHigh(out + n, packedMasks);
   n += group1.count;
   const ByteSelection& group2 = kSelections[inkedTail];
   StoreWord(out + n, PackBytes(LoadWord(columnMask + 16) & 0xFFFFFFFFu, group2));
@@ -508,13 +520,7 @@ inline int EncodeBandSse2(const std::uint8_t* const rows[kBandRows], std::uint8_
   for (int m = 0; m < kColumns / 2; ++m) {
     const ByteSelection& lo = kInkSelections[columnMask[2 * m]];
     const ByteSelection& hi = kInkSelections[columnMask[2 * m + 1]];
-    __m128i w = _mm_xor_si128(v[m], white);
-    __m128i moving = _mm_and_si128(w, StepPair(&lo.step[0], &hi.step[0]));
-    w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_srli_epi64(moving, 8));
-    moving = _mm_and_si128(w, StepPair(&lo.step[1], &hi.step[1]));
-    w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_srli_epi64(moving, 16));
-    moving = _mm_and_si128(w, StepPair(&lo.step[2], &hi.step[2]));
-    w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_srli_epi64(moving, 32));
+    const __m128i w = PackPair(_mm_xor_si128(v[m], white), lo, hi);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), w);
     n += lo.count;
     StoreHigh(out + n, w);
@@ -522,79 +528,6 @@ inline int EncodeBandSse2(const std::uint8_t* const rows[kBandRows], std::uint8_
   }
   out[n] = static_cast<std::uint8_t>(n);
   return n + 1;
-}
-
-// Writes the band's 8 rows of 20 bytes at rows, every byte. The ink bytes are read a
-// word per column: the 8 bytes from each column's first ink byte, so band.inkBytes must
-// have InkCount(band.ink) + 8 bytes readable.
-inline void DecodeBandSse2(const StoredBand& band, std::uint8_t* rows) {
-  const __m128i white = _mm_set1_epi8(-1);
-  std::uint8_t flags[kGroups * 8];
-  std::memcpy(flags, band.ink.data(), sizeof flags);
-  const std::uint8_t* ink = band.inkBytes;
-  __m128i v[kColumns / 2];
-  for (int m = 0; m < kColumns / 2; ++m) {
-    const ByteSelection& lo = kSelections[flags[2 * m]];
-    const ByteSelection& hi = kSelections[flags[2 * m + 1]];
-    const std::uint8_t* loInk = ink;
-    ink += lo.count;
-    const std::uint8_t* hiInk = ink;
-    ink += hi.count;
-    __m128i w = _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(loInk))),
-        reinterpret_cast<const double*>(hiInk)));
-    w = _mm_and_si128(w, StepPair(&lo.low, &hi.low));
-    __m128i moving = _mm_and_si128(w, StepPair(&lo.unstep[2], &hi.unstep[2]));
-    w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_slli_epi64(moving, 32));
-    moving = _mm_and_si128(w, StepPair(&lo.unstep[1], &hi.unstep[1]));
-    w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_slli_epi64(moving, 16));
-    moving = _mm_and_si128(w, StepPair(&lo.unstep[0], &hi.unstep[0]));
-    w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_slli_epi64(moving, 8));
-    v[m] = _mm_xor_si128(w, white);
-  }
-
-  // Back to rows. Register index bits name columns (c3 c2 c1) and byte index bits
-  // (c0 j2 j1 j0); each round moves the top byte-index bit into the register index.
-  __m128i a[8];
-  for (int q = 0; q < 4; ++q) {
-    a[2 * q] = _mm_unpacklo_epi8(v[2 * q], v[2 * q + 1]);
-    a[2 * q + 1] = _mm_unpackhi_epi8(v[2 * q], v[2 * q + 1]);
-  }
-  __m128i b[8];
-  for (int q = 0; q < 4; ++q) {
-    b[2 * q] = _mm_unpacklo_epi8(a[2 * q], a[2 * q + 1]);
-    b[2 * q + 1] = _mm_unpackhi_epi8(a[2 * q], a[2 * q + 1]);
-  }
-  __m128i c[8];
-  for (int h = 0; h < 2; ++h) {
-    for (int j2 = 0; j2 < 2; ++j2) {
-      c[4 * h + 2 * j2] = _mm_unpacklo_epi32(b[4 * h + j2], b[4 * h + 2 + j2]);
-      c[4 * h + 2 * j2 + 1] = _mm_unpackhi_epi32(b[4 * h + j2], b[4 * h + 2 + j2]);
-    }
-  }
-  for (int q = 0; q < 4; ++q) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + (2 * q) * kColumns),
-                     _mm_unpacklo_epi64(c[q], c[q + 4]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + (2 * q + 1) * kColumns),
-                     _mm_unpackhi_epi64(c[q], c[q + 4]));
-  }
-  const __m128i g0 = _mm_unpacklo_epi8(v[8], v[9]);
-  const __m128i g1 = _mm_unpackhi_epi8(v[8], v[9]);
-  const __m128i tails[2] = {_mm_unpacklo_epi8(g0, g1), _mm_unpackhi_epi8(g0, g1)};
-  for (int h = 0; h < 2; ++h) {
-    std::uint64_t pair = static_cast<std::uint64_t>(_mm_cvtsi128_si64(tails[h]));
-    for (int k = 0; k < 2; ++k) {
-      const auto row = static_cast<std::uint32_t>(pair);
-      std::memcpy(rows + (4 * h + k) * kColumns + 16, &row, 4);
-      pair >>= 32;
-    }
-    pair = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(tails[h], tails[h])));
-    for (int k = 2; k < 4; ++k) {
-      const auto row = static_cast<std::uint32_t>(pair);
-      std::memcpy(rows + (4 * h + k) * kColumns + 16, &row, 4);
-      pair >>= 32;
-    }
-  }
 }
 
 #endif  // TRILVWA_CODEC_SSE2
@@ -708,32 +641,10 @@ std::int32_t BmpToTp(const BITMAPINFOHEADER* pInfo, const std::uint8_t* pBits,
   return static_cast<std::int32_t>(total);
 }
 
-// Decodes one band into rows. `end` is where the readable bytes behind the band stop, or
-// null where that is not known (the extra part).
-template <bool kSimd>
-const std::uint8_t* DecodeAnyBand(const StoredBand& band, const std::uint8_t* end,
-                                  std::uint8_t* rows) {
-  if constexpr (kSimd) {
-#ifdef TRILVWA_CODEC_SSE2
-    const int inkCount = InkCount(band.ink);
-    if (end != nullptr && end - band.inkBytes >= inkCount + 8) {
-      DecodeBandSse2(band, rows);
-    } else {
-      // Near the end of what may be read, the ink bytes go through a padded copy.
-      std::uint8_t padded[kColumns * kBandRows + 8] = {};
-      std::memcpy(padded, band.inkBytes, static_cast<std::size_t>(inkCount));
-      StoredBand copy = band;
-      copy.inkBytes = padded;
-      DecodeBandSse2(copy, rows);
-    }
-    return band.inkBytes + inkCount;
-#endif
-  } else {
-    static_cast<void>(end);
-    return DecodeBand(band, rows);
-  }
-}
-
+// Decoding has one set of band functions for every build. The vector ways tried (each
+// column's ink spread by its mask in 16-byte registers, then turned back into rows; or a
+// list of the ink bytes' places) came out slower than placing the few ink bytes of a
+// typical band one by one; kSimd is kept so that both paths are called alike.
 template <bool kSimd>
 std::int32_t TpToBmp(const std::uint8_t* pRecord, std::int32_t nPictureLen,
                      const std::uint8_t* pExtra, BITMAPINFO* pInfo, std::uint8_t* pBits,
@@ -767,14 +678,11 @@ std::int32_t TpToBmp(const std::uint8_t* pRecord, std::int32_t nPictureLen,
   pInfo->bmiColors[1] = {0xFF, 0xFF, 0xFF, 0x00};
   if (pBits == nullptr) return 0;
 
-  const std::uint8_t* end = pRecord + nPictureLen;
-  for (int k = 0; k < g1; ++k) {
-    DecodeAnyBand<kSimd>(pictureBands[k], end, pBits + k * kBandBytes);
-  }
   // The extra part runs forwards: its first band is the picture's bottom band.
   const std::uint8_t* q = pExtra + 1;
+  for (int k = 0; k < g1; ++k) DecodeBand(pictureBands[k], pBits + k * kBandBytes);
   for (int k = bands - 1; k >= g1; --k) {
-    q = DecodeAnyBand<kSimd>(ReadStoredBand(q, BandColumns(q)), nullptr, pBits + k * kBandBytes);
+    q = DecodeBand(ReadStoredBand(q, BandColumns(q)), pBits + k * kBandBytes);
     ++q;  // its length byte
   }
   *pnRows = kBandRows * g1;

@@ -1,15 +1,15 @@
 // The drawing record codec's internals: 1-bit bitmaps (160 pixels of each row) to
 // drawing records and back, shared by the library's two routines and by the tests, which
 // run both sets of band functions against a byte-at-a-time reading of the format.
-// Only encoding has vector band functions (see TpToBmp).
 //
 // The portable band functions hold a band as three words of ink flags, one per group of
 // eight byte columns (the third group has only columns 16 to 19): bit 8 * i + j of a
 // group's word stands for row j of the group's column i. Taking the set bits from the
 // lowest up visits the inked bytes in the record's order, column by column and top row
 // first, so the loops that copy ink run once per inked byte and never test a white byte
-// on its own. On x86-64 the band functions use 16-byte registers instead (SSE2, which
-// every x86-64 processor has); defining TRILVWA_CODEC_PORTABLE leaves them out.
+// on its own. On x86-64 the encoder's band functions use 16-byte registers instead
+// (SSE2, which every x86-64 processor has; decoding keeps the word path, see TpToBmp).
+// Defining TRILVWA_CODEC_PORTABLE leaves the vector band functions out.
 #pragma once
 
 #include <algorithm>
@@ -406,8 +406,34 @@ inline __m128i StepPair(const std::uint64_t* a, const std::uint64_t* b) {
       reinterpret_cast<const double*>(b)));
 }
 
+// What PackPair needs of a ByteSelection, in half the room: the tables stay small enough
+// to share the first-level cache with the picture.
+struct PackSteps {
+  std::uint64_t step[3];
+  std::int64_t count;
+};
+
+constexpr PackSteps ToPackSteps(const ByteSelection& s) {
+  return {{s.step[0], s.step[1], s.step[2]}, s.count};
+}
+
+// By the flags of the selected bytes, byte k in bit k.
+inline constexpr std::array<PackSteps, 256> kPackSteps = [] {
+  std::array<PackSteps, 256> table{};
+  for (std::size_t m = 0; m < 256; ++m) table[m] = ToPackSteps(kSelections[m]);
+  return table;
+}();
+
+// By a column mask as the record holds it (bit 7 for the first row): the bytes of the
+// rows that hold ink, in a column word whose byte k is row k.
+inline constexpr std::array<PackSteps, 256> kInkPackSteps = [] {
+  std::array<PackSteps, 256> table{};
+  for (std::size_t m = 0; m < 256; ++m) table[m] = ToPackSteps(kSelections[kReversed[m]]);
+  return table;
+}();
+
 // PackBytes on both halves of w: lo selects in the low half, hi in the high one.
-inline __m128i PackPair(__m128i w, const ByteSelection& lo, const ByteSelection& hi) {
+inline __m128i PackPair(__m128i w, const PackSteps& lo, const PackSteps& hi) {
   __m128i moving = _mm_and_si128(w, StepPair(&lo.step[0], &hi.step[0]));
   w = _mm_or_si128(_mm_xor_si128(w, moving), _mm_srli_epi64(moving, 8));
   moving = _mm_and_si128(w, StepPair(&lo.step[1], &hi.step[1]));
@@ -426,14 +452,6 @@ inline __m128i LoadTail(const std::uint8_t* p) {
 inline void StoreHigh(std::uint8_t* p, __m128i x) {
   _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(x));
 }
-
-// kSelections by a column mask as the record holds it (bit 7 for the first row): the
-// bytes of the rows that hold ink, in a column word whose byte k is row k.
-inline constexpr std::array<ByteSelection, 256> kInkSelections = [] {
-  std::array<ByteSelection, 256> table{};
-  for (std::size_t m = 0; m < 256; ++m) table[m] = kSelections[kReversed[m]];
-  return table;
-}();
 
 // Writes the band whose rows are rows[0] to rows[7] to out, its length byte included,
 // and returns N + 1; up to kEncodeSpill bytes behind it may be written too, as with
@@ -480,15 +498,16 @@ inline int EncodeBandSse2(const std::uint8_t* const rows[kBandRows], std::uint8_
   out[1] = kReversed[inked >> 8];
   out[2] = kReversed[inkedTail];
   int n = 3;
-  const ByteSelection& group0 = kSelections[inked & 0xFFu];
-  const ByteSelection& group1 = kSelections[inked >> 8];
+  const PackSteps& group0 = kPackSteps[inked & 0xFFu];
+  const PackSteps& group1 = kPackSteps[inked >> 8];
   const __m128i packedMasks = PackPair(masks, group0, group1);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), packedMasks);
-  n += group0.count;
+  n += static_cast<int>(group0.count);
   StoreHigh(out + n, packedMasks);
-  n += group1.count;
+  n += static_cast<int>(group1.count);
   const ByteSelection& group2 = kSelections[inkedTail];
   StoreWord(out + n, PackBytes(LoadWord(columnMask + 16) & 0xFFFFFFFFu, group2));
+  static_assert(sizeof(PackSteps) == 32);
   n += group2.count;
 
   // Column-major: v[m] holds columns 2m and 2m + 1, e and f columns 16 to 19.
@@ -518,13 +537,13 @@ inline int EncodeBandSse2(const std::uint8_t* const rows[kBandRows], std::uint8_
 
   // Inverted, white bytes become 0: only ink is left to pack.
   for (int m = 0; m < kColumns / 2; ++m) {
-    const ByteSelection& lo = kInkSelections[columnMask[2 * m]];
-    const ByteSelection& hi = kInkSelections[columnMask[2 * m + 1]];
+    const PackSteps& lo = kInkPackSteps[columnMask[2 * m]];
+    const PackSteps& hi = kInkPackSteps[columnMask[2 * m + 1]];
     const __m128i w = PackPair(_mm_xor_si128(v[m], white), lo, hi);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), w);
-    n += lo.count;
+    n += static_cast<int>(lo.count);
     StoreHigh(out + n, w);
-    n += hi.count;
+    n += static_cast<int>(hi.count);
   }
   out[n] = static_cast<std::uint8_t>(n);
   return n + 1;

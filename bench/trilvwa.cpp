@@ -1,4 +1,6 @@
-// The drawing codec against a plain copy of the same pixel bytes.
+// The drawing codec against a plain copy of the same pixel bytes. The portable word path
+// runs beside the build's own, so that what the vector band functions gain shows in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
+#include "trilvwa/codec_impl.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -81,9 +84,22 @@ void BM_Decode(benchmark::State& state) {
   }
 }
 
+void BM_EncodeWordPath(benchmark::State& state) {
+  const Picture picture(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> out(picture.record.size());
+  std::int32_t lengths[3];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(brindle::trilvwa::codec_detail::BmpToTp<false>(
+        &picture.header, picture.bits.data(), "bench", out.data(), &lengths[0], &lengths[1],
+        &lengths[2]));
+    benchmark::ClobberMemory();
+  }
+}
+
 BENCHMARK(BM_CopyPixels)->Arg(2040)->Arg(144);
 BENCHMARK(BM_Encode)->Arg(2040)->Arg(144);
 BENCHMARK(BM_Decode)->Arg(2040)->Arg(144);
+BENCHMARK(BM_EncodeWordPath)->Arg(2040)->Arg(144);
 
 BRINDLE_RATIO("BM_Encode/2040", "BM_CopyPixels/2040", 10);
 BRINDLE_RATIO("BM_Decode/2040", "BM_CopyPixels/2040", 10);

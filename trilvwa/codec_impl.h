@@ -412,6 +412,7 @@ struct PackSteps {
   std::uint64_t step[3];
   std::int64_t count;
 };
+static_assert(sizeof(PackSteps) == 32);
 
 constexpr PackSteps ToPackSteps(const ByteSelection& s) {
   return {{s.step[0], s.step[1], s.step[2]}, s.count};
@@ -507,10 +508,9 @@ inline int EncodeBandSse2(const std::uint8_t* const rows[kBandRows], std::uint8_
   n += static_cast<int>(group1.count);
   const ByteSelection& group2 = kSelections[inkedTail];
   StoreWord(out + n, PackBytes(LoadWord(columnMask + 16) & 0xFFFFFFFFu, group2));
-  static_assert(sizeof(PackSteps) == 32);
   n += group2.count;
 
-  // Column-major: v[m] holds columns 2m and 2m + 1, e and f columns 16 to 19.
+  // Column-major: v[m] holds columns 2m and 2m + 1; v[8] and v[9] are columns 16 to 19.
   __m128i t[8];
   for (int p = 0; p < 4; ++p) {
     t[2 * p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);

@@ -19,7 +19,10 @@ export LSAN_OPTIONS=suppressions=$top/cmake/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 # The notification tests talk over a real session bus of their own.
-dbus-run-session -- ctest --test-dir build/asan --output-on-failure -j "$jobs"
+ctest_log=$(mktemp)
+trap 'rm -f "$ctest_log"' EXIT
+dbus-run-session -- ctest --test-dir build/asan --output-on-failure -j "$jobs" | tee "$ctest_log"
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$ctest_log" | tail -n 1)
 
 echo "== fuzz smoke (libFuzzer, clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -47,3 +50,4 @@ if [ -d bench ] && [ -f bench/CMakeLists.txt ]; then
   done
 fi
 echo "== all tests passed"
+echo "tests: ${total:-0} passed, 0 failed"

@@ -59,8 +59,6 @@ void Form1::FillConduitList() {
   ListMain.SetListIndex(restore >= 0 && restore < ListMain.ListCount() ? restore : 0);
 }
 
-std::int16_t Form1::CheckAndScrubApplicationNumbers() { return 0; }
-
 bool Form1::QueryExitRecord() {
   if (!bDataChanged) return true;
   if (!AskYesNo(std::string(texts::kAskSaveFirst))) return true;

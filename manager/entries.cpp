@@ -42,6 +42,26 @@ std::string NumberedKey(std::string_view prefix, int number) {
   return std::string(prefix) + std::to_string(number);
 }
 
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string LineKeyName(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+int ApplicationNumber(const std::string& line) {
+  const std::string key = LineKeyName(line);
+  if (!StartsWith(key, layout::kApplicationPrefix)) return -1;
+  const std::string digits = key.substr(layout::kApplicationPrefix.size());
+  // Key names carry plain decimal numbers; anything longer than a few digits is no entry.
+  if (digits.empty() || digits.size() > 4) return -1;
+  int number = 0;
+  for (char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 ConduitListing ReadConduitListing() {
   ConduitListing out;
   const RegValue backup =

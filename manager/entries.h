@@ -28,6 +28,15 @@ struct ConduitListing {
   bool hotSyncV1 = false;          // HotSync Manager's BackupConduit is "bakcond.dll"
 };
 
+// True when text begins with prefix, letter case included: how list lines are told apart.
+bool StartsWith(std::string_view text, std::string_view prefix);
+
+// The key name of a list line: its text up to the first space.
+std::string LineKeyName(const std::string& line);
+
+// n of a line that names Application<n>, or -1 for any other line (and for none).
+int ApplicationNumber(const std::string& line);
+
 // Application0..20 that have a Name, then Component0..10 up to the first one without a
 // non-empty Conduit. Every failed read counts as an absent value.
 ConduitListing ReadConduitListing();

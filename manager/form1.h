@@ -5,16 +5,20 @@
 // One class split by capability: form1_layout.cpp builds and wires the controls,
 // conduit_list.cpp holds start-up, the list build and the ways of ending, editor.cpp
 // loads an entry into the editor and tracks changes, saving.cpp is the Update button,
-// global_backup.cpp the global backup controls. The registry is read and written through
+// global_backup.cpp the global backup controls, ordering.cpp the Move buttons and the
+// numbering repair. The registry is read and written through
 // common/registry.h; every handler opens and closes the keys it needs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/form.h"
+#include "manager/key_renamer.h"
 
 namespace brindle::manager {
 
@@ -87,10 +91,13 @@ class Form1 : public forms::Form {
   void LoadConduitEntry(const std::string& sKeyName);
   // Stores both global backup settings when they changed.
   void SaveGBData();
-  // The gap check of the numbering, run inside every list build: -1 when the user had a
-  // gap repaired (the list is then built again), 0 otherwise. Numbering repair joins
-  // later; until then there is never anything to repair.
+  // The gap check of the numbering, run inside every list build: for each gap among
+  // Application0..30 it asks whether to close it and, on Yes, renames the run of keys
+  // above the gap downwards. -1 when the user agreed to at least one repair (the list is
+  // then built again), 0 otherwise.
   virtual std::int16_t CheckAndScrubApplicationNumbers();
+  // RegRenameKey, bound at its first use. Tests put in their own.
+  void SetKeyRenamer(std::unique_ptr<KeyRenamer> renamer) { renamer_ = std::move(renamer); }
 
   // Event handlers, named after control and event.
   void Form_Load();
@@ -127,6 +134,15 @@ class Form1 : public forms::Form {
   // Creator number and the Backups number (when whole) are set.
   std::string CheckBeforeSaving(std::int32_t* creator, std::int32_t* backups,
                                 bool* backupsWhole) const;
+
+  // Binds RegRenameKey; false after showing why it cannot be used.
+  bool BindKeyRenamer();
+  // The three renames of a move of Application<n> to the neighbour's number k, each
+  // result looked at so that two entries are never merged.
+  void SwapEntries(HKEY root, int n, int k);
+  // Moves the run of keys that starts at Application<h> down to g (the repair of one gap).
+  void ShiftEntriesDown(HKEY root, int g, int h);
+  std::unique_ptr<KeyRenamer> renamer_ = std::make_unique<KeyRenamer>();
 };
 
 }  // namespace brindle::manager

@@ -227,7 +227,4 @@ void Form1::WireHandlers() {
   comboGBType.OnClick = [this] { comboGBType_Click(); };
 }
 
-// Moving entries joins with the numbering repair.
-void Form1::btnMove_Click(int /*index*/) {}
-
 }  // namespace brindle::manager

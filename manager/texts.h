@@ -98,6 +98,69 @@ inline std::string CannotStore(const std::string& label, const std::string& code
          " cannot store.";
 }
 
+// Removing entries.
+inline constexpr std::string_view kCannotRemoveComponent = "You cannot remove PilotDesktop conduits";
+inline constexpr std::string_view kSelectConduitFirst = "Please select a conduit in the list first.";
+inline std::string CannotDeleteKey(const std::string& keyName, long code) {
+  return "The conduit entry " + keyName + " could not be removed (error " +
+         std::to_string(code) + ").";
+}
+
+// Moving entries and closing gaps in their numbering.
+inline constexpr std::string_view kCannotChangeComponent = "Sorry, you cannot change ";
+inline constexpr std::string_view kGapDetected =
+    "There is a gap detected in the numbering system for your conduits. Do you wish to have "
+    "this gap repaired?";
+inline std::string RenameUnavailable(const std::string& library, const std::string& routine,
+                                     const std::string& reason) {
+  return "The conduits cannot be renumbered: the routine " + routine + " of the library " +
+         library + " cannot be used. Nothing has been changed.\n\n" + reason;
+}
+inline std::string MoveLeftover(const std::string& keyName) {
+  return "The conduit cannot be moved: the key " + keyName +
+         " is left over from a move that did not finish. Nothing has been changed.";
+}
+inline std::string MoveFailed(const std::string& from, const std::string& to, long code) {
+  return "The conduit cannot be moved: renaming " + from + " to " + to + " failed (error " +
+         std::to_string(code) + "). Nothing has been changed.";
+}
+// parked is empty when the neighbour was not moved aside yet.
+inline std::string MoveNotUndone(const std::string& from, const std::string& to, long code,
+                                 const std::string& parked) {
+  return "The conduit cannot be moved: renaming " + from + " to " + to + " failed (error " +
+         std::to_string(code) + "), and the entries could not be put back. Please check the "
+         "keys " + from + (parked.empty() ? " and " : ", ") + to +
+         (parked.empty() ? "" : " and " + parked) + ".";
+}
+inline std::string MoveHalfDone(const std::string& parked, const std::string& to, long code) {
+  return "The conduit was moved, but renaming " + parked + " to " + to + " failed (error " +
+         std::to_string(code) + "). The key " + parked +
+         " now holds the values of the other entry.";
+}
+
+// Set-up checks before an install.
+inline constexpr std::string_view kHotSyncV1 =
+    "Your Pilot HotSync system is set up for HotSync version 1.0. This version of the "
+    "Brindle Conduit System is not compatible with HotSync 1.0, and has not been installed. "
+    "Please install BRM13. Sorry.";
+inline constexpr std::string_view kOldManagerFound =
+    "Your computer has an installation of the Brindle Conduit Manager 1, which is not "
+    "compatible with your HotSync system. Do you want to delete it";
+inline constexpr std::string_view kFilesNeeded =
+    "In order to install a brindle conduit, some files must be installed in your system. Is "
+    "this alright?";
+inline constexpr std::string_view kNoPilotDirectory =
+    "The Pilot Desktop directory is not set up (value Path of the key Core). Please install "
+    "the Pilot Desktop first.";
+inline constexpr std::string_view kLibraryNotCopied =
+    "The very important file \"brndl20.dll\" has not been copied to the correct place. Please "
+    "make sure that this file exists in the same directory that you are using for the Conduit "
+    "Manager, and that the disk with the Pilot Desktop is not write protected. Thanks.";
+inline constexpr std::string_view kLibraryNotLoaded =
+    "The brindle conduit system needs some system support files that were not found. Please "
+    "check in your c:\\windows\\system directory for the file MSVCRT40.DLL. Also, check that "
+    "you have installed the Pilot Desktop 1.1";
+
 // Internal-error messages: "Program bug <n>" + kProgramBugTail + " " + the contact address.
 inline constexpr std::string_view kProgramBugTail =
     ": the BrindleConduit Manager program has an internal problem. It is not safe to save "

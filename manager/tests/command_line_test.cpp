@@ -42,6 +42,11 @@ TEST_F(ManagerTest, ListPrintsWhatTheWindowLists) {
   EXPECT_EQ(listed.exitCode, 0) << listed.out;
   EXPECT_FALSE(KeyExists("ApplicationBC")) << "--list stores nothing";
 
+  // Application3 is missing: the window offers to close the gap first.
+  messages().Expect(
+      "There is a gap detected in the numbering system for your conduits. Do you wish to have "
+      "this gap repaired?",
+      forms::Answer::kNo);
   Start();
   std::string expected;
   for (const std::string& line : Lines()) expected += line + "\n";

@@ -137,7 +137,7 @@ TEST_F(ManagerTest, FlagsOfTheListBuild) {
     TearDown();
     SetUp();
     PutOther("Application0", "Memo Pad");
-    PutEntry("Application5", c.entry);
+    PutEntry("Application1", c.entry);
     TestForm1& form = Start();
     EXPECT_EQ(form.bBrindleInUse, c.brindleInUse);
     EXPECT_EQ(form.bOldManagerFound, c.oldManager);

@@ -1,5 +1,6 @@
 #include "manager/tests/manager_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ void ManagerTest::SetUp() {
   std::string templ = (std::filesystem::temp_directory_path() / "tamsel-test-XXXXXX").string();
   ASSERT_NE(mkdtemp(templ.data()), nullptr);
   dir_ = templ;
+  cwd_ = std::filesystem::current_path();
   setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
   hive::Reset();
   ASSERT_EQ(hive::Open(), "");
@@ -41,6 +43,7 @@ void ManagerTest::TearDown() {
   form_.reset();
   hive::Reset();
   std::error_code ignored;
+  std::filesystem::current_path(cwd_, ignored);
   std::filesystem::remove_all(dir_, ignored);
 }
 
@@ -113,9 +116,42 @@ void ManagerTest::PutOther(const std::string& key, const std::string& name) {
 }
 
 TestForm1& ManagerTest::Start() {
-  form_ = std::make_unique<TestForm1>(desktop_.services);
-  form_->Load();
+  Build().Load();
   return *form_;
+}
+
+TestForm1& ManagerTest::Build() {
+  form_ = std::make_unique<TestForm1>(desktop_.services);
+  return *form_;
+}
+
+std::vector<std::string> ManagerTest::Dump(const std::string& key) {
+  std::vector<std::string> out;
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, EntryPath(key).c_str(), 0, 0x3F, &h) != ERROR_SUCCESS) {
+    return out;
+  }
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD size = sizeof name;
+    if (RegEnumValueA(h, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    RegValue value;
+    QueryValueEx(h, name, value);
+    const auto* number = std::get_if<std::int32_t>(&value);
+    out.push_back(std::string(name) + "=" +
+                  (number ? "#" + std::to_string(*number) : ValueText(value)));
+  }
+  RegCloseKey(h);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ManagerTest::MakeDir(const std::string& name) {
+  const std::filesystem::path path = dir_ / name;
+  std::filesystem::create_directories(path);
+  return path.string();
 }
 
 std::vector<std::string> ManagerTest::Lines() const {

@@ -55,6 +55,13 @@ class ManagerTest : public ::testing::Test {
 
   // Builds the form and runs its load handler.
   TestForm1& Start();
+  // Builds the form without loading it, for a test that puts in its own parts first.
+  TestForm1& Build();
+  // Every value of a key as "Name=text" or "Name=#number", sorted: two entries compare
+  // equal when they hold the same values. Empty for a missing key.
+  std::vector<std::string> Dump(const std::string& key);
+  // A new folder under the test's temporary folder.
+  std::string MakeDir(const std::string& name);
   std::vector<std::string> Lines() const;
   // What the editor shows in txtData(index).
   std::string Field(int index) const;
@@ -62,6 +69,7 @@ class ManagerTest : public ::testing::Test {
   forms::testing::ScriptedMessages& messages() { return desktop_.messages; }
 
   std::filesystem::path dir_;
+  std::filesystem::path cwd_;  // restored after the test
   forms::testing::TestDesktop desktop_;
   std::unique_ptr<TestForm1> form_;
 };

@@ -5,8 +5,8 @@
 // One class split by capability: form1_layout.cpp builds and wires the controls,
 // conduit_list.cpp holds start-up, the list build and the ways of ending, editor.cpp
 // loads an entry into the editor and tracks changes, saving.cpp is the Update button,
-// global_backup.cpp the global backup controls, ordering.cpp the Move buttons and the
-// numbering repair. The registry is read and written through
+// global_backup.cpp the global backup controls, install.cpp the Install menu, ordering.cpp the Move buttons and the numbering repair, setup_checks.cpp
+// the checks before an install. The registry is read and written through
 // common/registry.h; every handler opens and closes the keys it needs.
 #pragma once
 
@@ -21,6 +21,8 @@
 #include "manager/key_renamer.h"
 
 namespace brindle::manager {
+
+struct Preset;
 
 class Form1 : public forms::Form {
  public:
@@ -96,6 +98,17 @@ class Form1 : public forms::Form {
   // above the gap downwards. -1 when the user agreed to at least one repair (the list is
   // then built again), 0 otherwise.
   virtual std::int16_t CheckAndScrubApplicationNumbers();
+  // Puts the editor into the state for a new entry: no line selected (which runs the
+  // list's selection handler, and so the save question once more when edits are
+  // pending), nLastListIndex -1, Conduit and Module "brndl20.dll".
+  void PrepInsert();
+  // The HotSync set-up checks before an install; before the first Brindle entry also the
+  // copy of brndl20.dll into the Pilot Desktop directory and its load test. True when the
+  // install may go on; otherwise the user has been told why or declined a question.
+  bool CheckCanInstall();
+  // Deletes the version-1 system's keys: the first entry whose Conduit is "brindlc.dll"
+  // and ApplicationBC0..10. The list is not rebuilt.
+  void UninstallCM1();
   // RegRenameKey, bound at its first use. Tests put in their own.
   void SetKeyRenamer(std::unique_ptr<KeyRenamer> renamer) { renamer_ = std::move(renamer); }
 
@@ -115,6 +128,11 @@ class Form1 : public forms::Form {
   void txtGBDir_Change();
   void txtGBDir_LostFocus();
   void comboGBType_Click();
+  void mnuInstallTV_Click();
+  void mnuInstallLV_Click();
+  void mnuInstallMC_Click();
+  void mnuInstallJolt_Click();
+  void mnuInstallNew_Click();
 
  private:
   void CreateControls();
@@ -135,6 +153,9 @@ class Form1 : public forms::Form {
   std::string CheckBeforeSaving(std::int32_t* creator, std::int32_t* backups,
                                 bool* backupsWhole) const;
 
+  void WireInstallAndRemove();
+  // The Install commands: the checks, then the preset in the editor under the next number.
+  void InstallPreset(const Preset& preset);
   // Binds RegRenameKey; false after showing why it cannot be used.
   bool BindKeyRenamer();
   // The three renames of a move of Application<n> to the neighbour's number k, each
@@ -142,6 +163,9 @@ class Form1 : public forms::Form {
   void SwapEntries(HKEY root, int n, int k);
   // Moves the run of keys that starts at Application<h> down to g (the repair of one gap).
   void ShiftEntriesDown(HKEY root, int g, int h);
+  // Copies brndl20.dll into pilotDir and test-loads it there; false after a message.
+  bool PlaceConduitLibrary(const std::string& pilotDir);
+
   std::unique_ptr<KeyRenamer> renamer_ = std::make_unique<KeyRenamer>();
 };
 

@@ -225,6 +225,7 @@ void Form1::WireHandlers() {
   txtGBDir.OnChange = [this] { txtGBDir_Change(); };
   txtGBDir.OnLostFocus = [this] { txtGBDir_LostFocus(); };
   comboGBType.OnClick = [this] { comboGBType_Click(); };
+  WireInstallAndRemove();
 }
 
 }  // namespace brindle::manager

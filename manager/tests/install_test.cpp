@@ -1,0 +1,186 @@
+// The Install menu: the presets as they reach the registry after Update, the
+// already-installed test, the save questions before a new entry, and the numbers new
+// entries get.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "manager/constants.h"
+#include "manager/tests/manager_fixture.h"
+
+namespace brindle::manager::testing {
+namespace {
+
+using forms::Answer;
+using ::testing::ElementsAre;
+
+const char* const kCheckAndUpdate =
+    "Please check the information on the right hand side and click on the Update button";
+const char* const kAskSave = "The conduit data has been changed. Do you wish to save it first?";
+const char* const kCheckWork = "Please check your work and hit the Update button";
+
+// An entry of the Brindle library is registered already, so installing asks nothing
+// about files.
+class InstallTest : public ManagerTest {
+ protected:
+  TestForm1& StartWithBase() {
+    PutBrindle("Application0", "Base");
+    return Start();
+  }
+};
+
+TEST_F(InstallTest, EachPresetReachesTheRegistryAfterUpdate) {
+  struct Case {
+    forms::MenuItem& (*item)(TestForm1&);
+    std::string closing;
+    std::vector<std::string> values;  // of Application1 after Update, sorted
+  };
+  const auto common = [](std::vector<std::string> own) {
+    for (const char* v : {"Backups=#5", "Conduit=brndl20.dll", "Disabled=#0", "Integrate=#0",
+                          "Module=brndl20.dll", "NotifyAppTopic=notify"}) {
+      own.push_back(v);
+    }
+    std::sort(own.begin(), own.end());
+    return own;
+  };
+  const Case cases[] = {
+      {[](TestForm1& f) -> forms::MenuItem& { return f.mnuInstallTV; }, kCheckAndUpdate,
+       common({"Name=TrillView", "Creator=#1953977424", "Remote0=trilldat", "Directory=TrillVw",
+               "File0=trillvw.pdb", "SyncDirection=#0", "NextSyncDirection=#2",
+               "NotifyAppService=TrillVw"})},
+      {[](TestForm1& f) -> forms::MenuItem& { return f.mnuInstallLV; }, kCheckAndUpdate,
+       common({"Name=LumoView", "Creator=#1817529679", "Remote0=lumoDB", "Directory=LumoView",
+               "File0=lumovw.pdb", "SyncDirection=#0", "NextSyncDirection=#2",
+               "NotifyAppService=LumoView"})},
+      // "(default)" for the next direction: no NextSyncDirection at all.
+      {[](TestForm1& f) -> forms::MenuItem& { return f.mnuInstallMC; },
+       "Pilot Cash uses categories. You should not do a 'bothway' sync. Use either 'Pilot to "
+       "PC' or 'PC to Pilot'\r\nPlease check the information on the right hand side and click "
+       "on the Update button",
+       common({"Name=PilotCash", "Creator=#1131374958", "Remote0=CashDB", "Directory=PCash",
+               "File0=pcash.pdb", "SyncDirection=#2", "NotifyAppService=PCashView"})},
+      {[](TestForm1& f) -> forms::MenuItem& { return f.mnuInstallJolt; }, kCheckAndUpdate,
+       common({"Name=Jolt Pilot Quick Starter", "Creator=#1248808052", "Remote0=JOLTDB",
+               "Directory=jolt", "File0=jolt.pdb", "SyncDirection=#0", "NextSyncDirection=#2",
+               "NotifyAppService=joltView"})},
+      {[](TestForm1& f) -> forms::MenuItem& { return f.mnuInstallNew; },
+       "Please enter the appropriate information on the right hand side and click on the "
+       "Update button",
+       common({"Name=", "Creator=#0", "Remote0=", "Directory=", "File0=.pdb",
+               "SyncDirection=#0", "NextSyncDirection=#2", "NotifyAppService=appname"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values[0] + " ... " + c.closing);
+    TearDown();
+    SetUp();
+    TestForm1& form = StartWithBase();
+    // With unsaved edits the save question comes twice, the second time as PrepInsert
+    // clears the line.
+    form.chkData[kFieldDisabled].UserClick();
+    messages().Expect(kAskSave, Answer::kNo);
+    messages().Expect(kAskSave, Answer::kNo);
+    messages().Expect(c.closing);
+    ASSERT_TRUE(c.item(form).UserClick());
+    EXPECT_EQ(form.ListMain.ListIndex(), -1);
+    EXPECT_EQ(form.nLastListIndex, -1);
+    EXPECT_EQ(form.sCurrentKey, "Application1");
+    EXPECT_EQ(form.nNextAppNumber, 2);
+    EXPECT_TRUE(form.btnUpdate.Enabled());
+    EXPECT_FALSE(KeyExists("Application1")) << "nothing is written before Update";
+
+    ASSERT_TRUE(form.btnUpdate.UserClick());
+    EXPECT_EQ(Dump("Application1"), c.values);
+    EXPECT_EQ(form.ListMain.ListIndex(), 0) << "line 0 after saving a new entry";
+  }
+}
+
+TEST_F(InstallTest, AlreadyInstalledLooksForTheWordInEveryLine) {
+  struct Case {
+    const char* what;
+    Values entry;  // stored as Application1
+    Values component;  // stored as Component0 when not empty
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"a component line", {}, {{"Conduit", std::string("Jolt sync")}}, true},
+      {"inside another application's name", {{"Name", std::string("MyJolter")}}, {}, true},
+      {"the word in other letter case", {{"Name", std::string("jolt pad")}}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (!c.entry.empty()) PutEntry("Application1", c.entry);
+    if (!c.component.empty()) PutEntry("Component0", c.component);
+    TestForm1& form = StartWithBase();
+    const std::string shown = Field(kFieldName);
+    messages().Expect(c.blocked ? "The Jolt conduit is already installed." : kCheckAndUpdate);
+    ASSERT_TRUE(form.mnuInstallJolt.UserClick());
+    if (c.blocked) {
+      EXPECT_EQ(Field(kFieldName), shown);
+      EXPECT_EQ(form.ListMain.ListIndex(), 0);
+      EXPECT_EQ(form.nNextAppNumber, c.entry.empty() ? 1 : 2);
+      EXPECT_FALSE(form.btnUpdate.Enabled());
+    } else {
+      EXPECT_EQ(Field(kFieldName), "Jolt Pilot Quick Starter");
+    }
+  }
+}
+
+// The set-up checks come before the already-installed test.
+TEST_F(InstallTest, SetupQuestionsComeBeforeAlreadyInstalled) {
+  PutBrindle("Application0", "TrillView");
+  PutOther("Application1", "Conduit Manager");
+  TestForm1& form = Start();
+  messages().Expect(
+      "Your computer has an installation of the Brindle Conduit Manager 1, which is not "
+      "compatible with your HotSync system. Do you want to delete it",
+      Answer::kYes);
+  messages().Expect("The TrillView conduit is already installed.");
+  ASSERT_TRUE(form.mnuInstallTV.UserClick());
+}
+
+// Answering Yes to the second question keeps the line selected; the editor still gets the
+// new entry.
+TEST_F(InstallTest, YesToTheSecondSaveQuestionKeepsTheLine) {
+  TestForm1& form = StartWithBase();
+  form.txtData[kFieldRemote0].UserType("edited");
+  messages().Expect(kAskSave, Answer::kNo);
+  messages().Expect(kAskSave, Answer::kYes);
+  messages().Expect(kCheckWork);
+  messages().Expect(kCheckAndUpdate);
+  ASSERT_TRUE(form.mnuInstallLV.UserClick());
+  EXPECT_EQ(form.ListMain.ListIndex(), 0);
+  EXPECT_EQ(Field(kFieldName), "LumoView");
+  EXPECT_EQ(form.sCurrentKey, "Application1");
+
+  // Yes to the first question: nothing happens.
+  messages().Expect(kAskSave, Answer::kYes);
+  messages().Expect(kCheckWork);
+  ASSERT_TRUE(form.mnuInstallTV.UserClick());
+  EXPECT_EQ(Field(kFieldName), "LumoView");
+  EXPECT_EQ(form.nNextAppNumber, 2);
+}
+
+// A prepared entry that is dropped keeps its number taken until the next rebuild; the
+// entry saved after it leaves a gap that the rebuild offers to close.
+TEST_F(InstallTest, DroppedEntryLeavesItsNumberTaken) {
+  TestForm1& form = StartWithBase();
+  messages().Expect(kCheckAndUpdate);
+  ASSERT_TRUE(form.mnuInstallLV.UserClick());
+  messages().Expect(kAskSave, Answer::kNo);
+  messages().Expect(kCheckAndUpdate);
+  ASSERT_TRUE(form.mnuInstallTV.UserClick());
+  EXPECT_EQ(form.sCurrentKey, "Application2");
+  messages().Expect(
+      "There is a gap detected in the numbering system for your conduits. Do you wish to have "
+      "this gap repaired?",
+      Answer::kYes);
+  ASSERT_TRUE(form.btnUpdate.UserClick());
+  EXPECT_THAT(Lines(), ElementsAre("Application0 - Base", "Application1 - TrillView"));
+  EXPECT_FALSE(KeyExists("Application2"));
+  EXPECT_EQ(form.nNextAppNumber, 2);
+}
+
+}  // namespace
+}  // namespace brindle::manager::testing

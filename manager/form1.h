@@ -5,7 +5,8 @@
 // One class split by capability: form1_layout.cpp builds and wires the controls,
 // conduit_list.cpp holds start-up, the list build and the ways of ending, editor.cpp
 // loads an entry into the editor and tracks changes, saving.cpp is the Update button,
-// global_backup.cpp the global backup controls, install.cpp the Install menu, ordering.cpp the Move buttons and the numbering repair, setup_checks.cpp
+// global_backup.cpp the global backup controls, install.cpp the Install menu, removal.cpp
+// the Remove menu, ordering.cpp the Move buttons and the numbering repair, setup_checks.cpp
 // the checks before an install. The registry is read and written through
 // common/registry.h; every handler opens and closes the keys it needs.
 #pragma once
@@ -133,6 +134,11 @@ class Form1 : public forms::Form {
   void mnuInstallMC_Click();
   void mnuInstallJolt_Click();
   void mnuInstallNew_Click();
+  void mnuRemoveTV_Click();
+  void mnuRemoveLV_Click();
+  void mnuRemoveMC_Click();
+  void mnuRemoveJolt_Click();
+  void mnuRemoveThis_Click();
 
  private:
   void CreateControls();
@@ -156,6 +162,10 @@ class Form1 : public forms::Form {
   void WireInstallAndRemove();
   // The Install commands: the checks, then the preset in the editor under the next number.
   void InstallPreset(const Preset& preset);
+  // Deletes the first Application line's entry that contains word, then rebuilds.
+  void RemovePreset(std::string_view word);
+  // Deletes Application<n> (keyName); a failure other than its absence is shown.
+  void DeleteEntryKey(const std::string& keyName);
   // Binds RegRenameKey; false after showing why it cannot be used.
   bool BindKeyRenamer();
   // The three renames of a move of Application<n> to the neighbour's number k, each

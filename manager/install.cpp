@@ -17,6 +17,11 @@ void Form1::WireInstallAndRemove() {
   mnuInstallMC.OnClick = [this] { mnuInstallMC_Click(); };
   mnuInstallJolt.OnClick = [this] { mnuInstallJolt_Click(); };
   mnuInstallNew.OnClick = [this] { mnuInstallNew_Click(); };
+  mnuRemoveTV.OnClick = [this] { mnuRemoveTV_Click(); };
+  mnuRemoveLV.OnClick = [this] { mnuRemoveLV_Click(); };
+  mnuRemoveMC.OnClick = [this] { mnuRemoveMC_Click(); };
+  mnuRemoveJolt.OnClick = [this] { mnuRemoveJolt_Click(); };
+  mnuRemoveThis.OnClick = [this] { mnuRemoveThis_Click(); };
 }
 
 void Form1::mnuInstallTV_Click() { InstallPreset(kTrillViewPreset); }

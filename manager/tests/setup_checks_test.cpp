@@ -117,6 +117,12 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
       {"Path is the program directory with a trailing separator",
        [this] { Put("Core", "Path", program_ + "/"); }, fromProgram,
        {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, false},
+      {"the Pilot Desktop copy is a link to the program's own library",
+       [&] {
+         pilotPath();
+         fs::create_symlink(CONDUIT_LIBRARY, Copied());
+       },
+       nullptr, {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, true},
       {"no Path", nullptr, nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},
       {"an empty Path", [this] { Put("Core", "Path", std::string()); },
        nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -166,29 +169,80 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* error
   return Fail(error, reason);
 }
 
-bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
+namespace {
+
+// Opens path for reading without blocking and checks what it is. fd gets the open file
+// when the answer is kOk.
+ReadCheck OpenForReading(const std::string& path, std::uint64_t maxSize, int* fd,
+                         struct stat* info, std::string* error) {
   const std::string what = "cannot read " + path + ": ";
-  Fd in(::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return Fail(error, what + std::strerror(errno));
-  // Read straight into a buffer of the file's size; keep going past it in case the file
-  // grew meanwhile.
+  const int opened = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (opened < 0) {
+    Fail(error, what + std::strerror(errno));
+    return ReadCheck::kCannotOpen;
+  }
+  ReadCheck check = ReadCheck::kOk;
+  if (::fstat(opened, info) != 0) {
+    Fail(error, what + std::strerror(errno));
+    check = ReadCheck::kCannotOpen;
+  } else if (!S_ISREG(info->st_mode)) {
+    Fail(error, what + "not a regular file");
+    check = ReadCheck::kNotRegularFile;
+  } else if (static_cast<std::uint64_t>(info->st_size) > maxSize) {
+    Fail(error, what + "it holds " + std::to_string(info->st_size) + " bytes, more than the " +
+                    std::to_string(maxSize) + " that a file of its kind can hold");
+    check = ReadCheck::kTooLarge;
+  }
+  if (check != ReadCheck::kOk) {
+    ::close(opened);
+    return check;
+  }
+  // Regular files never block; the flag only had to keep open() from waiting.
+  (void)::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+  *fd = opened;
+  return check;
+}
+
+}  // namespace
+
+ReadCheck CheckReadable(const std::string& path, std::uint64_t maxSize, std::string* error) {
+  int fd = -1;
+  struct stat info {};
+  const ReadCheck check = OpenForReading(path, maxSize, &fd, &info, error);
+  if (fd >= 0) ::close(fd);
+  return check;
+}
+
+bool ReadFile(const std::string& path, std::string* bytes, std::string* error,
+              std::uint64_t maxSize) {
+  const std::string what = "cannot read " + path + ": ";
+  int opened = -1;
   struct stat st {};
-  std::size_t capacity = 64 * 1024;
-  if (::fstat(in.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    capacity = static_cast<std::size_t>(st.st_size) + 1;
+  if (OpenForReading(path, maxSize, &opened, &st, error) != ReadCheck::kOk) return false;
+  Fd in(opened);
+  try {
+    // Read straight into a buffer of the file's size; keep going past it in case the
+    // file grew meanwhile, up to the limit.
+    std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t size = 0;
+    for (;;) {
+      if (size == data.size()) {
+        if (size > maxSize) return Fail(error, what + "it grew past its size limit while being read");
+        const std::uint64_t cap = maxSize == kNoSizeLimit ? SIZE_MAX : maxSize + 1;
+        data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(2 * data.size(), cap)));
+      }
+      const ssize_t got = ::read(in.get(), data.data() + size, data.size() - size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Fail(error, what + std::strerror(errno));
+      if (got == 0) break;
+      size += static_cast<std::size_t>(got);
+    }
+    if (size > maxSize) return Fail(error, what + "it grew past its size limit while being read");
+    data.resize(size);
+    *bytes = std::move(data);
+  } catch (const std::bad_alloc&) {
+    return Fail(error, what + "not enough memory to hold it");
   }
-  std::string data(capacity, '\0');
-  std::size_t size = 0;
-  for (;;) {
-    if (size == data.size()) data.resize(data.size() * 2);
-    const ssize_t got = ::read(in.get(), data.data() + size, data.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Fail(error, what + std::strerror(errno));
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  data.resize(size);
-  *bytes = std::move(data);
   return true;
 }
 

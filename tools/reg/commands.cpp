@@ -132,6 +132,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     out << text::kUsage;
     return kExitOk;
   }
+  if (args.size() == 1 && Lower(args[0]) == "--version") {
+    out << "reg " << BRINDLE_VERSION << "\n";
+    return kExitOk;
+  }
   const std::string command = Lower(args[0]);
   for (const CommandSpec& entry : kCommands) {
     if (command != entry.name) continue;

@@ -18,6 +18,9 @@ namespace brindle {
 inline constexpr std::size_t kPdbHeaderSize = 78;
 inline constexpr std::size_t kPdbEntrySize = 8;
 inline constexpr std::size_t kPdbMaxRecords = 0xFFFF;
+// The largest database file the kit reads: 1 GiB. A handheld's whole memory is smaller,
+// so no real database comes near it; a larger file is refused before it is read.
+inline constexpr std::uint64_t kPdbMaxFileSize = std::uint64_t{1} << 30;
 
 // Bits of PdbRecordEntry::attributes: the attribute byte sits in bits 31..24, the
 // record's unique ID in bits 23..0.

@@ -1,6 +1,8 @@
 // LumoView: the BASIC program editor. GUI without arguments; --list and --extract read
 // a database and need no display.
 #include <QApplication>
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@
 int main(int argc, char** argv) {
   using namespace brindle;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!lumoview::WantsWindow(args)) return lumoview::RunCommandLine(args, std::cout, std::cerr);
+  if (!lumoview::WantsWindow(args)) {
+    return lumoview::RunCommandLine(args, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
+  }
 
   if (const std::string error = hive::Open(); !error.empty()) {
     std::cerr << "LumoView: " << error << "\n";

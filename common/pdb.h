@@ -96,7 +96,10 @@ class PdbBodies {
 struct PdbDatabase {
   PdbHeader header;
   std::vector<PdbRecordEntry> entries;
-  std::string appInfo;  // the application-info block, opaque bytes
+  // The block in front of the records, opaque bytes: the application-info block and
+  // whatever follows it up to the first record (a sort-info block, say); in a database
+  // without an application-info block (offset 0), its sort-info block.
+  std::string appInfo;
   PdbBodies records;    // record bodies in index order, opaque bytes
 };
 
@@ -125,15 +128,18 @@ struct PdbReadResult {
 // Reads a database from its file bytes.
 //  - The application-info block runs from its offset to the first record's offset; an
 //    offset beyond the first record gives an empty block (and is taken to be that
-//    record's offset). Offset 0: no block. No records: the block runs to the end.
+//    record's offset). No records: the block runs to the end.
+//  - Application-info offset 0: no such block; a sort-info offset between the record
+//    list and the first record then starts the block that appInfo carries.
 //  - Record i runs to the offset of record i+1, the last one to the end of the file.
 // Stops at the first inconsistency with the error set; what was read so far is kept.
 PdbReadResult ReadPdb(std::string_view bytes);
 
 // The header as WritePdb writes it for database: the record count is the number of
-// records held, the application-info block sits right behind the record list (offset
-// 0 stays 0 when there is no block), and a sort-info offset that pointed into the
-// block moves with it.
+// records held, the carried block sits right behind the record list (an
+// application-info offset of 0 stays 0), and a sort-info offset that pointed into the
+// block moves with it. Any other sort-info offset is written as 0: the bytes it named
+// are not written, and it must not point into the records.
 PdbHeader WrittenHeader(const PdbDatabase& database);
 
 // The file bytes of database: header, record list, application-info block, bodies, each

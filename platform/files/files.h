@@ -31,6 +31,16 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // ResolvePath does. An unreadable or missing directory gives an empty list.
 std::vector<std::string> FindFiles(const std::string& pattern);
 
+// The names of the entries beside path that are its last component itself or that
+// component followed by '.' and anything: the search "NAME.*" with NAME taken literally
+// ('*' and '?' in it stand for themselves), without regard to case. Directory order;
+// the folder is read once. An unreadable or missing folder gives an empty list.
+std::vector<std::string> FindNameWithExtensions(const std::string& path);
+
+// True when two file names are the same without regard to case, as the searches
+// compare them.
+bool SameFileName(const std::string& a, const std::string& b);
+
 // True when path names an existing regular file (after ResolvePath).
 bool FileExists(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -87,16 +88,17 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-}  // namespace
-
-std::vector<std::string> FindFiles(const std::string& pattern) {
+// The entries of path's folder whose names pass keep(last component of path, name).
+std::vector<std::string> FindInFolder(
+    const std::string& path,
+    const std::function<bool(const std::string&, const std::string&)>& keep) {
   std::vector<std::string> names;
-  const auto slash = pattern.rfind('/');
+  const auto slash = path.rfind('/');
   std::string dir;
-  std::string mask = pattern;
+  std::string mask = path;
   if (slash != std::string::npos) {
-    dir = slash == 0 ? "/" : pattern.substr(0, slash);
-    mask = pattern.substr(slash + 1);
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    mask = path.substr(slash + 1);
   }
   const std::string resolved = dir.empty() ? "." : ResolvePath(dir);
   DIR* handle = opendir(resolved.c_str());
@@ -104,11 +106,30 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
   while (const dirent* entry = readdir(handle)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (WildcardMatch(mask, name)) names.push_back(name);
+    if (keep(mask, name)) names.push_back(name);
   }
   closedir(handle);
   return names;
 }
+
+}  // namespace
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  return FindInFolder(pattern, WildcardMatch);
+}
+
+std::vector<std::string> FindNameWithExtensions(const std::string& path) {
+  return FindInFolder(path, [](const std::string& base, const std::string& name) {
+    const std::vector<char32_t> wanted = detail::FoldedCodePoints(base);
+    const std::vector<char32_t> got = detail::FoldedCodePoints(name);
+    if (got.size() < wanted.size() || !std::equal(wanted.begin(), wanted.end(), got.begin())) {
+      return false;
+    }
+    return got.size() == wanted.size() || got[wanted.size()] == U'.';
+  });
+}
+
+bool SameFileName(const std::string& a, const std::string& b) { return detail::EqualNoCase(a, b); }
 
 bool FileExists(const std::string& path) {
   struct stat info {};

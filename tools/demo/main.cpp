@@ -9,11 +9,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: brindle-demo [--if-missing] [DIR]\n"
+    "Usage: brindle-demo [--if-missing] [DIR] | --help | --version\n"
     "Creates a demo Pilot Desktop set-up: the directory DIR (default\n"
     "$XDG_DATA_HOME/brindle/pilot) with a user directory, and its registry entries in the\n"
     "hive ($BRINDLE_HIVE, or $XDG_CONFIG_HOME/brindle/hive.sqlite). An existing set-up is\n"
-    "never changed: that is an error, or with --if-missing nothing to do.\n";
+    "never changed: that is an error, or with --if-missing nothing to do. To try the demo\n"
+    "beside an existing set-up, give it a hive of its own:\n"
+    "  BRINDLE_HIVE=/tmp/demo/hive.sqlite brindle-demo /tmp/demo/pilot\n";
 
 }  // namespace
 
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("brindle-demo %s\n", BRINDLE_VERSION);
       return 0;
     }
     if (arg == "--if-missing") {
@@ -39,7 +45,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brindle-demo: %s\n", error.c_str());
     return 1;
   }
-  if (ifMissing && brindle::demo::SetupExists()) return 0;
+  if (brindle::demo::SetupExists()) {
+    if (ifMissing) return 0;
+    // The set-up lives in the hive, so a DIR alone cannot put a second one beside it.
+    std::fprintf(stderr,
+                 "brindle-demo: the hive %s holds a Pilot Desktop set-up already and is left "
+                 "as it is; to try the demo beside it, give it a hive of its own: "
+                 "BRINDLE_HIVE=/tmp/demo/hive.sqlite brindle-demo /tmp/demo/pilot\n",
+                 brindle::hive::Path().c_str());
+    return 1;
+  }
   if (dir.empty()) dir = brindle::demo::DefaultDirectory();
 
   std::vector<std::string> report;

@@ -12,6 +12,7 @@
 #include "lumoview/cli.h"
 #include "lumoview/form1.h"
 #include "lumoview/texts.h"
+#include "platform/codepage/codepage.h"
 #include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     return lumoview::RunCommandLine(args, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
   }
 
+  codepage::Current();  // its notice comes before a hive error that it may explain
   if (const std::string error = hive::Open(); !error.empty()) {
     std::cerr << "LumoView: " << error << "\n";
     return 1;

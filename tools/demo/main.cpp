@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "tools/demo/demo_setup.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A notice about the code page comes before a hive error that it may explain.
+  brindle::codepage::Current();
   if (const std::string error = brindle::hive::Open(); !error.empty()) {
     std::fprintf(stderr, "brindle-demo: %s\n", error.c_str());
     return 1;

@@ -148,6 +148,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       return Usage(err, problem);
     }
     Console console{in, out, err};
+    // A notice about the code page comes before a hive error that it may explain.
+    codepage::Current();
     if (const std::string problem = hive::Open(); !problem.empty()) {
       return console.Fail("ERROR: " + problem);
     }

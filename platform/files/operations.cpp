@@ -171,11 +171,13 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* error
   const std::string what = "cannot copy " + from + " to " + to + ": ";
   const std::string source = ResolvePath(from);
   const std::string target = ResolvePath(to);
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking, so that a FIFO in the source's place cannot stall the copy.
+  Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (in.get() < 0) return Fail(error, what + std::strerror(errno));
   struct stat sourceInfo {};
   if (::fstat(in.get(), &sourceInfo) != 0) return Fail(error, what + std::strerror(errno));
   if (!S_ISREG(sourceInfo.st_mode)) return Fail(error, what + "not a regular file");
+  (void)::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
   struct stat targetInfo {};
   if (::stat(target.c_str(), &targetInfo) == 0 && SameFile(sourceInfo, targetInfo)) {
     return Fail(error, what + "a file cannot be copied onto itself");

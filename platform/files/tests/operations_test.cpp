@@ -89,6 +89,24 @@ TEST(CopyFile, CopiesAndReplacesTheTargetWithTheSourceMode) {
   EXPECT_EQ(info.st_mode & 0777, 0750u);
 }
 
+// The copy of brndl20.dll respects a protected target as every rewrite does, and takes
+// nothing but a regular file as its source.
+TEST(CopyFile, LeavesAProtectedTargetAndRefusesAFifoSource) {
+  TempDir dir;
+  dir.Write("brndl20.dll", "new");
+  dir.Write("copy.dll", "installed read-only");
+  chmod((dir / "copy.dll").c_str(), 0444);
+  std::string error;
+  EXPECT_FALSE(CopyFile(dir / "brndl20.dll", dir / "copy.dll", &error));
+  EXPECT_EQ(error, "cannot write " + (dir / "copy.dll") + ": the file is read-only");
+  EXPECT_EQ(dir.Read("copy.dll"), "installed read-only");
+
+  ASSERT_EQ(mkfifo((dir / "fifo.dll").c_str(), 0600), 0);
+  EXPECT_FALSE(CopyFile(dir / "fifo.dll", dir / "other.dll", &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_EQ(dir.List(), (Names{"brndl20.dll", "copy.dll", "fifo.dll"}));
+}
+
 TEST(CopyFile, RefusesAFileOntoItselfInAnySpelling) {
   TempDir dir;
   std::filesystem::create_directories(dir / "Sub");

@@ -68,19 +68,34 @@ class Reader {
     return true;
   }
 
+  // The block in front of the records that the header points at: the application-info
+  // block (with a sort-info block behind it, if any), or without one the sort-info block.
   bool ReadAppInfo() {
     PdbDatabase& db = result_.database;
-    std::uint32_t& start = db.header.appInfoOffset;
-    if (start == 0) return true;
     std::size_t end = cursor_.Size();
-    if (!db.entries.empty()) {
-      end = db.entries.front().offset;
-      if (start > end) start = db.entries.front().offset;
-    }
+    if (!db.entries.empty()) end = db.entries.front().offset;
+    std::uint32_t& start = db.header.appInfoOffset;
+    if (start == 0) return ReadSortInfoOnly(end);
+    if (!db.entries.empty() && start > end) start = db.entries.front().offset;
     std::string_view block;
     if (start > cursor_.Size() || end > cursor_.Size() || !cursor_.Seek(start) ||
         !cursor_.Bytes(end - start, &block)) {
       return Fail(PdbError::kOffsetPastEnd, start, "application-info block");
+    }
+    db.appInfo.assign(block);
+    return true;
+  }
+
+  // A sort-info offset that points anywhere but between the record list and the first
+  // record names no block that can be carried; the writer then drops the offset.
+  bool ReadSortInfoOnly(std::size_t end) {
+    PdbDatabase& db = result_.database;
+    const std::size_t start = db.header.sortInfoOffset;
+    const std::size_t listEnd = kPdbHeaderSize + kPdbEntrySize * db.entries.size();
+    std::string_view block;
+    if (start == 0 || start < listEnd || start > end || end > cursor_.Size() ||
+        !cursor_.Seek(start) || !cursor_.Bytes(end - start, &block)) {
+      return true;
     }
     db.appInfo.assign(block);
     return true;
@@ -154,15 +169,18 @@ PdbHeader WrittenHeader(const PdbDatabase& db) {
   h.recordCount = static_cast<std::uint16_t>(db.records.size());
   const std::uint32_t listEnd =
       static_cast<std::uint32_t>(kPdbHeaderSize + kPdbEntrySize * db.records.size());
-  if (db.header.appInfoOffset == 0 && db.appInfo.empty()) {
-    h.appInfoOffset = 0;
-    return h;
+  // Where the carried block began in the file it came from.
+  const bool sortInfoOnly = db.header.appInfoOffset == 0 && db.header.sortInfoOffset != 0;
+  const std::uint32_t oldStart = sortInfoOnly ? db.header.sortInfoOffset : db.header.appInfoOffset;
+  if (!sortInfoOnly) {
+    h.appInfoOffset = db.header.appInfoOffset == 0 && db.appInfo.empty() ? 0 : listEnd;
   }
-  h.appInfoOffset = listEnd;
-  const std::uint32_t oldStart = db.header.appInfoOffset;
-  if (db.header.sortInfoOffset >= oldStart &&
-      db.header.sortInfoOffset - oldStart < db.appInfo.size()) {
-    h.sortInfoOffset = listEnd + (db.header.sortInfoOffset - oldStart);
+  // The sort-info offset keeps pointing at its bytes when the block carries them; any
+  // other value would point at whatever now lies there, so it becomes 0 (none).
+  const std::uint32_t sort = db.header.sortInfoOffset;
+  h.sortInfoOffset = 0;
+  if (sort != 0 && sort >= oldStart && sort - oldStart < db.appInfo.size()) {
+    h.sortInfoOffset = listEnd + (sort - oldStart);
   }
   return h;
 }

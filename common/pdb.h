@@ -18,6 +18,9 @@ namespace brindle {
 inline constexpr std::size_t kPdbHeaderSize = 78;
 inline constexpr std::size_t kPdbEntrySize = 8;
 inline constexpr std::size_t kPdbMaxRecords = 0xFFFF;
+// The largest database file the kit reads: 1 GiB. A handheld's whole memory is smaller,
+// so no real database comes near it; a larger file is refused before it is read.
+inline constexpr std::uint64_t kPdbMaxFileSize = std::uint64_t{1} << 30;
 
 // Bits of PdbRecordEntry::attributes: the attribute byte sits in bits 31..24, the
 // record's unique ID in bits 23..0.
@@ -93,7 +96,10 @@ class PdbBodies {
 struct PdbDatabase {
   PdbHeader header;
   std::vector<PdbRecordEntry> entries;
-  std::string appInfo;  // the application-info block, opaque bytes
+  // The block in front of the records, opaque bytes: the application-info block and
+  // whatever follows it up to the first record (a sort-info block, say); in a database
+  // without an application-info block (offset 0), its sort-info block.
+  std::string appInfo;
   PdbBodies records;    // record bodies in index order, opaque bytes
 };
 
@@ -122,15 +128,18 @@ struct PdbReadResult {
 // Reads a database from its file bytes.
 //  - The application-info block runs from its offset to the first record's offset; an
 //    offset beyond the first record gives an empty block (and is taken to be that
-//    record's offset). Offset 0: no block. No records: the block runs to the end.
+//    record's offset). No records: the block runs to the end.
+//  - Application-info offset 0: no such block; a sort-info offset between the record
+//    list and the first record then starts the block that appInfo carries.
 //  - Record i runs to the offset of record i+1, the last one to the end of the file.
 // Stops at the first inconsistency with the error set; what was read so far is kept.
 PdbReadResult ReadPdb(std::string_view bytes);
 
 // The header as WritePdb writes it for database: the record count is the number of
-// records held, the application-info block sits right behind the record list (offset
-// 0 stays 0 when there is no block), and a sort-info offset that pointed into the
-// block moves with it.
+// records held, the carried block sits right behind the record list (an
+// application-info offset of 0 stays 0), and a sort-info offset that pointed into the
+// block moves with it. Any other sort-info offset is written as 0: the bytes it named
+// are not written, and it must not point into the records.
 PdbHeader WrittenHeader(const PdbDatabase& database);
 
 // The file bytes of database: header, record list, application-info block, bodies, each

@@ -36,7 +36,7 @@ int Fail(std::ostream& err, const std::string& message) {
 bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code) {
   std::string bytes;
   std::string error;
-  if (!files::ReadFile(path, &bytes, &error)) {
+  if (!files::ReadFile(path, &bytes, &error, kPdbMaxFileSize)) {
     *code = Fail(err, error);
     return false;
   }
@@ -49,10 +49,38 @@ bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code
   return true;
 }
 
+// Text for a terminal: control characters other than tab (C0, DEL and C1) become \xNN,
+// so that bytes of a database cannot move the cursor or retitle the window.
+std::string ForTerminal(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    unsigned control = 0x100;
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) control = byte;
+    // U+0080..U+009F are C2 80..C2 9F in UTF-8.
+    if (byte == 0xC2 && i + 1 < utf8.size()) {
+      const auto next = static_cast<unsigned char>(utf8[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        control = next;
+        ++i;
+      }
+    }
+    if (control == 0x100) {
+      out.push_back(static_cast<char>(byte));
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", control);
+    out += escaped;
+  }
+  return out;
+}
+
 // A body as the handheld holds it: cut at the first zero byte, LF line ends.
 std::string ProgramText(std::string_view body) { return std::string(body.substr(0, body.find('\0'))); }
 
-int List(const std::string& path, std::ostream& out, std::ostream& err) {
+int List(const std::string& path, std::ostream& out, std::ostream& err, bool toTerminal) {
   PdbDatabase db;
   int code = 0;
   if (!Read(path, &db, err, &code)) return code;
@@ -66,7 +94,8 @@ int List(const std::string& path, std::ostream& out, std::ostream& err) {
     std::snprintf(fields, sizeof fields, "%zu\t%X\t0x%02X\t", i,
                   static_cast<unsigned>(entry.UniqueId()),
                   static_cast<unsigned>(entry.attributes >> 24));
-    out << fields << codepage::ToUtf8(firstLine) << "\n";
+    const std::string shown = codepage::ToUtf8(firstLine);
+    out << fields << (toTerminal ? ForTerminal(shown) : shown) << "\n";
   }
   out.flush();
   return out ? 0 : Fail(err, "cannot write the list");
@@ -96,7 +125,8 @@ int Extract(const std::string& dir, const std::string& path, std::ostream& err) 
 
 bool WantsWindow(const std::vector<std::string>& args) { return args.empty(); }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   bool outIsTerminal) {
   if (args.empty()) return Usage(err, "no mode given");
   const std::string& mode = args[0];
   if (mode == "--help" && args.size() == 1) {
@@ -107,7 +137,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     out << kCaption << "\n";
     return 0;
   }
-  if (mode == "--list" && args.size() == 2) return List(args[1], out, err);
+  if (mode == "--list" && args.size() == 2) return List(args[1], out, err, outIsTerminal);
   if (mode == "--extract" && args.size() == 3) return Extract(args[1], args[2], err);
   if (mode == "--help" || mode == "--version" || mode == "--list" || mode == "--extract") {
     return Usage(err, "wrong number of arguments for " + mode);

@@ -117,6 +117,15 @@ void Form1::btnOpen_Click() {
   } catch (const std::exception&) {
     return;  // cancelled, or the dialog failed: nothing changes
   }
+  // A FIFO, a device or a giant file would hang or exhaust the editor; it opens none and
+  // keeps what it shows.
+  std::string problem;
+  const files::ReadCheck check =
+      files::CheckReadable(CommonDialog1.FileName, kPdbMaxFileSize, &problem);
+  if (check == files::ReadCheck::kNotRegularFile || check == files::ReadCheck::kTooLarge) {
+    MsgBox(CannotOpen(problem));
+    return;
+  }
   sDbFile = CommonDialog1.FileName;
   LoadRecords();
 }

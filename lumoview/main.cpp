@@ -1,6 +1,8 @@
 // LumoView: the BASIC program editor. GUI without arguments; --list and --extract read
 // a database and need no display.
 #include <QApplication>
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,14 +12,18 @@
 #include "lumoview/cli.h"
 #include "lumoview/form1.h"
 #include "lumoview/texts.h"
+#include "platform/codepage/codepage.h"
 #include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
 
 int main(int argc, char** argv) {
   using namespace brindle;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!lumoview::WantsWindow(args)) return lumoview::RunCommandLine(args, std::cout, std::cerr);
+  if (!lumoview::WantsWindow(args)) {
+    return lumoview::RunCommandLine(args, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
+  }
 
+  codepage::Current();  // its notice comes before a hive error that it may explain
   if (const std::string error = hive::Open(); !error.empty()) {
     std::cerr << "LumoView: " << error << "\n";
     return 1;

@@ -67,7 +67,7 @@ bool Form1::ReadTables() {
 
   std::string bytes;
   // No file, or one that cannot be read: the editor has no database.
-  if (!files::ReadFile(sDbFile, &bytes)) return false;
+  if (!files::ReadFile(sDbFile, &bytes, nullptr, kPdbMaxFileSize)) return false;
   PdbReadResult read = ReadPdb(bytes);
   PdbDatabase& db = read.database;
   tHeader = db.header;

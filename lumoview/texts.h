@@ -58,6 +58,11 @@ inline std::string SaveFailedOnClose(const std::string& file, const std::string&
   return SaveFailed(file, reason) + "\n\nClose anyway and lose the changes?";
 }
 
+// The Open dialog chose something that is no database file; reason is one line.
+inline std::string CannotOpen(const std::string& reason) {
+  return "The file could not be opened: " + reason + ".\nThe programs shown are unchanged.";
+}
+
 // Asked when a HotSync has finished after the changes could not be saved at its start.
 inline std::string ReloadAfterFailedSave(const std::string& file) {
   return "The changes could not be saved before the HotSync, so " + file +

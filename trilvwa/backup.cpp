@@ -1,5 +1,6 @@
 // Numbered backup copies of a file: file.1, file.2, ...; the newest has the highest
 // number and the lowest numbers are pruned first.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -36,56 +37,88 @@ std::int64_t CopyNumber(const std::string& name) {
   return value < kLimit ? value : kLimit - 1;
 }
 
-struct Matches {
-  std::int64_t count = 0;
-  std::int64_t highest = 0;  // the search starts from 0
-  std::int64_t lowest = 0;
+// One name of the search "file.*", with its number.
+struct Found {
+  std::int64_t number;
+  std::string name;  // UTF-8, as the folder holds it
 };
 
-Matches FindCopies(const std::string& pattern) {
-  const std::vector<std::string> names =
-      brindle::files::FindFiles(brindle::codepage::ToUtf8(pattern));
-  Matches m;
-  m.count = static_cast<std::int64_t>(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::int64_t number = CopyNumber(names[i]);
-    if (number > m.highest) m.highest = number;
-    if (i == 0 || number < m.lowest) m.lowest = number;
+// Every name that matches file followed by ".*", the file's own name taken literally:
+// the folder is read once, here, and the rest of the routine keeps this list up to date
+// as it renames and deletes.
+std::vector<Found> FindCopies(const std::string& fileUtf8) {
+  std::vector<Found> found;
+  for (std::string& name : brindle::files::FindNameWithExtensions(fileUtf8)) {
+    const std::int64_t number = CopyNumber(name);
+    found.push_back({number, std::move(name)});
   }
-  return m;
+  return found;
 }
 
 std::string CopyName(const std::string& file, std::int64_t number) {
   return file + "." + std::to_string(number);
 }
 
+std::string LastComponent(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The entry of [first, last) that a path ending in name opens, as ResolvePath picks it:
+// the exact spelling, else the smallest name equal without regard to case; last if none.
+template <typename It>
+It Resolved(It first, It last, const std::string& name) {
+  It chosen = last;
+  for (It at = first; at != last; ++at) {
+    if (at->name == name) return at;
+    if (brindle::files::SameFileName(at->name, name) &&
+        (chosen == last || at->name < chosen->name)) {
+      chosen = at;
+    }
+  }
+  return chosen;
+}
+
 }  // namespace
 
 TRILVWA_API std::int32_t TRILVWA_CALL MakeBackupFiles(const char* pszFile,
                                                       std::int32_t nLimit) {
+  using brindle::codepage::ToUtf8;
   const std::string file = pszFile;
-  const std::string pattern = file + ".*";
-  if (pattern.size() > kMaxName) return 0;
-  if (brindle::files::FindFiles(brindle::codepage::ToUtf8(file)).empty()) return 0;
+  if (file.size() + 2 > kMaxName) return 0;  // the pattern file.* must fit
+  const std::string fileUtf8 = ToUtf8(file);
 
-  const Matches before = FindCopies(pattern);
-  const std::string newest = CopyName(file, before.highest + 1);
+  std::vector<Found> copies = FindCopies(fileUtf8);
+  const auto live = Resolved(copies.begin(), copies.end(), LastComponent(fileUtf8));
+  if (live == copies.end()) return 0;
+  std::int64_t highest = 0;
+  for (const Found& copy : copies) highest = std::max(highest, copy.number);
+  const std::string newest = CopyName(file, highest + 1);
   if (newest.size() > kMaxName) return 0;
-  if (!brindle::files::MoveFile(brindle::codepage::ToUtf8(file),
-                                brindle::codepage::ToUtf8(newest))) {
-    return 0;
-  }
+  if (!brindle::files::MoveFile(fileUtf8, ToUtf8(newest))) return 0;
+  const std::int64_t count = static_cast<std::int64_t>(copies.size());
+  *live = {highest + 1, LastComponent(ToUtf8(newest))};
 
-  std::int64_t total = before.count + 1;
+  // Lowest numbers first; each deletion removes the front of the list.
+  std::stable_sort(copies.begin(), copies.end(),
+                   [](const Found& a, const Found& b) { return a.number < b.number; });
+  auto front = copies.begin();
+  std::int64_t total = count + 1;
   while (total >= nLimit) {
-    const Matches now = FindCopies(pattern);
-    if (now.count == 0) return 1;
-    total = now.count;
+    if (front == copies.end()) return 1;
+    total = copies.end() - front;
     // The lowest number may belong to a name that is no numbered copy (a stray
     // file.bak counts 0); its copy name then does not exist and pruning ends.
-    const std::string oldest = CopyName(file, now.lowest);
+    const std::string oldest = CopyName(file, front->number);
     if (oldest.size() > kMaxName) break;
-    if (!brindle::files::DeleteFile(brindle::codepage::ToUtf8(oldest))) break;
+    const std::string oldestUtf8 = ToUtf8(oldest);
+    if (!brindle::files::DeleteFile(oldestUtf8)) break;
+    auto runEnd = front;
+    while (runEnd != copies.end() && runEnd->number == front->number) ++runEnd;
+    const auto gone = Resolved(front, runEnd, LastComponent(oldestUtf8));
+    if (gone == runEnd) continue;  // changed behind our back: the next deletion fails
+    std::iter_swap(front, gone);
+    ++front;
   }
   return static_cast<std::int32_t>(total);
 }

@@ -184,8 +184,48 @@ TEST(Pdb, SortInfoInsideBlockMovesWithIt) {
   const PdbReadResult r = ReadPdb(Build(l));
   EXPECT_EQ(WrittenHeader(r.database).sortInfoOffset, 78u + 24u + 6u);
 
-  l.sortInfoOffset = 0x00001234;  // not inside the block: carried as it was
-  EXPECT_EQ(WrittenHeader(ReadPdb(Build(l)).database).sortInfoOffset, 0x1234u);
+  l.sortInfoOffset = 0x00001234;  // past the end: names nothing, so it is dropped
+  EXPECT_EQ(WrittenHeader(ReadPdb(Build(l)).database).sortInfoOffset, 0u);
+}
+
+// Wherever the sort-info offset pointed, after a save it is 0 or names the same bytes
+// as before, never record text.
+TEST(Pdb, SortInfoOffsetStaysConsistentAfterASave) {
+  struct Case {
+    const char* situation;
+    bool appInfo;         // false: application-info offset 0
+    std::size_t gap;
+    std::uint32_t sortAt;  // from the list's end; 0: no sort info
+    bool kept;
+  };
+  const std::size_t listEnd = 78 + 24;
+  for (const Case& c : {Case{"sort info behind the application info", true, 2, 2 + 4, true},
+                        Case{"only a sort-info block", false, 0, 0, true},
+                        Case{"only a sort-info block, behind gap bytes", false, 2, 2, true},
+                        Case{"sort info in the dropped gap", true, 2, 1, false},
+                        Case{"sort info inside a record", true, 0, 10 + 3, false},
+                        Case{"no block, sort info inside a record", false, 0, 10 + 3, false}}) {
+    Layout l = ThreePrograms();
+    l.gap = c.gap;
+    l.sortInfoOffset = static_cast<std::uint32_t>(listEnd + c.sortAt);
+    std::string file = Build(l);
+    if (!c.appInfo) PutU32At(file, 52, 0);
+    const std::string written = Rewrite(file);
+    const std::uint32_t sort = U32At(written, 56);
+    const std::uint32_t firstRecord = U32At(written, 78);
+    EXPECT_EQ(U32At(written, 52), c.appInfo ? listEnd : 0u) << c.situation;
+    if (!c.kept) {
+      EXPECT_EQ(sort, 0u) << c.situation;
+      continue;
+    }
+    ASSERT_GE(sort, listEnd) << c.situation;
+    ASSERT_LT(sort, firstRecord) << c.situation;
+    const std::size_t was = listEnd + c.sortAt;
+    EXPECT_EQ(written.substr(sort, firstRecord - sort), file.substr(was, U32At(file, 78) - was))
+        << c.situation;
+    EXPECT_EQ(ReadPdb(written).database.records, ReadPdb(file).database.records) << c.situation;
+    EXPECT_EQ(Rewrite(written), written) << c.situation;  // stable from then on
+  }
 }
 
 TEST(Pdb, NoAppInfoBlockIsWrittenBackWithout) {

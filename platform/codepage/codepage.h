@@ -89,12 +89,16 @@ class CodePage {
 
 // The code page of this process: $BRINDLE_CODEPAGE, read at the first call; unset or
 // empty means Windows-1252. A name that cannot be used gives Windows-1252 and one line
-// on standard error.
+// on standard error, once per process: BRINDLE_CODEPAGE is then set to WINDOWS-1252, so
+// that every later reader (a shared library's own copy of this code, a child process)
+// uses the same page without repeating the line.
 const CodePage& Current();
 
-// What Current() chooses, read from the environment now, with the reason for falling
-// back in *error instead of on standard error. For a shared library that holds its own
-// copy of this code, so that the process says it once.
+// What Current() chooses, read from the environment now. With error given, the reason
+// for falling back goes to *error and nothing is printed; without, it is said as
+// Current() says it (so a library's own copy, such as the hive's, never swallows it).
+// Programs read Current() before opening the hive, so that the line comes before any
+// hive error that follows from the code page.
 CodePage FromEnvironment(std::string* error = nullptr);
 
 }  // namespace brindle::codepage

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <stdlib.h>
 #include <iostream>
 
 #include "platform/codepage/codepage.h"
@@ -15,6 +16,14 @@ bool IsWindows1252(std::string_view name) {
   return upper == "WINDOWS-1252" || upper == "CP1252";
 }
 
+// Says why the code page fell back, once per process: every copy of this code in the
+// process (a shared library links its own) and every child then finds the page in use
+// named in the environment and has nothing to say.
+void Announce(const std::string& reason) {
+  std::cerr << reason << "\n";
+  ::setenv("BRINDLE_CODEPAGE", "WINDOWS-1252", 1);
+}
+
 }  // namespace
 
 CodePage FromEnvironment(std::string* error) {
@@ -24,7 +33,12 @@ CodePage FromEnvironment(std::string* error) {
   if (name == nullptr || *name == '\0' || IsWindows1252(name)) return CodePage::Windows1252();
   std::string reason;
   if (auto page = CodePage::Load(name, &reason)) return *std::move(page);
-  if (error != nullptr) *error = "BRINDLE_CODEPAGE: " + reason + "; using WINDOWS-1252";
+  const std::string notice = "BRINDLE_CODEPAGE: " + reason + "; using WINDOWS-1252";
+  if (error != nullptr) {
+    *error = notice;
+  } else {
+    Announce(notice);
+  }
   return CodePage::Windows1252();
 }
 
@@ -32,7 +46,7 @@ const CodePage& Current() {
   static const CodePage page = [] {
     std::string error;
     CodePage chosen = FromEnvironment(&error);
-    if (!error.empty()) std::cerr << error << "\n";
+    if (!error.empty()) Announce(error);
     return chosen;
   }();
   return page;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,14 +31,26 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // ResolvePath does. An unreadable or missing directory gives an empty list.
 std::vector<std::string> FindFiles(const std::string& pattern);
 
+// The names of the entries beside path that are its last component itself or that
+// component followed by '.' and anything: the search "NAME.*" with NAME taken literally
+// ('*' and '?' in it stand for themselves), without regard to case. Directory order;
+// the folder is read once. An unreadable or missing folder gives an empty list.
+std::vector<std::string> FindNameWithExtensions(const std::string& path);
+
+// True when two file names are the same without regard to case, as the searches
+// compare them.
+bool SameFileName(const std::string& a, const std::string& b);
+
 // True when path names an existing regular file (after ResolvePath).
 bool FileExists(const std::string& path);
 
 // Renames a file; fails when the target exists. *error gets a one-line reason.
 bool MoveFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 bool DeleteFile(const std::string& path, std::string* error = nullptr);
-// Copies a file, replacing the target. Refuses to copy a file onto itself, however
-// the two paths are spelt (case, ".", "..", links).
+// Copies a regular file through ReplaceFile (so a protected target is not replaced and a
+// link at the target is replaced itself), giving the copy the source's permission bits.
+// Refuses to copy a file onto itself, however the two paths are spelt (case, ".", "..",
+// links).
 bool CopyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 
 std::string CurrentDirectory();
@@ -55,8 +68,29 @@ std::string ResolvePath(const std::string& path);
 // elsewhere.
 std::string DefaultPilotDirectory();
 
-// Reads a whole file. False with *error set when it cannot be opened or read.
-bool ReadFile(const std::string& path, std::string* bytes, std::string* error = nullptr);
+// No limit on the size of a file that ReadFile reads.
+inline constexpr std::uint64_t kNoSizeLimit = UINT64_MAX;
+
+// What keeps a whole-file read from starting.
+enum class ReadCheck {
+  kOk,
+  kCannotOpen,      // missing, no permission, ...
+  kNotRegularFile,  // a folder, FIFO, device or socket
+  kTooLarge,        // more than the caller's limit
+};
+
+// Whether ReadFile(path, ..., maxSize) would start reading, and why not (one line
+// naming path in *error). Opens the file without blocking, so a FIFO with no writer or
+// a device never stalls the caller, and reads nothing.
+ReadCheck CheckReadable(const std::string& path, std::uint64_t maxSize = kNoSizeLimit,
+                        std::string* error = nullptr);
+
+// Reads a whole regular file of at most maxSize bytes. Anything CheckReadable refuses
+// is refused before a byte is read; a file that grows past maxSize while it is read, a
+// read error or too little memory also fail. False with *error (one line naming path)
+// set; *bytes is then unchanged.
+bool ReadFile(const std::string& path, std::string* bytes, std::string* error = nullptr,
+              std::uint64_t maxSize = kNoSizeLimit);
 
 // Where a writer puts its bytes. Write returns false once the sink has failed; later
 // writes then do nothing and also return false.
@@ -67,10 +101,24 @@ class Sink {
   bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
 };
 
-// Writes a file without ever destroying the old one: fill writes into a temporary file
-// in the same folder, which is flushed to disk and renamed over path, keeping the old
-// file's permissions. When fill returns false or anything fails, the temporary file is
-// removed, the old file is as it was, and *error holds a one-line reason.
+// Writes a file without ever destroying the old one, and the only way the kit rewrites
+// a file. fill writes into a temporary file in the same folder, created under an
+// unpredictable name with O_CREAT|O_EXCL|O_NOFOLLOW; it is flushed to disk and renamed
+// over path. When fill returns false or anything fails, the temporary file is removed,
+// the old file is as it was, and *error holds a one-line reason naming path.
+//  - Protection: an existing file that may not be written is never replaced; that is a
+//    failure. "May not be written" means the process lacks write access to it
+//    (access(2), which honours ACLs and read-only mounts) or none of its write bits is
+//    set, so that a 0444 file is protected for root too, who passes every access check.
+//  - Symbolic links: a link standing at path is itself replaced by the new file; what it
+//    points at is never opened or changed. (Links in the folders above are followed.)
+//  - Mode: a replaced regular file's mode; otherwise the new file gets 0666 less the
+//    umask.
+//  - Leftovers: temporary files of this naming pattern (".NAME.tmp-PID-N-R") in the
+//    folder whose writing process no longer runs, as after a SIGKILL mid-write, are
+//    removed first.
+//  - Path components are resolved without regard to case (ResolvePath); anything but a
+//    regular file or a link at path (a folder, a device) is a failure.
 bool ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill,
                  std::string* error = nullptr);
 

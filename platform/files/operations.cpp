@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -84,16 +88,17 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-}  // namespace
-
-std::vector<std::string> FindFiles(const std::string& pattern) {
+// The entries of path's folder whose names pass keep(last component of path, name).
+std::vector<std::string> FindInFolder(
+    const std::string& path,
+    const std::function<bool(const std::string&, const std::string&)>& keep) {
   std::vector<std::string> names;
-  const auto slash = pattern.rfind('/');
+  const auto slash = path.rfind('/');
   std::string dir;
-  std::string mask = pattern;
+  std::string mask = path;
   if (slash != std::string::npos) {
-    dir = slash == 0 ? "/" : pattern.substr(0, slash);
-    mask = pattern.substr(slash + 1);
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    mask = path.substr(slash + 1);
   }
   const std::string resolved = dir.empty() ? "." : ResolvePath(dir);
   DIR* handle = opendir(resolved.c_str());
@@ -101,11 +106,30 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
   while (const dirent* entry = readdir(handle)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (WildcardMatch(mask, name)) names.push_back(name);
+    if (keep(mask, name)) names.push_back(name);
   }
   closedir(handle);
   return names;
 }
+
+}  // namespace
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  return FindInFolder(pattern, WildcardMatch);
+}
+
+std::vector<std::string> FindNameWithExtensions(const std::string& path) {
+  return FindInFolder(path, [](const std::string& base, const std::string& name) {
+    const std::vector<char32_t> wanted = detail::FoldedCodePoints(base);
+    const std::vector<char32_t> got = detail::FoldedCodePoints(name);
+    if (got.size() < wanted.size() || !std::equal(wanted.begin(), wanted.end(), got.begin())) {
+      return false;
+    }
+    return got.size() == wanted.size() || got[wanted.size()] == U'.';
+  });
+}
+
+bool SameFileName(const std::string& a, const std::string& b) { return detail::EqualNoCase(a, b); }
 
 bool FileExists(const std::string& path) {
   struct stat info {};
@@ -147,11 +171,13 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* error
   const std::string what = "cannot copy " + from + " to " + to + ": ";
   const std::string source = ResolvePath(from);
   const std::string target = ResolvePath(to);
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking, so that a FIFO in the source's place cannot stall the copy.
+  Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (in.get() < 0) return Fail(error, what + std::strerror(errno));
   struct stat sourceInfo {};
   if (::fstat(in.get(), &sourceInfo) != 0) return Fail(error, what + std::strerror(errno));
   if (!S_ISREG(sourceInfo.st_mode)) return Fail(error, what + "not a regular file");
+  (void)::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
   struct stat targetInfo {};
   if (::stat(target.c_str(), &targetInfo) == 0 && SameFile(sourceInfo, targetInfo)) {
     return Fail(error, what + "a file cannot be copied onto itself");
@@ -166,29 +192,80 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* error
   return Fail(error, reason);
 }
 
-bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
+namespace {
+
+// Opens path for reading without blocking and checks what it is. fd gets the open file
+// when the answer is kOk.
+ReadCheck OpenForReading(const std::string& path, std::uint64_t maxSize, int* fd,
+                         struct stat* info, std::string* error) {
   const std::string what = "cannot read " + path + ": ";
-  Fd in(::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return Fail(error, what + std::strerror(errno));
-  // Read straight into a buffer of the file's size; keep going past it in case the file
-  // grew meanwhile.
+  const int opened = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (opened < 0) {
+    Fail(error, what + std::strerror(errno));
+    return ReadCheck::kCannotOpen;
+  }
+  ReadCheck check = ReadCheck::kOk;
+  if (::fstat(opened, info) != 0) {
+    Fail(error, what + std::strerror(errno));
+    check = ReadCheck::kCannotOpen;
+  } else if (!S_ISREG(info->st_mode)) {
+    Fail(error, what + "not a regular file");
+    check = ReadCheck::kNotRegularFile;
+  } else if (static_cast<std::uint64_t>(info->st_size) > maxSize) {
+    Fail(error, what + "it holds " + std::to_string(info->st_size) + " bytes, more than the " +
+                    std::to_string(maxSize) + " that a file of its kind can hold");
+    check = ReadCheck::kTooLarge;
+  }
+  if (check != ReadCheck::kOk) {
+    ::close(opened);
+    return check;
+  }
+  // Regular files never block; the flag only had to keep open() from waiting.
+  (void)::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+  *fd = opened;
+  return check;
+}
+
+}  // namespace
+
+ReadCheck CheckReadable(const std::string& path, std::uint64_t maxSize, std::string* error) {
+  int fd = -1;
+  struct stat info {};
+  const ReadCheck check = OpenForReading(path, maxSize, &fd, &info, error);
+  if (fd >= 0) ::close(fd);
+  return check;
+}
+
+bool ReadFile(const std::string& path, std::string* bytes, std::string* error,
+              std::uint64_t maxSize) {
+  const std::string what = "cannot read " + path + ": ";
+  int opened = -1;
   struct stat st {};
-  std::size_t capacity = 64 * 1024;
-  if (::fstat(in.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    capacity = static_cast<std::size_t>(st.st_size) + 1;
+  if (OpenForReading(path, maxSize, &opened, &st, error) != ReadCheck::kOk) return false;
+  Fd in(opened);
+  try {
+    // Read straight into a buffer of the file's size; keep going past it in case the
+    // file grew meanwhile, up to the limit.
+    std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t size = 0;
+    for (;;) {
+      if (size == data.size()) {
+        if (size > maxSize) return Fail(error, what + "it grew past its size limit while being read");
+        const std::uint64_t cap = maxSize == kNoSizeLimit ? SIZE_MAX : maxSize + 1;
+        data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(2 * data.size(), cap)));
+      }
+      const ssize_t got = ::read(in.get(), data.data() + size, data.size() - size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Fail(error, what + std::strerror(errno));
+      if (got == 0) break;
+      size += static_cast<std::size_t>(got);
+    }
+    if (size > maxSize) return Fail(error, what + "it grew past its size limit while being read");
+    data.resize(size);
+    *bytes = std::move(data);
+  } catch (const std::bad_alloc&) {
+    return Fail(error, what + "not enough memory to hold it");
   }
-  std::string data(capacity, '\0');
-  std::size_t size = 0;
-  for (;;) {
-    if (size == data.size()) data.resize(data.size() * 2);
-    const ssize_t got = ::read(in.get(), data.data() + size, data.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Fail(error, what + std::strerror(errno));
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  data.resize(size);
-  *bytes = std::move(data);
   return true;
 }
 

@@ -3,17 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "tools/demo/demo_setup.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: brindle-demo [--if-missing] [DIR]\n"
+    "Usage: brindle-demo [--if-missing] [DIR] | --help | --version\n"
     "Creates a demo Pilot Desktop set-up: the directory DIR (default\n"
     "$XDG_DATA_HOME/brindle/pilot) with a user directory, and its registry entries in the\n"
     "hive ($BRINDLE_HIVE, or $XDG_CONFIG_HOME/brindle/hive.sqlite). An existing set-up is\n"
-    "never changed: that is an error, or with --if-missing nothing to do.\n";
+    "never changed: that is an error, or with --if-missing nothing to do. To try the demo\n"
+    "beside an existing set-up, give it a hive of its own:\n"
+    "  BRINDLE_HIVE=/tmp/demo/hive.sqlite brindle-demo /tmp/demo/pilot\n";
 
 }  // namespace
 
@@ -26,6 +29,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--version") {
+      std::printf("brindle-demo %s\n", BRINDLE_VERSION);
+      return 0;
+    }
     if (arg == "--if-missing") {
       ifMissing = true;
     } else if (!arg.empty() && arg[0] != '-' && dir.empty()) {
@@ -35,11 +42,22 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A notice about the code page comes before a hive error that it may explain.
+  brindle::codepage::Current();
   if (const std::string error = brindle::hive::Open(); !error.empty()) {
     std::fprintf(stderr, "brindle-demo: %s\n", error.c_str());
     return 1;
   }
-  if (ifMissing && brindle::demo::SetupExists()) return 0;
+  if (brindle::demo::SetupExists()) {
+    if (ifMissing) return 0;
+    // The set-up lives in the hive, so a DIR alone cannot put a second one beside it.
+    std::fprintf(stderr,
+                 "brindle-demo: the hive %s holds a Pilot Desktop set-up already and is left "
+                 "as it is; to try the demo beside it, give it a hive of its own: "
+                 "BRINDLE_HIVE=/tmp/demo/hive.sqlite brindle-demo /tmp/demo/pilot\n",
+                 brindle::hive::Path().c_str());
+    return 1;
+  }
   if (dir.empty()) dir = brindle::demo::DefaultDirectory();
 
   std::vector<std::string> report;

@@ -132,6 +132,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     out << text::kUsage;
     return kExitOk;
   }
+  if (args.size() == 1 && Lower(args[0]) == "--version") {
+    out << "reg " << BRINDLE_VERSION << "\n";
+    return kExitOk;
+  }
   const std::string command = Lower(args[0]);
   for (const CommandSpec& entry : kCommands) {
     if (command != entry.name) continue;
@@ -144,6 +148,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       return Usage(err, problem);
     }
     Console console{in, out, err};
+    // A notice about the code page comes before a hive error that it may explain.
+    codepage::Current();
     if (const std::string problem = hive::Open(); !problem.empty()) {
       return console.Fail("ERROR: " + problem);
     }

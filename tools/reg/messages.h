@@ -22,6 +22,7 @@ inline constexpr std::string_view kUsage =
     "  reg delete KEY [/v NAME | /ve | /va] [/f]\n"
     "  reg import FILE\n"
     "  reg export KEY FILE [/y]\n"
+    "  reg /? | --help | --version\n"
     "KEY is HKCU\\path or HKEY_CURRENT_USER\\path. Options ignore case and may start with '-'.\n";
 
 }  // namespace brindle::reg::text

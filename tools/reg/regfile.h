@@ -70,6 +70,10 @@ struct Operation {
   friend bool operator==(const Operation&, const Operation&) = default;
 };
 
+// The largest .reg file that import reads: 1 GiB. A user's whole registry, exported,
+// stays far below it; anything larger is refused before it is read.
+inline constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 30;
+
 struct ParseResult {
   bool ok = false;
   Form form = Form::kVersion5;

@@ -1,12 +1,11 @@
 // reg import and reg export. An import is all or nothing: the whole file is parsed
-// before the registry is touched, and applied in one hive transaction. An export goes
-// to a temporary file beside the target and is renamed over it only when complete.
-#include <cerrno>
-#include <cstring>
+// before the registry is touched, and applied in one hive transaction. An export is
+// written through files::ReplaceFile: complete or not at all, never through a link.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <ostream>
+
+#include "platform/files/files.h"
 
 #include "platform/winreg/hive.h"
 #include "tools/reg/command_line.h"
@@ -20,43 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* error) {
-  errno = 0;
-  std::ifstream in(name, std::ios::binary);
-  try {
-    if (in) bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {
-    // The file buffer throws when read() fails, as it does on a directory.
-    in.setstate(std::ios::badbit);
-  }
-  if (!in.bad() && in.is_open()) return true;
-  *error = "ERROR: Cannot read " + name + ": " + std::strerror(errno ? errno : EIO) + ".";
-  return false;
+// "cannot read X: why" from the file helpers, as reg words its errors.
+std::string AsError(std::string line) {
+  if (!line.empty() && line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 32);
+  return "ERROR: " + line + ".";
 }
 
-bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string* error) {
-  const fs::path target(name);
-  fs::path temp = target;
-  temp += ".reg-new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-      *error = "ERROR: Cannot write " + name + ": " + std::strerror(errno ? errno : EIO) + ".";
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    *error = "ERROR: Cannot write " + name + ": " + ec.message() + ".";
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* error) {
+  std::string reason;
+  if (files::ReadFile(name, bytes, &reason, regfile::kMaxFileSize)) return true;
+  *error = AsError(reason);
+  return false;
 }
 
 }  // namespace
@@ -67,7 +40,12 @@ int Import(const Options& options, Console& console) {
   std::string error;
   if (!ReadWholeFile(file, &bytes, &error)) return console.Fail(error);
   const SystemCodec codec;
-  const regfile::ParseResult parsed = regfile::Parse(bytes, codec);
+  regfile::ParseResult parsed;
+  try {
+    parsed = regfile::Parse(bytes, codec);
+  } catch (const std::bad_alloc&) {
+    return console.Fail("ERROR: Cannot import " + file + ": not enough memory to hold its contents.");
+  }
   if (!parsed.ok) return console.Fail(regfile::FormatError(file, parsed));
 
   const regfile::Operation* failed = nullptr;
@@ -116,7 +94,10 @@ int Export(const Options& options, Console& console) {
       !console.Confirm("File " + file + " exists, overwrite(Yes/No)?")) {
     return console.Fail(text::kCanceled);
   }
-  if (!WriteWholeFile(file, written.bytes, &error)) return console.Fail(error);
+  if (!files::ReplaceFile(file, [&](files::Sink& sink) { return sink.Write(written.bytes); },
+                          &error)) {
+    return console.Fail(AsError(error));
+  }
   return console.Succeed();
 }
 

@@ -96,6 +96,50 @@ INSTANTIATE_TEST_SUITE_P(
                    2, 1, {"data.pdc.1", "data.1", "xdata.pdb.1"}}),
     [](const auto& param) { return std::string(param.param.situation); });
 
+// '*' and '?' are legal in file names here: the file's own name matches only itself;
+// only the part behind it follows the "name.*" rule.
+TEST(MakeBackupFiles, WildcardCharactersInTheNameAreTakenLiterally) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> present;  // the file itself and others
+    std::int32_t limit;
+    std::int32_t result;
+    std::vector<std::string> after;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"da*a.pdb", {"da*a.pdb", "da*a.pdb.2", "data.pdb.7", "daXXa.pdb.1"}, 10, 3,
+            {"da*a.pdb.2", "da*a.pdb.3", "data.pdb.7", "daXXa.pdb.1"}},
+           {"a?.pdb", {"a?.pdb", "a?.pdb.1", "ab.pdb.1", "ab.pdb.2"}, 2, 1,
+            {"ab.pdb.1", "ab.pdb.2"}},
+           {"d*.pdb", {"data.pdb", "data.pdb.1"}, 5, 0, {"data.pdb", "data.pdb.1"}},
+           {"*", {"*", "*x.1", "x.1"}, 5, 2, {"*.1", "*x.1", "x.1"}}}) {
+    TempDir dir;
+    for (const std::string& name : c.present) dir.Touch(name);
+    const std::string file = dir.path() + "/" + c.file;
+    EXPECT_EQ(MakeBackupFiles(file.c_str(), c.limit), c.result) << c.file;
+    std::vector<std::string> after = c.after;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(dir.Names(), after) << c.file;
+  }
+}
+
+// Many copies pruned in one call: the outcome is that of pruning one at a time.
+TEST(MakeBackupFiles, PrunesThousandsOfCopiesDownToTheLimit) {
+  TempDir dir;
+  dir.Touch("data.pdb", "live");
+  for (int n = 1; n <= 5000; ++n) dir.Touch("data.pdb." + std::to_string(n));
+  dir.Touch("data.pdb.bak");  // number 0, first in line: stops the pruning at once
+  const std::string file = dir.path() + "/data.pdb";
+  EXPECT_EQ(MakeBackupFiles(file.c_str(), 3), 5002);
+  EXPECT_EQ(dir.Names().size(), 5002u);
+  fs::remove(dir.path() + "/data.pdb.bak");
+
+  dir.Touch("data.pdb", "live");
+  EXPECT_EQ(MakeBackupFiles(file.c_str(), 4), 3);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"data.pdb.5001", "data.pdb.5002"}));
+  EXPECT_EQ(dir.Read("data.pdb.5002"), "live");
+}
+
 TEST(MakeBackupFiles, CopyKeepsTheFilesContents) {
   TempDir dir;
   dir.Touch("data.pdb", "the old database");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -88,6 +89,24 @@ TEST(CopyFile, CopiesAndReplacesTheTargetWithTheSourceMode) {
   EXPECT_EQ(info.st_mode & 0777, 0750u);
 }
 
+// The copy of brndl20.dll respects a protected target as every rewrite does, and takes
+// nothing but a regular file as its source.
+TEST(CopyFile, LeavesAProtectedTargetAndRefusesAFifoSource) {
+  TempDir dir;
+  dir.Write("brndl20.dll", "new");
+  dir.Write("copy.dll", "installed read-only");
+  chmod((dir / "copy.dll").c_str(), 0444);
+  std::string error;
+  EXPECT_FALSE(CopyFile(dir / "brndl20.dll", dir / "copy.dll", &error));
+  EXPECT_EQ(error, "cannot write " + (dir / "copy.dll") + ": the file is read-only");
+  EXPECT_EQ(dir.Read("copy.dll"), "installed read-only");
+
+  ASSERT_EQ(mkfifo((dir / "fifo.dll").c_str(), 0600), 0);
+  EXPECT_FALSE(CopyFile(dir / "fifo.dll", dir / "other.dll", &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_EQ(dir.List(), (Names{"brndl20.dll", "copy.dll", "fifo.dll"}));
+}
+
 TEST(CopyFile, RefusesAFileOntoItselfInAnySpelling) {
   TempDir dir;
   std::filesystem::create_directories(dir / "Sub");
@@ -137,6 +156,45 @@ TEST(ReadFile, ReturnsEveryByteOrAReason) {
   EXPECT_FALSE(ReadFile(dir / "missing.pdb", &got, &error));
   EXPECT_EQ(got, "unchanged");
   EXPECT_NE(error.find("missing.pdb"), std::string::npos) << error;
+}
+
+// Only regular files are read, and never one larger than the caller's limit: a FIFO
+// without a writer must not block, /dev/zero must not fill the memory.
+TEST(ReadFile, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "folder");
+  dir.Write("small.pdb", "12345");
+  // Sparse: the size is there without the bytes.
+  dir.Write("huge.pdb", "");
+  ASSERT_EQ(truncate((dir / "huge.pdb").c_str(), 1 << 20), 0);
+  struct Case {
+    std::string path;
+    std::uint64_t limit;
+    ReadCheck check;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {dir / "fifo", kNoSizeLimit, ReadCheck::kNotRegularFile, "not a regular file"},
+           {"/dev/zero", kNoSizeLimit, ReadCheck::kNotRegularFile, "not a regular file"},
+           {dir / "folder", kNoSizeLimit, ReadCheck::kNotRegularFile, "not a regular file"},
+           {dir / "missing", kNoSizeLimit, ReadCheck::kCannotOpen, "No such file"},
+           {dir / "huge.pdb", 1000, ReadCheck::kTooLarge, "1048576 bytes, more than the 1000"},
+           {dir / "small.pdb", 4, ReadCheck::kTooLarge, "5 bytes, more than the 4"},
+           {dir / "small.pdb", 5, ReadCheck::kOk, ""}}) {
+    std::string error;
+    EXPECT_EQ(CheckReadable(c.path, c.limit, &error), c.check) << c.path;
+    std::string got = "unchanged";
+    EXPECT_EQ(ReadFile(c.path, &got, &error, c.limit), c.check == ReadCheck::kOk) << c.path;
+    if (c.check == ReadCheck::kOk) {
+      EXPECT_EQ(got, "12345");
+      continue;
+    }
+    EXPECT_EQ(got, "unchanged") << c.path;
+    EXPECT_EQ(error.rfind("cannot read " + c.path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/internal.h"
 #include "platform/files/tests/temp_dir.h"
 
 namespace brindle::files {
@@ -49,13 +51,101 @@ TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
   EXPECT_EQ(ModeOf(dir / "LumoVw.pdb"), 0640u);
 }
 
-TEST(ReplaceFile, WritesThroughASymbolicLink) {
+// A link planted at the target (by another user, say) must not steer the write into the
+// file it points at: the link itself gives way to the new file.
+TEST(ReplaceFile, ReplacesASymbolicLinkNotTheFileItPointsAt) {
   TempDir dir;
-  dir.Write("real.pdb", "old");
-  std::filesystem::create_symlink("real.pdb", dir / "link.pdb");
-  ASSERT_TRUE(ReplaceFile(dir / "link.pdb", Fill(2)));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pdb"));
-  EXPECT_EQ(dir.Read("real.pdb"), "nn");
+  dir.Write("victim", "precious");
+  chmod((dir / "victim").c_str(), 0600);
+  std::filesystem::create_symlink(dir / "victim", dir / "export.reg");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.reg");
+  for (const char* name : {"export.reg", "dangling.reg"}) {
+    std::string error;
+    ASSERT_TRUE(ReplaceFile(dir / name, Fill(2), &error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / name)) << name;
+    EXPECT_EQ(dir.Read(name), "nn");
+  }
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  EXPECT_EQ(ModeOf(dir / "victim"), 0600u);
+  EXPECT_EQ(dir.List(), (Names{"dangling.reg", "export.reg", "victim"}));
+}
+
+TEST(ReplaceFile, TheNewFileTakesTheReplacedFilesModeOrTheUmasks) {
+  TempDir dir;
+  dir.Write("private.reg", "old");
+  chmod((dir / "private.reg").c_str(), 0600);
+  const mode_t saved = umask(027);
+  std::string error;
+  const bool replaced = ReplaceFile(dir / "private.reg", Fill(1), &error);
+  const bool created = ReplaceFile(dir / "new.reg", Fill(1), &error);
+  umask(saved);
+  ASSERT_TRUE(replaced && created) << error;
+  EXPECT_EQ(ModeOf(dir / "private.reg"), 0600u);
+  EXPECT_EQ(ModeOf(dir / "new.reg"), 0640u);
+}
+
+// A file the user may not write is a failed save, never replaced. Root passes access(2)
+// for everything, so the write bits count as well; the injected check stands for a user
+// without the right to a file whose bits allow writing.
+TEST(ReplaceFile, AProtectedFileIsNeverReplaced) {
+  struct Case {
+    const char* situation;
+    mode_t mode;
+    bool accessDenied;
+    const char* says;
+  };
+  for (const Case& c : {Case{"no write bits", 0444, false, "the file is read-only"},
+                        Case{"no access", 0644, true,
+                             "the file may not be written (Permission denied)"}}) {
+    TempDir dir;
+    dir.Write("db.pdb", "precious");
+    chmod((dir / "db.pdb").c_str(), c.mode);
+    if (c.accessDenied) {
+      detail::accessCheck = [](const char*, int) {
+        errno = EACCES;
+        return -1;
+      };
+    }
+    std::string error;
+    const bool ok = ReplaceFile(dir / "db.pdb", Fill(5), &error);
+    detail::accessCheck = ::access;
+    EXPECT_FALSE(ok) << c.situation;
+    EXPECT_EQ(error, "cannot write " + (dir / "db.pdb") + ": " + c.says) << c.situation;
+    EXPECT_EQ(dir.Read("db.pdb"), "precious") << c.situation;
+    EXPECT_EQ(ModeOf(dir / "db.pdb"), c.mode) << c.situation;
+    EXPECT_EQ(dir.List(), (Names{"db.pdb"})) << c.situation;
+  }
+}
+
+// A writer killed mid-write leaves its temporary file; the next write into the folder
+// removes it, but never one whose writer still runs, nor a file of another pattern.
+TEST(ReplaceFile, RemovesTheLeftoverOfAKilledWriter) {
+  TempDir dir;
+  dir.Write("db.pdb", "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplaceFile(dir / "db.pdb", [](Sink& sink) {
+      sink.Write(std::string(1000, 'x'));
+      raise(SIGKILL);
+      return true;
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const Names leftover = dir.List();
+  ASSERT_EQ(leftover.size(), 2u);
+  EXPECT_EQ(leftover[0].rfind(".db.pdb.tmp-" + std::to_string(child) + "-", 0), 0u) << leftover[0];
+
+  const std::string live = ".other.pdb.tmp-" + std::to_string(getppid()) + "-0-12345";
+  const std::string foreign = ".notes.tmp-backup";
+  dir.Write(live, "in progress");
+  dir.Write(foreign, "someone else's");
+  ASSERT_TRUE(ReplaceFile(dir / "other.pdb", Fill(1)));
+  EXPECT_EQ(dir.List(), (Names{foreign, live, "db.pdb", "other.pdb"}));
+  EXPECT_EQ(dir.Read("db.pdb"), "old");
 }
 
 TEST(ReplaceFile, AFillThatFailsKeepsTheOldFile) {

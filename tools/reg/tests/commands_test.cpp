@@ -1,6 +1,7 @@
 #include "tools/reg/commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,12 +330,16 @@ TEST_F(RegTest, WrongUsageAndOtherRoots) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, std::string(text::kInvalidKey) + "\n");
   for (const std::vector<std::string>& help :
-       {std::vector<std::string>{"/?"}, {"query", "/?"}, {"IMPORT", "-?"}}) {
+       {std::vector<std::string>{"/?"}, {"--help"}, {"query", "/?"}, {"IMPORT", "-?"}}) {
     const Result r = Reg(help);
     EXPECT_EQ(r.code, 0) << help.back();
     EXPECT_EQ(r.out, text::kUsage);
     EXPECT_EQ(r.err, "");
   }
+  const Result version = Reg({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.substr(0, 4), "reg ");
+  EXPECT_EQ(version.err, "");
   EXPECT_EQ(Get("Software\\A", "a")->data, "1\0"s);
 }
 
@@ -480,6 +485,56 @@ TEST_F(RegTest, ExportAsksBeforeReplacingAFile) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.substr(0, 20), "ERROR: Cannot write ");
   EXPECT_FALSE(fs::exists(dir_ / "out.reg.reg-new"));
+}
+
+// Only regular files are imported, and none larger than any real export: a FIFO must not
+// block and /dev/zero must not fill the memory.
+TEST_F(RegTest, ImportReadsOnlyRegularFilesOfABoundedSize) {
+  const fs::path fifo = dir_ / "fifo.reg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = dir_ / "huge.reg";
+  WriteFile(huge, "REGEDIT4\r\n");
+  fs::resize_file(huge, regfile::kMaxFileSize + 1);  // sparse
+  for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
+           {"/dev/zero", "not a regular file"},
+           {fifo.string(), "not a regular file"},
+           {huge.string(), "more than the 1073741824"}}) {
+    const Result r = Reg({"import", file});
+    EXPECT_EQ(r.code, 1) << file;
+    EXPECT_EQ(r.err.rfind("ERROR: Cannot read " + file + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// The export goes through a fresh temporary file: a planted link does not lead it into
+// another file, a private file stays private, a read-only one is not replaced.
+TEST_F(RegTest, ExportNeverWritesThroughALinkOrOverAProtectedFile) {
+  Put("Software\\E", "a", REG_SZ, "1\0"s);
+  const fs::path victim = dir_ / "victim";
+  WriteFile(victim, "precious");
+  const fs::path link = dir_ / "link.reg";
+  fs::create_symlink(victim, link);
+  Result r = Reg({"export", "HKCU\\Software\\E", link.string(), "/y"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(link).substr(0, 4), "\xFF\xFEW\0"s);
+  EXPECT_EQ(ReadFile(victim), "precious");
+
+  const fs::path mine = dir_ / "mine.reg";
+  WriteFile(mine, "old");
+  fs::permissions(mine, fs::perms::owner_read | fs::perms::owner_write);
+  r = Reg({"export", "HKCU\\Software\\E", mine.string(), "/y"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(fs::status(mine).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const fs::path locked = dir_ / "locked.reg";
+  WriteFile(locked, "keep");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  r = Reg({"export", "HKCU\\Software\\E", locked.string(), "/y"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "ERROR: Cannot write " + locked.string() + ": the file is read-only.\n");
+  EXPECT_EQ(ReadFile(locked), "keep");
 }
 
 TEST_F(RegTest, AnUnusableHiveStopsWithOneLine) {

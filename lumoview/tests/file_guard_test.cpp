@@ -1,0 +1,112 @@
+// What LumoView refuses to open, and a database it may not write.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <sstream>
+
+#include "forms/testing/scripted.h"
+#include "lumoview/cli.h"
+#include "lumoview/form1.h"
+#include "lumoview/tests/fixture.h"
+
+namespace brindle::lumoview {
+namespace {
+
+using forms::Answer;
+using forms::testing::TestDesktop;
+using testing::MakeDatabase;
+using testing::ReadBytes;
+using testing::Sandbox;
+using testing::ThreePrograms;
+using testing::WriteBytes;
+
+// A FIFO would block, /dev/zero would fill the memory, a file past the size limit no
+// real database reaches: none of them is read.
+std::vector<std::pair<std::string, std::string>> Unopenable(const Sandbox& box) {
+  const auto fifo = box.Dir() / "fifo.pdb";
+  mkfifo(fifo.c_str(), 0600);
+  const auto huge = box.Dir() / "huge.pdb";
+  WriteBytes(huge, MakeDatabase(ThreePrograms()));
+  std::filesystem::resize_file(huge, kPdbMaxFileSize + 1);  // sparse
+  return {{"/dev/zero", "not a regular file"},
+          {fifo.string(), "not a regular file"},
+          {huge.string(),
+           "it holds 1073741825 bytes, more than the 1073741824 that a file of its kind can hold"}};
+}
+
+TEST(LumoViewFileGuard, ListRefusesWhatIsNoDatabaseFileInOneLine) {
+  Sandbox box;
+  for (const auto& [path, says] : Unopenable(box)) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"--list", path}, out, err), 1) << path;
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "LumoView: cannot read " + path + ": " + says + "\n");
+  }
+}
+
+TEST(LumoViewFileGuard, OpenRefusesWhatIsNoDatabaseFileWithAMessage) {
+  Sandbox box;
+  box.InstallDefaultDatabase(MakeDatabase(ThreePrograms()));
+  TestDesktop desktop;
+  Form1 form(desktop.services);
+  form.Load();
+  ASSERT_TRUE(form.Text1.UserType("edited"));
+  const std::string shown = form.sDbFile;
+  for (const auto& [path, says] : Unopenable(box)) {
+    desktop.messages.Expect("The file could not be opened: cannot read " + path + ": " + says +
+                            ".\nThe programs shown are unchanged.");
+    desktop.files.AnswerFile(path);
+    EXPECT_TRUE(form.btnOpen.UserClick());
+    desktop.messages.Verify();
+    EXPECT_EQ(form.sDbFile, shown);
+    EXPECT_EQ(form.List1.List(0), "edited");
+    EXPECT_TRUE(form.bDbModified);
+  }
+}
+
+// The save respects the file's protection, for root too: a 0444 database is a failed
+// save with the usual question, and stays as it was.
+TEST(LumoViewFileGuard, AReadOnlyDatabaseIsNeverReplaced) {
+  Sandbox box;
+  const std::string original = MakeDatabase(ThreePrograms());
+  const auto path = box.InstallDefaultDatabase(original);
+  chmod(path.c_str(), 0444);
+  TestDesktop desktop;
+  Form1 form(desktop.services);
+  form.Load();
+  ASSERT_TRUE(form.Text1.UserType("edited"));
+  desktop.messages.Expect("The programs could not be saved: cannot write " + path.string() +
+                              ": the file is read-only.\nThe file was left as it was."
+                              "\n\nClose anyway and lose the changes?",
+                          Answer::kNo);
+  EXPECT_FALSE(form.UserClose());
+  desktop.messages.Verify();
+  EXPECT_EQ(ReadBytes(path), original);
+  struct stat info {};
+  stat(path.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+// Database bytes reach a terminal escaped, a file or pipe unchanged.
+TEST(LumoViewFileGuard, ListEscapesControlCharactersOnlyForATerminal) {
+  Sandbox box;
+  const auto db = box.Dir() / "ctl.pdb";
+  // ESC [2J, an OSC title sequence ended by BEL, a tab, DEL and 0x9D (a C1 control in
+  // Windows-1252's undefined slots).
+  const std::string line = "\x1b[2J\x1b]0;owned\x07\tA\x7f\x9d";
+  WriteBytes(db, MakeDatabase({{line + "\nREST\0", 0x0}}));
+  struct Case {
+    bool terminal;
+    std::string shown;
+  };
+  for (const Case& c : {Case{true, "\\x1b[2J\\x1b]0;owned\\x07\tA\\x7f\\x9d"},
+                        Case{false, "\x1b[2J\x1b]0;owned\x07\tA\x7f\xc2\x9d"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"--list", db.string()}, out, err, c.terminal), 0) << err.str();
+    EXPECT_EQ(out.str(), "0\t0\t0x00\t" + c.shown + "\n") << c.terminal;
+  }
+}
+
+}  // namespace
+}  // namespace brindle::lumoview

@@ -1,6 +1,7 @@
 // LumoView: the BASIC program editor. GUI without arguments; --list and --extract read
 // a database and need no display.
 #include <QApplication>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,9 +28,16 @@ int main(int argc, char** argv) {
   forms::qtview::QtDesktop desktop;
   lumoview::Form1 form(desktop.services());
   std::string warning;
+  bool nameTaken = false;
   const auto server = notify::StartServer(
       std::string(lumoview::kServiceName), std::string(layout::kNotifyTopic),
-      [&form](const std::string& command) { form.LinkExecute(command); }, &warning);
+      [&form](const std::string& c, std::function<void()> reply) {
+        form.LinkExecute(c);
+        reply();
+      },
+      &warning, &nameTaken);
   if (!server) std::cerr << "LumoView: " << warning << "\n";
+  // A user at the desktop never sees standard error.
+  if (nameTaken) form.SetCaption(form.Caption() + " - sync notifications go to the first LumoView");
   return forms::qtview::Run(form);
 }

@@ -5,7 +5,8 @@
 // One class split by capability: form1_layout.cpp builds and wires the controls,
 // conduit_list.cpp holds start-up, the list build and the ways of ending, editor.cpp
 // loads an entry into the editor and tracks changes, saving.cpp is the Update button,
-// global_backup.cpp the global backup controls. The registry is read and written through
+// global_backup.cpp the global backup controls, notifications.cpp the sync
+// notifications, help.cpp the Help menu. The registry is read and written through
 // common/registry.h; every handler opens and closes the keys it needs.
 #pragma once
 
@@ -75,6 +76,7 @@ class Form1 : public forms::Form {
   bool bOldManagerFound = false;
   std::string sSavedCaption;
   bool bInListClick = false;
+  bool bSyncing = false;            // between "sync start" and "sync finished"
 
   // Rebuilds the list from the registry and loads the line selected before (line 0 when
   // that one is gone); the editor is clean afterwards.
@@ -108,6 +110,10 @@ class Form1 : public forms::Form {
   void txtGBDir_Change();
   void txtGBDir_LostFocus();
   void comboGBType_Click();
+  // An execute command of the sync notifications ("sync start", "sync finished").
+  void Form_LinkExecute(const std::string& command);
+  void mnuAbout_Click();
+  void mnuHelp_Click();
 
  private:
   void CreateControls();

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   auto server = brindle::notify::StartServer(
-      "LumoView", "notify", [](const std::string&) {}, nullptr);
+      "LumoView", "notify", [](const std::string&, brindle::notify::Reply reply) { reply(); }, nullptr);
   std::printf("%s\n", server ? "serving" : "running without notifications");
   return 0;
 }

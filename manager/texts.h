@@ -108,7 +108,8 @@ inline std::string About(const std::string& contact) {
          contact;
 }
 inline std::string HelpNotOpened(const std::string& page, const std::string& reason) {
-  return "The help page " + page + " could not be opened: " + reason + ".";
+  const bool ends = !reason.empty() && reason.back() == '.';
+  return "The help page " + page + " could not be opened: " + reason + (ends ? "" : ".");
 }
 
 // Added to the caption when another tamsel already takes the sync notifications.

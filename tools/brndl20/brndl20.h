@@ -46,7 +46,7 @@ struct BrndlHost {
 struct BrndlEntry {
   const char* szEntry;          // how steps name the entry ("Application1 LumoView")
   const char* szPcFile;         // the PC data file (it may not exist yet)
-  const char* szHandheldFile;   // the handheld's copy, or null: no handheld to exchange with
+  const char* szHandheldFile;   // the handheld's copy, or null: nothing to exchange with
   int nDirection;               // 0, 1: the newer file wins; 2: handheld over PC; 3: PC over handheld
   int nBackups;                 // MakeBackupFiles' limit for the PC file
   const char* szNotifyService;  // DDE mode: service and topic to notify; null in Execute mode

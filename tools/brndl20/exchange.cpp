@@ -69,7 +69,7 @@ bool Copy(const EntrySync& sync, const Side& from, const Side& to, bool toPc) {
 bool Exchange(const EntrySync& sync) {
   const BrndlEntry& entry = sync.Entry();
   if (entry.szHandheldFile == nullptr) {
-    sync.Step("exchange data", "no handheld folder given: nothing exchanged");
+    sync.Step("exchange data", "no handheld copy given: nothing exchanged");
     return true;
   }
   const int direction = entry.nDirection >= 0 && entry.nDirection <= 3 ? entry.nDirection : 0;

@@ -209,7 +209,7 @@ TEST_F(Brndl20Test, ExecuteModePrintsTheCommandsAndRunsThemOnlyWhenAsked) {
   EXPECT_EQ(host_.steps,
             (std::vector<std::string>{
                 "Application2 Jolt: command at sync start: " + start + ": not run (--exec runs it)",
-                "Application2 Jolt: exchange data: no handheld folder given: nothing exchanged",
+                "Application2 Jolt: exchange data: no handheld copy given: nothing exchanged",
                 "Application2 Jolt: command at sync end: false: not run (--exec runs it)"}));
   host_.steps.clear();
   entry.nFlags = BRNDL_EXEC;

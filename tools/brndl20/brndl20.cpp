@@ -37,16 +37,16 @@ BRNDL20_API int BrndlSyncEntry(const BrndlHost* pHost, const BrndlEntry* pEntry)
   try {
     // The receiver replies to "sync start" once it has saved; only then is its file
     // exchanged. Without that reply the file may be half-written: it stays as it is.
-    const bool started = dde ? Notify(sync, "sync start")
-                             : RunCommand(sync, "start", pEntry->szExecStart);
+    const bool started =
+        dde ? Notify(sync, "sync start") : RunCommand(sync, "start", pEntry->szExecStart);
     if (started) {
       ok = Exchange(sync);
     } else {
       ok = false;
       sync.Step("exchange data", "skipped: the start was not acknowledged");
     }
-    const bool finished = dde ? Notify(sync, "sync finished")
-                              : RunCommand(sync, "end", pEntry->szExecEnd);
+    const bool finished =
+        dde ? Notify(sync, "sync finished") : RunCommand(sync, "end", pEntry->szExecEnd);
     ok = ok && finished;
   } catch (const std::exception& e) {
     sync.Step("sync", std::string("failed: ") + e.what());

@@ -44,16 +44,16 @@ struct BrndlHost {
 
 // One conduit entry, as the host read it from the registry.
 struct BrndlEntry {
-  const char* szEntry;          // how steps name the entry ("Application1 LumoView")
-  const char* szPcFile;         // the PC data file (it may not exist yet)
-  const char* szHandheldFile;   // the handheld's copy, or null: nothing to exchange with
-  int nDirection;               // 0, 1: the newer file wins; 2: handheld over PC; 3: PC over handheld
-  int nBackups;                 // MakeBackupFiles' limit for the PC file
+  const char* szEntry;         // how steps name the entry ("Application1 LumoView")
+  const char* szPcFile;        // the PC data file (it may not exist yet)
+  const char* szHandheldFile;  // the handheld's copy, or null: nothing to exchange with
+  int nDirection;  // 0, 1: the newer file wins; 2: handheld over PC; 3: PC over handheld
+  int nBackups;    // MakeBackupFiles' limit for the PC file
   const char* szNotifyService;  // DDE mode: service and topic to notify; null in Execute mode
   const char* szNotifyTopic;
-  const char* szExecStart;      // Execute mode: command lines at start and end; null in DDE mode
+  const char* szExecStart;  // Execute mode: command lines at start and end; null in DDE mode
   const char* szExecEnd;
-  int nFlags;                   // BRNDL_DRY_RUN, BRNDL_EXEC
+  int nFlags;  // BRNDL_DRY_RUN, BRNDL_EXEC
 };
 
 // Syncs one entry: "sync start" (or the start command), the data exchange, "sync

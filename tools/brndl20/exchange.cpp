@@ -33,8 +33,8 @@ Side Look(const std::string& path) {
 bool Copy(const EntrySync& sync, const Side& from, const Side& to, bool toPc) {
   const std::string action = "copy " + from.path + " to " + to.path;
   if (sync.DryRun()) {
-    sync.Step(action, toPc && to.exists ? "dry run: not copied, no backup made"
-                                        : "dry run: not copied");
+    sync.Step(action,
+              toPc && to.exists ? "dry run: not copied, no backup made" : "dry run: not copied");
     return true;
   }
   std::string bytes, error;
@@ -45,16 +45,16 @@ bool Copy(const EntrySync& sync, const Side& from, const Side& to, bool toPc) {
   std::error_code ec;
   fs::create_directories(fs::path(to.path).parent_path(), ec);
   if (toPc && to.exists) {
-    const int backups = sync.Host().MakeBackupFiles(sync.Host().pContext, to.path.c_str(),
-                                                    sync.Entry().nBackups);
+    const int backups =
+        sync.Host().MakeBackupFiles(sync.Host().pContext, to.path.c_str(), sync.Entry().nBackups);
     if (backups == 0) {
       sync.Step("back up " + to.path, "failed: the PC file was left as it was");
       return false;
     }
     sync.Step("back up " + to.path, "done (" + std::to_string(backups - 1) + " backup files)");
   }
-  if (!files::ReplaceFile(to.path, [&](files::Sink& sink) { return sink.Write(bytes); },
-                          &error)) {
+  if (!files::ReplaceFile(
+          to.path, [&](files::Sink& sink) { return sink.Write(bytes); }, &error)) {
     sync.Step(action, "failed: " + error +
                           (toPc && to.exists ? " (the old file is the newest backup)" : ""));
     return false;

@@ -34,7 +34,8 @@ int Host::SendExecute(void*, const char* service, const char* topic, const char*
   if (const auto colon = why.find(": "); why.rfind(prefix, 0) == 0 && colon != std::string::npos) {
     why = why.substr(colon + 2);
   }
-  if (error != nullptr && size > 0) std::snprintf(error, static_cast<std::size_t>(size), "%s", why.c_str());
+  if (error != nullptr && size > 0)
+    std::snprintf(error, static_cast<std::size_t>(size), "%s", why.c_str());
   return notRunning ? BRNDL_NOT_RUNNING : BRNDL_FAILED;
 }
 
@@ -46,7 +47,8 @@ int Host::MakeBackupFiles(void* context, const char* file, int limit) {
     self->trilvwa_ = dynlib::Load("trilvwa.dll", &self->loadError_);
     if (self->trilvwa_ != nullptr) {
       self->makeBackupFiles_ = dynlib::Bind(self->trilvwa_, "_MakeBackupFiles@8");
-      if (self->makeBackupFiles_ == nullptr) self->loadError_ = "trilvwa.dll has no _MakeBackupFiles@8";
+      if (self->makeBackupFiles_ == nullptr)
+        self->loadError_ = "trilvwa.dll has no _MakeBackupFiles@8";
     }
   }
   if (self->makeBackupFiles_ == nullptr) {

@@ -23,11 +23,10 @@ class Host {
   void Print(const std::string& entry, const std::string& action, const std::string& result);
 
  private:
-  static int SendExecute(void* context, const char* service, const char* topic,
-                         const char* command, char* error, int size);
+  static int SendExecute(void* context, const char* service, const char* topic, const char* command,
+                         char* error, int size);
   static int MakeBackupFiles(void* context, const char* file, int limit);
-  static void PrintStep(void* context, const char* entry, const char* action,
-                        const char* result);
+  static void PrintStep(void* context, const char* entry, const char* action, const char* result);
 
   std::ostream& out_;
   BrndlHost table_;

@@ -1,6 +1,5 @@
 // brindle-hotsync: a HotSync simulator for the Brindle conduit entries.
 #include <QtCore/QCoreApplication>
-
 #include <cstdio>
 #include <iostream>
 #include <string>

@@ -120,8 +120,9 @@ bool Walk::One(const Entry& entry) {
     return true;
   }
   if (!IsBrindle(entry)) {
-    host_.Print(label, "skip", "not a Brindle entry (conduit " + entry.conduit.value_or("none") +
-                                   "): left to its own conduit");
+    host_.Print(label, "skip",
+                "not a Brindle entry (conduit " + entry.conduit.value_or("none") +
+                    "): left to its own conduit");
     return true;
   }
   return SyncBrindle(entry, label);
@@ -130,8 +131,9 @@ bool Walk::One(const Entry& entry) {
 bool Walk::SyncBrindle(const Entry& entry, const std::string& label) {
   std::string error;
   const dynlib::Handle library = dynlib::Load(*entry.conduit, &error);
-  const auto sync =
-      library != nullptr ? reinterpret_cast<SyncEntry>(dynlib::Bind(library, "BrndlSyncEntry")) : nullptr;
+  const auto sync = library != nullptr
+                        ? reinterpret_cast<SyncEntry>(dynlib::Bind(library, "BrndlSyncEntry"))
+                        : nullptr;
   if (sync == nullptr) {
     host_.Print(label, "load " + *entry.conduit,
                 "failed: " + (library == nullptr ? error : "it has no export BrndlSyncEntry"));
@@ -142,33 +144,37 @@ bool Walk::SyncBrindle(const Entry& entry, const std::string& label) {
 
   // The defaults are those the manager's editor shows for missing values.
   const std::string module = entry.module.value_or("unknown");
-  const std::string pcFile = files::ResolvePath(files::JoinPath(
-      files::JoinPath(userDir_, entry.directory.value_or(*entry.name)),
-      entry.file0.value_or(module + ".dat")));
+  const std::string pcFile = files::ResolvePath(
+      files::JoinPath(files::JoinPath(userDir_, entry.directory.value_or(*entry.name)),
+                      entry.file0.value_or(module + ".dat")));
   std::string handheldFile;
   if (!options_.handheld.empty()) {
     if (entry.remote0) {
-      handheldFile = files::ResolvePath(files::JoinPath(options_.handheld, *entry.remote0 + ".pdb"));
+      handheldFile =
+          files::ResolvePath(files::JoinPath(options_.handheld, *entry.remote0 + ".pdb"));
     } else {
       host_.Print(label, "find the handheld copy", "the entry has no Remote0");
     }
   }
   const bool execute = entry.execStart.has_value();
   const std::string execEnd = entry.execEnd.value_or("");
-  const BrndlEntry call{
-      label.c_str(), pcFile.c_str(), handheldFile.empty() ? nullptr : handheldFile.c_str(),
-      Direction(entry), entry.backups.value_or(layout::kDefaultBackups),
-      execute || !entry.service ? nullptr : entry.service->c_str(),
-      execute || !entry.topic ? nullptr : entry.topic->c_str(),
-      execute ? entry.execStart->c_str() : nullptr, execute ? execEnd.c_str() : nullptr,
-      (options_.dryRun ? BRNDL_DRY_RUN : 0) | (options_.exec ? BRNDL_EXEC : 0)};
+  const BrndlEntry call{label.c_str(),
+                        pcFile.c_str(),
+                        handheldFile.empty() ? nullptr : handheldFile.c_str(),
+                        Direction(entry),
+                        entry.backups.value_or(layout::kDefaultBackups),
+                        execute || !entry.service ? nullptr : entry.service->c_str(),
+                        execute || !entry.topic ? nullptr : entry.topic->c_str(),
+                        execute ? entry.execStart->c_str() : nullptr,
+                        execute ? execEnd.c_str() : nullptr,
+                        (options_.dryRun ? BRNDL_DRY_RUN : 0) | (options_.exec ? BRNDL_EXEC : 0)};
   const int result = sync(host_.Table(), &call);
   dynlib::Unload(library);
 
   if (result == 0 && entry.nextSyncDirection) {
     // The next direction was for this one sync.
     host_.Print(label, "delete NextSyncDirection",
-                options_.dryRun                 ? "dry run: kept"
+                options_.dryRun                  ? "dry run: kept"
                 : ForgetNextDirection(entry.key) ? "done"
                                                  : "failed");
   }
@@ -190,12 +196,14 @@ int Sync(const Options& options, std::ostream& out, std::ostream& err) {
   for (int n = 0; n <= layout::kLastListedApplication; ++n) {
     const std::optional<Entry> entry = ReadEntry(n);
     if (!entry) continue;
-    const bool brindle = entry->name && !(entry->disabled && *entry->disabled == 1) && IsBrindle(*entry);
+    const bool brindle =
+        entry->name && !(entry->disabled && *entry->disabled == 1) && IsBrindle(*entry);
     const bool ok = walk.One(*entry);
     if (brindle) ++(ok ? synced : failed);
   }
-  host.Print("HotSync", "done", std::to_string(synced) + " Brindle entries synced, " +
-                                    std::to_string(failed) + " failed");
+  host.Print(
+      "HotSync", "done",
+      std::to_string(synced) + " Brindle entries synced, " + std::to_string(failed) + " failed");
   return failed == 0 ? 0 : 1;
 }
 

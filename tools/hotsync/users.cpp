@@ -62,8 +62,9 @@ bool FindUserDirectory(const std::string& user, std::string* dir, std::string* e
         ReadKeyValue(KeyPath(layout::kPreferencesKey), std::string(layout::kLastUserDir));
     const auto* text = std::get_if<std::string>(&last);
     if (text == nullptr || text->empty()) {
-      *error = "no user: Preferences\\LastUserDir is not set in the registry; name one with "
-               "--user NAME|DIR";
+      *error =
+          "no user: Preferences\\LastUserDir is not set in the registry; name one with "
+          "--user NAME|DIR";
       return false;
     }
     *dir = files::ResolvePath(*text);

@@ -1,5 +1,7 @@
 // The stand-in conduit library, loaded by module name as the sync simulator loads it, on
 // a host whose services are scripted.
+#include "tools/brndl20/brndl20.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,7 +16,6 @@
 
 #include "platform/dynlib/dynlib.h"
 #include "platform/files/files.h"
-#include "tools/brndl20/brndl20.h"
 #include "tools/brndl20/steps.h"
 
 namespace brindle::brndl20 {
@@ -86,8 +87,16 @@ class Brndl20Test : public ::testing::Test {
   }
 
   BrndlEntry Dde(int direction, int flags = 0) const {
-    return BrndlEntry{"Application1 LumoView", pc_.c_str(), handheld_.c_str(), direction, 5,
-                      "LumoView", "notify", nullptr, nullptr, flags};
+    return BrndlEntry{"Application1 LumoView",
+                      pc_.c_str(),
+                      handheld_.c_str(),
+                      direction,
+                      5,
+                      "LumoView",
+                      "notify",
+                      nullptr,
+                      nullptr,
+                      flags};
   }
 
   fs::path dir_;
@@ -146,17 +155,17 @@ TEST_F(Brndl20Test, DdeModeNotifiesAroundTheExchangeAndReportsEveryStep) {
   EXPECT_EQ(host_.sent, (std::vector<std::string>{"LumoView/notify: sync start",
                                                   "LumoView/notify: sync finished"}));
   const std::string e = "Application1 LumoView: ";
-  EXPECT_EQ(host_.steps,
-            (std::vector<std::string>{
-                e + "send \"sync start\" to LumoView/notify: acknowledged",
-                e + "exchange data (bothway sync): handheld over PC",
-                e + "back up " + pc_ + ": done (1 backup files)",
-                e + "copy " + handheld_ + " to " + pc_ + ": done (8 bytes)",
-                e + "send \"sync finished\" to LumoView/notify: acknowledged"}));
+  EXPECT_EQ(host_.steps, (std::vector<std::string>{
+                             e + "send \"sync start\" to LumoView/notify: acknowledged",
+                             e + "exchange data (bothway sync): handheld over PC",
+                             e + "back up " + pc_ + ": done (1 backup files)",
+                             e + "copy " + handheld_ + " to " + pc_ + ": done (8 bytes)",
+                             e + "send \"sync finished\" to LumoView/notify: acknowledged"}));
   // The copy has the handheld's time, so the next bothway sync copies nothing.
   host_.steps.clear();
   ASSERT_EQ(sync_(&host_.host, &entry), 0);
-  EXPECT_EQ(host_.steps[1], e + "exchange data (bothway sync): both files are as new: nothing copied");
+  EXPECT_EQ(host_.steps[1],
+            e + "exchange data (bothway sync): both files are as new: nothing copied");
 }
 
 TEST_F(Brndl20Test, AReceiverNotRunningIsReportedAndAFailedStartKeepsTheFile) {
@@ -203,7 +212,7 @@ TEST_F(Brndl20Test, ExecuteModePrintsTheCommandsAndRunsThemOnlyWhenAsked) {
   const std::string made = (dir_ / "made by start").string();
   const std::string start = "touch \"" + made + "\"";
   BrndlEntry entry{"Application2 Jolt", pc_.c_str(), nullptr, 0, 5, nullptr, nullptr,
-                   start.c_str(), "false", 0};
+                   start.c_str(),       "false",     0};
   EXPECT_EQ(sync_(&host_.host, &entry), 0);
   EXPECT_FALSE(fs::exists(made));
   EXPECT_EQ(host_.steps,
@@ -250,9 +259,9 @@ TEST(SplitCommandLine, AsTheWindowsRuntimeSplits) {
       {"\"\"", {""}},
       {"a \"\" b", {"a", "", "b"}},
       {"\\\\server\\share", {"\\\\server\\share"}},
-      {"a\\\\\"b c\"", {"a\\b c"}},    // 2 backslashes + quote: one backslash, quote groups
-      {"a\\\"b", {"a\"b"}},            // 1 backslash + quote: a literal quote
-      {"a\\\\\\\"b", {"a\\\"b"}},      // 3 backslashes + quote: one backslash and a quote
+      {"a\\\\\"b c\"", {"a\\b c"}},  // 2 backslashes + quote: one backslash, quote groups
+      {"a\\\"b", {"a\"b"}},          // 1 backslash + quote: a literal quote
+      {"a\\\\\\\"b", {"a\\\"b"}},    // 3 backslashes + quote: one backslash and a quote
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
       {"\"unclosed quote", {"unclosed quote"}},
       {"trailing\\", {"trailing\\"}},

@@ -9,7 +9,6 @@
 #include <QtCore/QProcess>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -42,8 +41,7 @@ class Environment : public ::testing::Environment {
     dir = templ;
     setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
     FILE* out = popen(
-        "dbus-daemon --session --nosyslog --fork --print-address=1 --print-pid=1 2>/dev/null",
-        "r");
+        "dbus-daemon --session --nosyslog --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
     ASSERT_NE(out, nullptr);
     char address[512] = {}, pid[32] = {};
     const bool read = std::fgets(address, sizeof address, out) != nullptr &&
@@ -148,11 +146,14 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   std::string error;
   ASSERT_TRUE(demo::CreateDemoSetup(pilot.string(), &report, &error)) << error;
   // An entry for the manager, named in other letter cases than it serves.
-  for (const auto& [name, value] : std::vector<std::pair<std::string, RegValue>>{
-           {"Name", std::string("Manager")}, {"Conduit", std::string("BRNDL20.DLL")},
-           {"Remote0", std::string("ManagerDB")}, {"Directory", std::string("manager")},
-           {"File0", std::string("manager.dat")}, {"NotifyAppService", std::string("TAMSEL")},
-           {"NotifyAppTopic", std::string("Notify")}}) {
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, RegValue>>{{"Name", std::string("Manager")},
+                                                     {"Conduit", std::string("BRNDL20.DLL")},
+                                                     {"Remote0", std::string("ManagerDB")},
+                                                     {"Directory", std::string("manager")},
+                                                     {"File0", std::string("manager.dat")},
+                                                     {"NotifyAppService", std::string("TAMSEL")},
+                                                     {"NotifyAppTopic", std::string("Notify")}}) {
     Put("Application2", name, value);
   }
   const fs::path pcFile = pilot / "DemoUser" / "LumoView" / "lumovw.pdb";
@@ -210,8 +211,8 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   ASSERT_EQ(lumoForm.List1.ListCount(), programs + 1);
   EXPECT_EQ(lumoForm.List1.List(programs), "10 PRINT \"FROM THE HANDHELD\"\r\n");
   EXPECT_FALSE(lumoForm.bDbModified);
-  EXPECT_EQ(ReadKeyValue(std::string(layout::kRoot) + "\\Application1", "NextSyncDirection").index(),
-            0u);
+  EXPECT_EQ(
+      ReadKeyValue(std::string(layout::kRoot) + "\\Application1", "NextSyncDirection").index(), 0u);
   EXPECT_EQ(managerForm.ListMain.ListCount(), 6);  // 3 entries and 3 components
 
   // A second instance of each program says once that the first one has the

@@ -201,9 +201,9 @@ int Sync(const Options& options, std::ostream& out, std::ostream& err) {
     const bool ok = walk.One(*entry);
     if (brindle) ++(ok ? synced : failed);
   }
-  host.Print(
-      "HotSync", "done",
-      std::to_string(synced) + " Brindle entries synced, " + std::to_string(failed) + " failed");
+  host.Print("HotSync", "done",
+             "Brindle entries: " + std::to_string(synced) + " synced, " + std::to_string(failed) +
+                 " failed");
   return failed == 0 ? 0 : 1;
 }
 

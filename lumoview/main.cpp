@@ -14,6 +14,13 @@
 #include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
 
+namespace {
+
+// Added to the caption when another LumoView already takes the sync notifications.
+constexpr char kNotificationsElsewhere[] = " - sync notifications go to the first LumoView";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace brindle;
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -38,6 +45,6 @@ int main(int argc, char** argv) {
       &warning, &nameTaken);
   if (!server) std::cerr << "LumoView: " << warning << "\n";
   // A user at the desktop never sees standard error.
-  if (nameTaken) form.SetCaption(form.Caption() + " - sync notifications go to the first LumoView");
+  if (nameTaken) form.SetCaption(form.Caption() + kNotificationsElsewhere);
   return forms::qtview::Run(form);
 }

@@ -93,6 +93,7 @@ class ExecuteObject : public QDBusVirtualObject {
     }
     std::string command = codepage::FromUtf8(message.arguments().at(0).toString().toStdString());
     std::shared_ptr<PendingReply> pending;
+    message.setDelayedReply(true);  // the reply goes when the handler says so
     if (message.isReplyRequired()) {
       pending = std::make_shared<PendingReply>(connection, message);
       open_->Add(pending);

@@ -1,8 +1,10 @@
 // brindle-hotsync: a HotSync simulator for the Brindle conduit entries.
 #include <QtCore/QCoreApplication>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/notify/notify.h"
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--user" || arg == "--handheld") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(arg + " needs a value");
       (arg == "--user" ? options.user : options.handheld) = args[++i];
+      // Steps name the handheld's files by full path.
+      if (arg == "--handheld") {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(options.handheld, ec);
+        if (!ec) options.handheld = full.string();
+      }
     } else {
       return Usage("unknown option '" + arg + "'");
     }

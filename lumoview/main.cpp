@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@
 #include "platform/codepage/codepage.h"
 #include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
+
+namespace {
+
+// Added to the caption when another LumoView already takes the sync notifications.
+constexpr char kNotificationsElsewhere[] = " - sync notifications go to the first LumoView";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace brindle;
@@ -33,9 +41,16 @@ int main(int argc, char** argv) {
   forms::qtview::QtDesktop desktop;
   lumoview::Form1 form(desktop.services());
   std::string warning;
+  bool nameTaken = false;
   const auto server = notify::StartServer(
       std::string(lumoview::kServiceName), std::string(layout::kNotifyTopic),
-      [&form](const std::string& command) { form.LinkExecute(command); }, &warning);
+      [&form](const std::string& c, std::function<void()> reply) {
+        form.LinkExecute(c);
+        reply();
+      },
+      &warning, &nameTaken);
   if (!server) std::cerr << "LumoView: " << warning << "\n";
+  // A user at the desktop never sees standard error.
+  if (nameTaken) form.SetCaption(form.Caption() + kNotificationsElsewhere);
   return forms::qtview::Run(form);
 }

@@ -7,7 +7,8 @@
 // loads an entry into the editor and tracks changes, saving.cpp is the Update button,
 // global_backup.cpp the global backup controls, install.cpp the Install menu, removal.cpp
 // the Remove menu, ordering.cpp the Move buttons and the numbering repair, setup_checks.cpp
-// the checks before an install. The registry is read and written through
+// the checks before an install, notifications.cpp the sync notifications, help.cpp the
+// Help menu. The registry is read and written through
 // common/registry.h; every handler opens and closes the keys it needs.
 #pragma once
 
@@ -82,6 +83,7 @@ class Form1 : public forms::Form {
   bool bOldManagerFound = false;
   std::string sSavedCaption;
   bool bInListClick = false;
+  bool bSyncing = false;            // between "sync start" and "sync finished"
 
   // Rebuilds the list from the registry and loads the line selected before (line 0 when
   // that one is gone); the editor is clean afterwards.
@@ -139,6 +141,10 @@ class Form1 : public forms::Form {
   void mnuRemoveMC_Click();
   void mnuRemoveJolt_Click();
   void mnuRemoveThis_Click();
+  // An execute command of the sync notifications ("sync start", "sync finished").
+  void Form_LinkExecute(const std::string& command);
+  void mnuAbout_Click();
+  void mnuHelp_Click();
 
  private:
   void CreateControls();

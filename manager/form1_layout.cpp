@@ -210,6 +210,9 @@ void Form1::WireHandlers() {
   btnDone.OnClick = [this] { btnDone_Click(); };
   btnUpdate.OnClick = [this] { btnUpdate_Click(); };
   mnuExit.OnClick = [this] { mnuExit_Click(); };
+  OnLinkExecute = [this](const std::string& command) { Form_LinkExecute(command); };
+  mnuAbout.OnClick = [this] { mnuAbout_Click(); };
+  mnuHelp.OnClick = [this] { mnuHelp_Click(); };
 
   for (int i : txtData.Indices()) txtData[i].OnChange = [this, i] { txtData_Change(i); };
   for (int i : comboData.Indices()) {

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "forms/qt/view.h"
+#include "common/layout.h"
 #include "manager/entries.h"
 #include "manager/form1.h"
+#include "manager/texts.h"
+#include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
 
 namespace {
@@ -72,5 +76,20 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   brindle::forms::qtview::QtDesktop desktop;
   brindle::manager::Form1 form(desktop.services());
+  std::string warning;
+  bool nameTaken = false;
+  const auto server = brindle::notify::StartServer(
+      std::string(brindle::manager::texts::kServiceName),
+      std::string(brindle::layout::kNotifyTopic),
+      [&form](const std::string& c, std::function<void()> reply) {
+        form.LinkExecute(c);
+        reply();
+      },
+      &warning, &nameTaken);
+  if (!server) std::fprintf(stderr, "tamsel: %s\n", warning.c_str());
+  // A user at the desktop never sees standard error.
+  if (nameTaken) {
+    form.SetCaption(form.Caption() + std::string(brindle::manager::texts::kNotificationsElsewhere));
+  }
   return brindle::forms::qtview::Run(form);
 }

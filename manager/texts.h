@@ -8,6 +8,8 @@
 namespace brindle::manager::texts {
 
 inline constexpr std::string_view kCaption = "BrindleConduit Manager 2.3";
+// The name the manager takes sync notifications under (topic "notify").
+inline constexpr std::string_view kServiceName = "tamsel";
 
 // Left column.
 inline constexpr std::string_view kLabel1 = "Conduit:";
@@ -160,6 +162,21 @@ inline constexpr std::string_view kLibraryNotLoaded =
     "The brindle conduit system needs some system support files that were not found. Please "
     "check in your c:\\windows\\system directory for the file MSVCRT40.DLL. Also, check that "
     "you have installed the Pilot Desktop 1.1";
+// Help menu. The page lies below the program's directory; a registry-style path.
+inline constexpr std::string_view kHelpPage = "doc\\tamsel.htm";
+inline std::string About(const std::string& contact) {
+  return "BrindleConduit Manager (tamsel)\nVersion 2.3\n\nManages the HotSync conduit "
+         "entries of the Pilot Desktop set-up.\n\nContact the author at " +
+         contact;
+}
+inline std::string HelpNotOpened(const std::string& page, const std::string& reason) {
+  const bool ends = !reason.empty() && reason.back() == '.';
+  return "The help page " + page + " could not be opened: " + reason + (ends ? "" : ".");
+}
+
+// Added to the caption when another tamsel already takes the sync notifications.
+inline constexpr std::string_view kNotificationsElsewhere =
+    " - sync notifications go to the first tamsel";
 
 // Internal-error messages: "Program bug <n>" + kProgramBugTail + " " + the contact address.
 inline constexpr std::string_view kProgramBugTail =

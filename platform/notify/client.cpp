@@ -25,10 +25,29 @@ std::unique_ptr<QCoreApplication> EnsureApplication() {
   return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// The bus's error for a call as one line a user can act on.
+std::string DescribeError(const QDBusMessage& reply, const BusAddress& address,
+                          bool* notRunning) {
+  const QString name = reply.errorName();
+  if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+      name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+    if (notRunning != nullptr) *notRunning = true;
+    return "the receiving program is not running (nothing owns the bus name " +
+           address.busName + ")";
+  }
+  if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+      name == QLatin1String("org.freedesktop.DBus.Error.Timeout")) {
+    return "no reply within " + std::to_string(ReplyTimeoutMs() / 1000) +
+           " s (set BRINDLE_NOTIFY_TIMEOUT to wait longer)";
+  }
+  return detail::OneLine(reply.errorMessage());
+}
+
 }  // namespace
 
 bool SendExecute(const std::string& service, const std::string& topic,
-                 const std::string& command, std::string* error) {
+                 const std::string& command, std::string* error, bool* notRunning) {
+  if (notRunning != nullptr) *notRunning = false;
   const std::string what = "cannot send \"" + codepage::ToUtf8(command) + "\" to " +
                            codepage::ToUtf8(service) + "/" + codepage::ToUtf8(topic) + ": ";
   const BusAddress address = MapAddress(service, topic);
@@ -51,10 +70,11 @@ bool SendExecute(const std::string& service, const std::string& topic,
       QString::fromStdString(address.interface), QString::fromStdString(address.method));
   call << QString::fromStdString(codepage::ToUtf8(command));
   // Events keep flowing while we wait, so a receiver in this very process can answer.
-  const QDBusMessage reply = connection.call(call, QDBus::BlockWithGui);
+  // The receiver replies once it has handled the command, which may take a long save.
+  const QDBusMessage reply = connection.call(call, QDBus::BlockWithGui, ReplyTimeoutMs());
   detail::Disconnect(connectionName);
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    return Fail(error, what + detail::OneLine(reply.errorMessage()));
+    return Fail(error, what + DescribeError(reply, address, notRunning));
   }
   return true;
 }

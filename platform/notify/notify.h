@@ -11,12 +11,13 @@
 namespace brindle::notify {
 
 // Where (service, topic) lives on the session bus. Service and topic are the registry's
-// 8-bit texts; every byte is escaped into bus-name characters, reversibly. Service and
-// topic each become one element of the bus name:
+// 8-bit texts. They compare without regard to case, as DDE compares them: each is first
+// folded to capitals (FoldName), then every byte is escaped into bus-name characters,
+// reversibly. Service and topic each become one element of the bus name:
 //   - the letters A-Z and a-z stay as they are;
 //   - the digits 0-9 stay, except as the first byte (an element must not start with one);
 //   - every other byte ('_', '-', '.', space, 0x80-0xFF, ...) becomes "_" followed by two
-//     upper-case hex digits: "Lumo View" -> "Lumo_20View", "3Com" -> "_33Com";
+//     upper-case hex digits: "Lumo View" -> "LUMO_20VIEW", "3Com" -> "_33COM";
 //   - an empty text becomes "_" (an element must not be empty).
 // A bus name holds at most kMaxBusNameLength characters; a longer mapping cannot be
 // served or reached, and StartServer and SendExecute say so.
@@ -33,30 +34,56 @@ struct BusAddress {
 };
 BusAddress MapAddress(const std::string& service, const std::string& topic);
 
-// Inverse of the escaping in MapAddress; false when busName is not one of ours (also
-// when it is not in the one spelling that MapAddress gives).
+// The name in capitals, byte for byte in the code page (codepage::Current()), with the
+// letters the hive treats as one name folded to one byte: "caf\xE9" -> "CAF\xC9". A
+// letter whose capital the code page cannot hold folds to the lowest byte of the same
+// capital. Two names are one address exactly when their folds are equal.
+std::string FoldName(const std::string& name);
+
+// Inverse of MapAddress: the folded service and topic. False when busName is not one of
+// ours (also when it is not in the one spelling that MapAddress gives).
 bool UnmapAddress(const std::string& busName, std::string* service, std::string* topic);
+
+// How long SendExecute waits for the receiver's reply, in milliseconds: the receiver
+// replies after it has handled the command (a save of its data may come first).
+// $BRINDLE_NOTIFY_TIMEOUT in seconds (a whole number from 1 up), otherwise
+// kDefaultReplyTimeoutSeconds.
+inline constexpr int kDefaultReplyTimeoutSeconds = 600;
+int ReplyTimeoutMs();
 
 class Server {
  public:
   virtual ~Server() = default;
 };
 
-// Starts serving (service, topic). Each command arrives unchanged at onExecute on the
-// thread that runs the Qt event loop (the UI thread). Needs a QCoreApplication. Returns
-// null with *warning set to one line, "sync notifications are off: <reason>", when there
-// is no session bus, the name is taken or too long; the program then goes on without
-// notifications. With a null warning the line goes to standard error. The server stops
-// serving when it is destroyed; commands still queued for it then are dropped.
-std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
-                                    std::function<void(const std::string&)> onExecute,
-                                    std::string* warning);
+// Acknowledges one command to its sender. The first call sends the reply; later calls,
+// and calls after the server has gone, do nothing. A reply that is never called (every
+// copy destroyed) is sent then, so a sender is never left waiting for nothing.
+using Reply = std::function<void()>;
+using ExecuteHandler = std::function<void(const std::string& command, Reply reply)>;
 
-// Sends one execute command and waits for the reply. The command's code-page bytes
-// travel as UTF-8 and arrive as the same bytes; a zero byte cannot travel. False with
-// *error set (one line) when the bus or the receiver cannot be reached. Creates a
+// Starts serving (service, topic). Each command arrives unchanged at onExecute on the
+// thread that runs the Qt event loop (the UI thread), with the reply that the sender
+// waits for: call it once the command has been handled (a program saves its data before
+// it replies to "sync start"). Needs a QCoreApplication. Returns null with *warning set
+// to one line when the program cannot serve: "sync notifications are off: <reason>"
+// (no session bus, a bus name too long), or, when another program (typically a first
+// instance of this one) owns the bus name, "sync notifications for <service>/<topic>
+// already go to ..." with *nameTaken set. The program then goes on without
+// notifications. With a null warning the line goes to standard error. The server stops
+// serving when it is destroyed; commands still queued for it then are dropped, and
+// every reply not yet sent is sent.
+std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
+                                    ExecuteHandler onExecute, std::string* warning,
+                                    bool* nameTaken = nullptr);
+
+// Sends one execute command and waits for the reply, up to ReplyTimeoutMs(). The
+// command's code-page bytes travel as UTF-8 and arrive as the same bytes; a zero byte
+// cannot travel. False with *error set (one line) when the bus or the receiver cannot
+// be reached, or the reply does not come in time; *notRunning, when given, tells
+// whether the reason was that no program serves the address. Creates a
 // QCoreApplication for the call when the program has none.
 bool SendExecute(const std::string& service, const std::string& topic,
-                 const std::string& command, std::string* error);
+                 const std::string& command, std::string* error, bool* notRunning = nullptr);
 
 }  // namespace brindle::notify

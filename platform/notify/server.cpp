@@ -4,9 +4,12 @@
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusVirtualObject>
 
+#include <atomic>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "introspection.h"
 #include "platform/codepage/codepage.h"
@@ -16,7 +19,53 @@
 namespace brindle::notify {
 namespace {
 
-using Callback = std::function<void(const std::string&)>;
+using Callback = ExecuteHandler;
+
+// The answer to one execute request: sent once, by the handler's Reply, when the last
+// copy of that Reply goes, or when the server goes, whichever comes first.
+class PendingReply {
+ public:
+  PendingReply(QDBusConnection connection, const QDBusMessage& call)
+      : connection_(std::move(connection)), reply_(call.createReply()) {}
+  ~PendingReply() { Send(); }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  // Thread-safe; QDBusConnection::send is, and a disconnected connection sends nothing.
+  void Send() {
+    if (!sent_.exchange(true)) connection_.send(reply_);
+  }
+
+ private:
+  QDBusConnection connection_;
+  QDBusMessage reply_;
+  std::atomic<bool> sent_{false};
+};
+
+// The replies not sent yet, for the server to send when it stops. Requests arrive on
+// Qt's bus thread, replies go out from the UI thread.
+class OpenReplies {
+ public:
+  void Add(const std::shared_ptr<PendingReply>& reply) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(open_, [](const auto& weak) { return weak.expired(); });
+    open_.push_back(reply);
+  }
+  void SendAll() {
+    std::vector<std::weak_ptr<PendingReply>> open;
+    {
+      std::lock_guard lock(mutex_);
+      open.swap(open_);
+    }
+    for (const auto& weak : open) {
+      if (auto reply = weak.lock()) reply->Send();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<PendingReply>> open_;
+};
 
 // The interface element of the introspection XML, which is what Qt wants back.
 QString InterfaceXml() {
@@ -28,13 +77,13 @@ QString InterfaceXml() {
 
 class ExecuteObject : public QDBusVirtualObject {
  public:
-  explicit ExecuteObject(std::weak_ptr<const Callback> callback)
-      : callback_(std::move(callback)), xml_(InterfaceXml()) {}
+  ExecuteObject(std::weak_ptr<const Callback> callback, std::shared_ptr<OpenReplies> open)
+      : callback_(std::move(callback)), open_(std::move(open)), xml_(InterfaceXml()) {}
 
   QString introspect(const QString&) const override { return xml_; }
 
   // Qt may call this on its bus thread; the command is queued to the application's
-  // thread, which is the UI thread, and the default reply goes back at once.
+  // thread, which is the UI thread, and the reply goes back when the handler says so.
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.type() != QDBusMessage::MethodCallMessage ||
         message.member() != QLatin1String(kMethod) ||
@@ -43,13 +92,21 @@ class ExecuteObject : public QDBusVirtualObject {
       return false;  // Qt answers with the bus's unknown-method error
     }
     std::string command = codepage::FromUtf8(message.arguments().at(0).toString().toStdString());
-    connection.send(message.createReply());
+    std::shared_ptr<PendingReply> pending;
+    message.setDelayedReply(true);  // the reply goes when the handler says so
+    if (message.isReplyRequired()) {
+      pending = std::make_shared<PendingReply>(connection, message);
+      open_->Add(pending);
+    }
+    Reply reply = [pending] {
+      if (pending) pending->Send();
+    };
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) return true;
+    if (app == nullptr) return true;  // reply goes with the last copy, right here
     QMetaObject::invokeMethod(
         app,
-        [callback = callback_, command = std::move(command)] {
-          if (auto alive = callback.lock()) (*alive)(command);
+        [callback = callback_, command = std::move(command), reply = std::move(reply)] {
+          if (auto alive = callback.lock()) (*alive)(command, reply);
         },
         Qt::QueuedConnection);
     return true;
@@ -57,6 +114,7 @@ class ExecuteObject : public QDBusVirtualObject {
 
  private:
   std::weak_ptr<const Callback> callback_;
+  std::shared_ptr<OpenReplies> open_;
   QString xml_;
 };
 
@@ -66,18 +124,22 @@ class BusServer : public Server {
       : connection_(std::move(connection)),
         busName_(std::move(busName)),
         callback_(std::make_shared<const Callback>(std::move(onExecute))),
-        object_(std::make_unique<ExecuteObject>(callback_)) {}
+        open_(std::make_shared<OpenReplies>()),
+        object_(std::make_unique<ExecuteObject>(callback_, open_)) {}
 
   ~BusServer() override {
-    if (registered_) connection_.interface()->unregisterService(busName_);
     connection_.unregisterObject(QLatin1String(kObjectPath));
+    // Senders still waiting get their answer before the name goes.
+    open_->SendAll();
+    if (registered_) connection_.interface()->unregisterService(busName_);
     detail::Disconnect(connection_.name());
   }
   BusServer(const BusServer&) = delete;
   BusServer& operator=(const BusServer&) = delete;
 
-  // Empty on success, otherwise why the server cannot serve.
-  std::string Start() {
+  // Empty on success, otherwise why the server cannot serve; *taken when another
+  // connection owns the name.
+  std::string Start(bool* taken) {
     if (!connection_.registerVirtualObject(QLatin1String(kObjectPath), object_.get())) {
       return "cannot serve " + std::string(kObjectPath) + ": " +
              detail::OneLine(connection_.lastError().message());
@@ -90,7 +152,12 @@ class BusServer : public Server {
              detail::OneLine(reply.error().message());
     }
     if (reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-      return "the bus name " + busName_.toStdString() + " is taken by another program";
+      *taken = true;
+      const auto pid = connection_.interface()->servicePid(busName_);
+      const std::string process =
+          pid.isValid() ? "process " + std::to_string(pid.value()) + ", " : std::string();
+      return "the program that started first (" + process + "bus name " +
+             busName_.toStdString() + "); this one runs without them";
     }
     registered_ = true;
     return {};
@@ -100,12 +167,12 @@ class BusServer : public Server {
   QDBusConnection connection_;
   QString busName_;
   std::shared_ptr<const Callback> callback_;
+  std::shared_ptr<OpenReplies> open_;
   std::unique_ptr<ExecuteObject> object_;
   bool registered_ = false;
 };
 
-std::unique_ptr<Server> Refuse(const std::string& reason, std::string* warning) {
-  const std::string line = "sync notifications are off: " + reason;
+std::unique_ptr<Server> Warn(const std::string& line, std::string* warning) {
   if (warning != nullptr) {
     *warning = line;
   } else {
@@ -114,11 +181,16 @@ std::unique_ptr<Server> Refuse(const std::string& reason, std::string* warning) 
   return nullptr;
 }
 
+std::unique_ptr<Server> Refuse(const std::string& reason, std::string* warning) {
+  return Warn("sync notifications are off: " + reason, warning);
+}
+
 }  // namespace
 
 std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
-                                    std::function<void(const std::string&)> onExecute,
-                                    std::string* warning) {
+                                    ExecuteHandler onExecute, std::string* warning,
+                                    bool* nameTaken) {
+  if (nameTaken != nullptr) *nameTaken = false;
   if (QCoreApplication::instance() == nullptr) {
     return Refuse("the program has no application object to deliver them", warning);
   }
@@ -134,7 +206,14 @@ std::unique_ptr<Server> StartServer(const std::string& service, const std::strin
   }
   auto server = std::make_unique<BusServer>(
       connection, QString::fromStdString(address.busName), std::move(onExecute));
-  if (std::string problem = server->Start(); !problem.empty()) return Refuse(problem, warning);
+  bool taken = false;
+  if (std::string problem = server->Start(&taken); !problem.empty()) {
+    if (!taken) return Refuse(problem, warning);
+    if (nameTaken != nullptr) *nameTaken = true;
+    return Warn("sync notifications for " + codepage::ToUtf8(service) + "/" +
+                    codepage::ToUtf8(topic) + " already go to " + problem,
+                warning);
+  }
   return server;
 }
 

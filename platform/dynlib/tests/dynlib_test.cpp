@@ -60,16 +60,16 @@ TEST(Load, FindsABareNameInTheProgramDirectoryWithoutRegardToCase) {
 TEST(Load, TheProgramDirectoryComesBeforeTheCurrentOne) {
   ScratchCwd cwd;
   cwd.Place("testlib.DLL");
-  cwd.Place("Brndl20.DLL");
+  cwd.Place("Only-Here.DLL");
   Handle first = Load("testlib.dll");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(VariantOf(first), 1);
   // Only the current directory has this one.
   std::string error;
-  Handle second = Load("brndl20.dll", &error);
+  Handle second = Load("only-here.dll", &error);
   ASSERT_NE(second, nullptr) << error;
   EXPECT_EQ(VariantOf(second), 2);
-  EXPECT_EQ(Locate("BRNDL20.dll"), cwd.dir() + "/Brndl20.DLL");
+  EXPECT_EQ(Locate("ONLY-HERE.dll"), cwd.dir() + "/Only-Here.DLL");
   Unload(second);
   Unload(first);
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -79,21 +80,30 @@ bool WaitFor(const std::function<bool()>& done) {
   return true;
 }
 
-// A server that records what it is handed, and on which thread.
+// A server that records what it is handed, and on which thread. It replies at once
+// unless a test holds the replies (then they wait in held).
 struct Recorder {
   std::vector<std::string> commands;
   std::vector<std::thread::id> threads;
+  std::vector<Reply> held;
+  bool hold = false;
   std::unique_ptr<Server> server;
   std::string warning;
+  bool taken = false;
 
   Recorder(const std::string& service, const std::string& topic) {
     server = StartServer(
         service, topic,
-        [this](const std::string& command) {
+        [this](const std::string& command, Reply reply) {
           commands.push_back(command);
           threads.push_back(std::this_thread::get_id());
+          if (hold) {
+            held.push_back(std::move(reply));
+          } else {
+            reply();
+          }
         },
-        &warning);
+        &warning, &taken);
   }
 };
 
@@ -107,6 +117,94 @@ TEST(Notify, RoundTripArrivesOnTheUiThread) {
   ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == 2; }));
   EXPECT_EQ(lumo.commands, (std::vector<std::string>{"sync start", "sync finished"}));
   for (const auto& id : lumo.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// An entry may name the service and topic in any case, as DDE compares them.
+TEST(Notify, ServiceAndTopicReachTheServerInAnyCase) {
+  REQUIRE_BUS();
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr) << lumo.warning;
+  for (const auto& [service, topic] : std::vector<std::pair<std::string, std::string>>{
+           {"lumoview", "NOTIFY"}, {"LUMOVIEW", "Notify"}, {"lUmOvIeW", "notify"}}) {
+    std::string error;
+    ASSERT_TRUE(SendExecute(service, topic, "sync start", &error)) << error;
+  }
+  ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == 3; }));
+}
+
+// The reply comes when the handler says so, not when the command arrives: a sender
+// exchanges the data file only after the receiver has saved it.
+TEST(Notify, TheReplyWaitsForTheHandler) {
+  REQUIRE_BUS();
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr) << lumo.warning;
+  lumo.hold = true;
+  bool saved = false;
+  QTimer later;
+  later.setSingleShot(true);
+  QObject::connect(&later, &QTimer::timeout, [&] {
+    saved = true;
+    for (const Reply& reply : lumo.held) {
+      reply();
+      reply();  // a second call sends nothing more
+    }
+  });
+  QTimer poll;  // starts the "save" once the command has arrived
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!lumo.held.empty() && !later.isActive() && !saved) later.start(300);
+  });
+  poll.start(10);
+  std::string error;
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(lumo.commands, std::vector<std::string>{"sync start"});
+  lumo.held.clear();
+  lumo.hold = false;
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync finished", &error)) << error;
+}
+
+// A server that goes away answers what it still owes; a reply forgotten by the handler
+// goes with its last copy.
+TEST(Notify, OwedRepliesAreSentWhenTheServerGoesOrTheReplyIsDropped) {
+  REQUIRE_BUS();
+  auto lumo = std::make_unique<Recorder>("LumoView", "notify");
+  ASSERT_NE(lumo->server, nullptr) << lumo->warning;
+  lumo->hold = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (lumo && !lumo->held.empty()) lumo->server.reset();
+  });
+  poll.start(10);
+  std::string error;
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
+  ASSERT_EQ(lumo->held.size(), 1u);
+  lumo->held.front()();  // after the server: nothing happens
+  poll.stop();
+  lumo.reset();
+
+  Recorder forgetful("LumoView", "notify");
+  ASSERT_NE(forgetful.server, nullptr) << forgetful.warning;
+  QTimer drop;
+  QObject::connect(&drop, &QTimer::timeout, [&] { forgetful.held.clear(); });
+  forgetful.hold = true;
+  drop.start(10);
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
+}
+
+TEST(Notify, AReplyThatDoesNotComeInTimeIsReported) {
+  REQUIRE_BUS();
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr) << lumo.warning;
+  lumo.hold = true;
+  setenv("BRINDLE_NOTIFY_TIMEOUT", "1", 1);
+  std::string error;
+  bool notRunning = true;
+  const bool sent = SendExecute("LumoView", "notify", "sync start", &error, &notRunning);
+  unsetenv("BRINDLE_NOTIFY_TIMEOUT");
+  EXPECT_FALSE(sent);
+  EXPECT_FALSE(notRunning);
+  EXPECT_EQ(error, "cannot send \"sync start\" to LumoView/notify: no reply within 1 s (set "
+                   "BRINDLE_NOTIFY_TIMEOUT to wait longer)");
 }
 
 TEST(Notify, TwoServersEachGetTheirOwnCommands) {
@@ -159,10 +257,17 @@ TEST(Notify, ATakenNameGivesTheWarningLine) {
   REQUIRE_BUS();
   Recorder first("LumoView", "notify");
   ASSERT_NE(first.server, nullptr);
-  Recorder second("LumoView", "notify");
+  EXPECT_FALSE(first.taken);
+  Recorder second("lumoview", "Notify");  // the same address
   EXPECT_EQ(second.server, nullptr);
-  EXPECT_EQ(second.warning.rfind("sync notifications are off: ", 0), 0u) << second.warning;
-  EXPECT_NE(second.warning.find("org.brindle.Notify.LumoView.notify"), std::string::npos);
+  EXPECT_TRUE(second.taken);
+  EXPECT_EQ(second.warning.rfind("sync notifications for lumoview/Notify already go to the "
+                                 "program that started first (process ",
+                                 0),
+            0u)
+      << second.warning;
+  EXPECT_NE(second.warning.find("org.brindle.Notify.LUMOVIEW.NOTIFY"), std::string::npos);
+  EXPECT_NE(second.warning.find("this one runs without them"), std::string::npos);
   EXPECT_EQ(second.warning.find('\n'), std::string::npos);
   // The first keeps serving.
   ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", nullptr));
@@ -177,9 +282,12 @@ TEST(Notify, AStoppedServerIsNoLongerReachable) {
     ASSERT_NE(lumo.server, nullptr);
   }
   std::string error;
-  EXPECT_FALSE(SendExecute("LumoView", "notify", "sync start", &error));
-  EXPECT_EQ(error.rfind("cannot send \"sync start\" to LumoView/notify: ", 0), 0u) << error;
-  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  bool notRunning = false;
+  EXPECT_FALSE(SendExecute("LumoView", "notify", "sync start", &error, &notRunning));
+  EXPECT_TRUE(notRunning);
+  EXPECT_EQ(error,
+            "cannot send \"sync start\" to LumoView/notify: the receiving program is not "
+            "running (nothing owns the bus name org.brindle.Notify.LUMOVIEW.NOTIFY)");
   // And the name can be served again.
   Recorder again("LumoView", "notify");
   EXPECT_NE(again.server, nullptr) << again.warning;
@@ -208,11 +316,12 @@ TEST(Notify, CommandLineToolsReachTheServer) {
   Recorder lumo("LumoView", "notify");
   ASSERT_NE(lumo.server, nullptr);
   const std::vector<QStringList> commands = {
-      {"gdbus", "call", "--session", "--dest", "org.brindle.Notify.LumoView.notify",
-       "--object-path", "/org/brindle/Notify", "--method", "org.brindle.Notify.Execute",
-       "sync start"},
-      {"dbus-send", "--session", "--print-reply", "--dest=org.brindle.Notify.LumoView.notify",
-       "/org/brindle/Notify", "org.brindle.Notify.Execute", "string:sync finished"},
+      {"gdbus", "call", "--session", "--timeout", "600", "--dest",
+       "org.brindle.Notify.LUMOVIEW.NOTIFY", "--object-path", "/org/brindle/Notify",
+       "--method", "org.brindle.Notify.Execute", "sync start"},
+      {"dbus-send", "--session", "--print-reply", "--reply-timeout=600000",
+       "--dest=org.brindle.Notify.LUMOVIEW.NOTIFY", "/org/brindle/Notify",
+       "org.brindle.Notify.Execute", "string:sync finished"},
   };
   std::vector<std::string> expected;
   for (const QStringList& command : commands) {
@@ -231,7 +340,7 @@ TEST(Notify, CommandLineToolsReachTheServer) {
 
   QProcess introspect;
   introspect.start("gdbus", {"introspect", "--session", "--dest",
-                             "org.brindle.Notify.LumoView.notify", "--object-path",
+                             "org.brindle.Notify.LUMOVIEW.NOTIFY", "--object-path",
                              "/org/brindle/Notify"});
   if (introspect.waitForStarted()) {
     ASSERT_TRUE(WaitFor([&] { return introspect.state() == QProcess::NotRunning; }));

@@ -1,0 +1,156 @@
+// The simulator's walk and its user folder, on a temporary hive and Pilot Desktop folder.
+// Receivers named here are not running: that is reported and the sync goes on.
+#include "tools/hotsync/hotsync.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/layout.h"
+#include "common/registry.h"
+#include "platform/files/files.h"
+#include "platform/winreg/hive.h"
+
+namespace brindle::hotsync {
+namespace {
+
+namespace fs = std::filesystem;
+using Values = std::vector<std::pair<std::string, RegValue>>;
+
+class HotSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/hotsync-test-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
+    hive::Reset();
+    ASSERT_EQ(hive::Open(), "");
+    pilot_ = dir_ / "pilot";
+    fs::create_directories(pilot_ / "Pat Doe" / "LumoView");
+    fs::create_directories(dir_ / "handheld");
+    Put("Core", {{"Path", pilot_.string()}});
+  }
+  void TearDown() override {
+    hive::Reset();
+    fs::remove_all(dir_);
+  }
+
+  static void Put(const std::string& key, const Values& values) {
+    HKEY h = nullptr;
+    const std::string path = std::string(layout::kRoot) + "\\" + key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, layout::kKeyAccess,
+                              nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : values) {
+      SetValueEx(h, name, std::holds_alternative<std::int32_t>(value) ? 4 : 1, value);
+    }
+    RegCloseKey(h);
+  }
+  static void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Read(const fs::path& path) {
+    std::string bytes;
+    return files::ReadFile(path.string(), &bytes) ? bytes : "(missing)";
+  }
+
+  fs::path dir_, pilot_;
+};
+
+TEST_F(HotSyncTest, WalksTheEntriesInNumberOrderWithTheirSkipsAndDirections) {
+  const std::string s = std::string(layout::kBrindleConduitDll);
+  Put("Preferences", {{"LastUserDir", (pilot_ / "pat doe").string()}});  // any case
+  Put("Application0", {{"Name", std::string("Off")}, {"Conduit", s}, {"Disabled", 1}});
+  Put("Application1", {{"Conduit", s}});  // no Name
+  Put("Application3", {{"Name", std::string("Other")}, {"Conduit", std::string("other.dll")}});
+  Put("Application4", {{"Name", std::string("Lumo")},
+                       {"Conduit", std::string("BRNDL20.DLL")},
+                       {"Remote0", std::string("lumoDB")},
+                       {"Directory", std::string("LUMOVIEW")},
+                       {"File0", std::string("LumoVw.PDB")},
+                       {"SyncDirection", 2},
+                       {"NextSyncDirection", 3},
+                       {"NotifyAppService", std::string("NobodyServesThis")},
+                       {"NotifyAppTopic", std::string("notify")}});
+  Put("Application5", {{"Name", std::string("Runs")},
+                       {"Conduit", s},
+                       {"NotifyExecStart", std::string("true")},
+                       {"NotifyExecEnd", std::string("false --end")}});
+  Write(pilot_ / "Pat Doe" / "LumoView" / "lumovw.pdb", "pc copy");
+  Write(dir_ / "handheld" / "LUMODB.pdb", "handheld copy");
+
+  std::ostringstream out, err;
+  Options options;
+  options.handheld = (dir_ / "handheld").string();
+  options.exec = true;
+  EXPECT_EQ(Sync(options, out, err), 1) << out.str() << err.str();  // "false" fails
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) {
+    if (line.find(": load ") == std::string::npos) lines.push_back(line);
+  }
+  const std::string pc = (pilot_ / "Pat Doe" / "LumoView" / "lumovw.pdb").string();
+  const std::string hh = (dir_ / "handheld" / "LUMODB.pdb").string();
+  const std::string lumo = "Application4 Lumo: send \"sync ";
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "HotSync: user folder: " + (pilot_ / "Pat Doe").string(),
+                "Application0 Off: skip: disabled", "Application1: skip: the entry has no Name",
+                "Application3 Other: skip: not a Brindle entry (conduit other.dll): left to its "
+                "own conduit",
+                lumo + "start\" to NobodyServesThis/notify: not running, the sync goes on",
+                "Application4 Lumo: exchange data (PC overwrites Pilot): PC over handheld",
+                "Application4 Lumo: copy " + pc + " to " + hh + ": done (7 bytes)",
+                lumo + "finished\" to NobodyServesThis/notify: not running, the sync goes on",
+                "Application4 Lumo: delete NextSyncDirection: done",
+                "Application5 Runs: find the handheld copy: the entry has no Remote0",
+                "Application5 Runs: command at sync start: true: exit code 0",
+                "Application5 Runs: exchange data: no handheld copy given: nothing exchanged",
+                "Application5 Runs: command at sync end: false --end: exit code 1",
+                "HotSync: done: Brindle entries: 1 synced, 1 failed"}));
+  EXPECT_EQ(Read(hh), "pc copy");
+  EXPECT_FALSE(fs::exists(pc + ".1"));  // the PC file was not replaced: no backup
+  EXPECT_TRUE(
+      IsNothing(ReadKeyValue(std::string(layout::kRoot) + "\\Application4", "NextSyncDirection")));
+  EXPECT_EQ(std::get<std::int32_t>(
+                ReadKeyValue(std::string(layout::kRoot) + "\\Application4", "SyncDirection")),
+            2);
+}
+
+TEST_F(HotSyncTest, TheUserFolderComesFromTheRegistryUsersDatOrTheCommandLine) {
+  // users.dat: one user "Pat Doe" whose folder is "Pat Doe".
+  std::string users(1, '\1');
+  users += std::string(16, '\0') + '\7' + "Pat Doe" + '\7' + "Pat Doe";
+  Write(pilot_ / "users.dat", users);
+  struct Case {
+    std::string user;
+    std::string dir;  // empty: an error
+  };
+  const std::string pat = (pilot_ / "Pat Doe").string();
+  for (const Case& c :
+       {Case{"PAT DOE", pat}, Case{"pat doe", pat}, Case{pat, pat},
+        Case{(pilot_ / "PAT DOE").string(), pat}, Case{"Nobody", ""}, Case{"", ""}}) {
+    std::string dir, error;
+    const bool found = FindUserDirectory(c.user, &dir, &error);
+    EXPECT_EQ(found, !c.dir.empty()) << c.user << ": " << error;
+    if (found) {
+      EXPECT_EQ(dir, c.dir) << c.user;
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  Put("Preferences", {{"LastUserDir", pat}});
+  std::string dir, error;
+  ASSERT_TRUE(FindUserDirectory("", &dir, &error)) << error;
+  EXPECT_EQ(dir, pat);
+}
+
+}  // namespace
+}  // namespace brindle::hotsync

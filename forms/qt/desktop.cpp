@@ -1,9 +1,11 @@
 // The desktop services through Qt: message boxes, the file dialog, opening documents.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -15,18 +17,50 @@ namespace brindle::forms::qtview {
 
 namespace {
 
+// A question has two answers only. Qt takes Escape and the close box as No, which
+// would let a key pressed in passing drop the user's edits; here they do nothing and
+// the box stays until Yes or No is chosen.
+class QuestionBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 class QtMessages : public MessageBoxService {
  public:
   Answer Show(const std::string& text, const std::string& title, Buttons buttons) override {
-    const bool question = buttons == Buttons::kYesNo;
-    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, ToQt(title),
-                    ToQt(text), question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
-                    QApplication::activeWindow());
+    if (buttons == Buttons::kOk) {
+      QMessageBox box(QMessageBox::Information, ToQt(title), ToQt(text), QMessageBox::Ok,
+                      QApplication::activeWindow());
+      box.setTextFormat(Qt::PlainText);
+      box.exec();
+      return Answer::kOk;
+    }
+    QuestionBox box(QMessageBox::Question, ToQt(title), ToQt(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    if (!question) return (box.exec(), Answer::kOk);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+    // Should its loop end some other way, ask again; only when the application is
+    // shutting down and every loop ends at once does that come to No.
+    for (int tries = 0; tries < kMaxAsks; ++tries) {
+      box.exec();
+      if (box.clickedButton() == box.button(QMessageBox::Yes)) return Answer::kYes;
+      if (box.clickedButton() == box.button(QMessageBox::No)) return Answer::kNo;
+    }
+    return Answer::kNo;
   }
+
+ private:
+  static constexpr int kMaxAsks = 100;
 };
 
 // What Qt's dialog cannot do: it has no read-only box (kOfnReadOnly comes back as it

@@ -23,6 +23,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!forms::qtview::CheckDisplay(argv[0], "LumoView",
+                                   {{"--list DB", "to list a database's programs"},
+                                    {"--extract DIR DB", "to write them to files"}})) {
+    return 1;
+  }
   QApplication app(argc, argv);
   forms::qtview::QtDesktop desktop;
   lumoview::Form1 form(desktop.services());

@@ -1,7 +1,6 @@
 // tamsel: the conduit manager. GUI by default; --list prints the conduit list and exits.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,20 +23,6 @@ constexpr const char* kUsage =
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tamsel: %s\n", message.c_str());
   return 1;
-}
-
-// Without a display Qt aborts with a screenful of plugin advice; one line that names the
-// two ways on serves better.
-bool HasDisplay() {
-#if defined(_WIN32) || defined(__APPLE__)
-  return true;
-#else
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-#endif
 }
 
 }  // namespace
@@ -65,9 +50,8 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
   }
 
-  if (!HasDisplay()) {
-    return Fail("no display ($DISPLAY and $WAYLAND_DISPLAY are unset): run 'xvfb-run tamsel' "
-                "for the window, or 'tamsel --list' for the list");
+  if (!brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
+    return 1;
   }
   QApplication app(argc, argv);
   brindle::forms::qtview::QtDesktop desktop;

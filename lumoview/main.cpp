@@ -18,16 +18,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!lumoview::WantsWindow(args)) return lumoview::RunCommandLine(args, std::cout, std::cerr);
 
-  if (const std::string error = hive::Open(); !error.empty()) {
-    std::cerr << "LumoView: " << error << "\n";
-    return 1;
-  }
-
+  // Before the hive: a window that cannot open leaves nothing touched.
   if (!forms::qtview::CheckDisplay(argv[0], "LumoView",
                                    {{"--list DB", "to list a database's programs"},
                                     {"--extract DIR DB", "to write them to files"}})) {
     return 1;
   }
+  if (const std::string error = hive::Open(); !error.empty()) {
+    std::cerr << "LumoView: " << error << "\n";
+    return 1;
+  }
+
   QApplication app(argc, argv);
   forms::qtview::QtDesktop desktop;
   lumoview::Form1 form(desktop.services());

@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
     std::printf("tamsel %s\n", BRINDLE_VERSION);
     return 0;
   }
+  // Before the hive: a window that cannot open leaves nothing touched.
+  if (mode.empty() &&
+      !brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
+    return 1;
+  }
   if (const std::string error = brindle::hive::Open(); !error.empty()) return Fail(error);
 
   if (mode == "--list") {
@@ -50,9 +55,6 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
   }
 
-  if (!brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
-    return 1;
-  }
   QApplication app(argc, argv);
   brindle::forms::qtview::QtDesktop desktop;
   brindle::manager::Form1 form(desktop.services());

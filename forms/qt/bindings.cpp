@@ -118,12 +118,29 @@ std::string FromEditor(const QPlainTextEdit& edit) {
   return FromQt(out);
 }
 
+// The desktop's monospace choice may resolve to a font whose glyphs are not all of one
+// width (some Noto releases); then the first family that truly is fixed-pitch serves.
+QString FixedPitchFamily() {
+  static const QString family = [] {
+    QStringList candidates{QStringLiteral("Monospace"),
+                           QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    for (const QString& name : QFontDatabase::families()) {
+      if (QFontDatabase::isFixedPitch(name)) candidates << name;
+    }
+    for (const QString& name : candidates) {
+      QFont font(name);
+      font.setStyleHint(QFont::TypeWriter);
+      const QFontInfo info(font);
+      if (info.fixedPitch()) return info.family();
+    }
+    return QStringLiteral("Monospace");
+  }();
+  return family;
+}
+
 QFont FixedPitchFont(const QFont& base) {
-  QFont font(QStringLiteral("Monospace"));
+  QFont font(FixedPitchFamily());
   font.setStyleHint(QFont::TypeWriter);
-  font.setPointSizeF(base.pointSizeF());
-  if (QFontInfo(font).fixedPitch()) return font;
-  font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSizeF(base.pointSizeF());
   return font;
 }

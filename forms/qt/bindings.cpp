@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "forms/qt/editor_text.h"
 #include "forms/qt/widgets.h"
 
 namespace brindle::forms::qtview {
@@ -64,59 +65,6 @@ QString WithoutAccessKeys(const QString& caption) {
 }
 
 namespace {
-
-// Multi-line boxes hold PC text in the model, where CR LF ends a line; the editor has
-// line breaks only and would turn a CR or LF of its own into one. Such a CR or LF is
-// shown as its visible sign and comes back as itself, and the editor's text is read raw
-// (its plain form turns a no-break space into a space), so that the model gets back
-// exactly what it put in, plus the user's edits. A line break made in the editor
-// (Enter, Shift+Enter) is CR LF in the model.
-constexpr char16_t kShownCr = 0x240D;  // SYMBOL FOR CARRIAGE RETURN
-constexpr char16_t kShownLf = 0x240A;  // SYMBOL FOR LINE FEED
-
-QString ToEditor(const std::string& text) {
-  const QString in = ToQt(text);
-  QString out;
-  out.reserve(in.size());
-  for (qsizetype i = 0; i < in.size(); ++i) {
-    const QChar c = in[i];
-    if (c == u'\r' && i + 1 < in.size() && in[i + 1] == u'\n') {
-      out += u'\n';
-      ++i;
-    } else if (c == u'\r') {
-      out += QChar(kShownCr);
-    } else if (c == u'\n') {
-      out += QChar(kShownLf);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string FromEditor(const QPlainTextEdit& edit) {
-  const QString raw = edit.document()->toRawText();
-  QString out;
-  out.reserve(raw.size() + raw.size() / 16);
-  for (const QChar c : raw) {
-    switch (c.unicode()) {
-      case u'\n':
-      case QChar::ParagraphSeparator:
-      case QChar::LineSeparator:
-        out += QStringLiteral("\r\n");
-        break;
-      case kShownCr:
-        out += u'\r';
-        break;
-      case kShownLf:
-        out += u'\n';
-        break;
-      default:
-        out += c;
-    }
-  }
-  return FromQt(out);
-}
 
 // The desktop's monospace choice may resolve to a font whose glyphs are not all of one
 // width (some Noto releases); then the first family that truly is fixed-pitch serves.

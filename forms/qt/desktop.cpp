@@ -35,32 +35,35 @@ class QuestionBox : public QMessageBox {
   void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// Asks until Yes or No is chosen: should the box's loop end some other way, it asks
+// again; only when the application is shutting down and every loop ends at once does
+// that come to No.
+bool AskYes(QWidget* parent, const QString& title, const QString& text) {
+  constexpr int kMaxAsks = 100;
+  QuestionBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  for (int tries = 0; tries < kMaxAsks; ++tries) {
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return true;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return false;
+  }
+  return false;
+}
+
 class QtMessages : public MessageBoxService {
  public:
   Answer Show(const std::string& text, const std::string& title, Buttons buttons) override {
-    if (buttons == Buttons::kOk) {
-      QMessageBox box(QMessageBox::Information, ToQt(title), ToQt(text), QMessageBox::Ok,
-                      QApplication::activeWindow());
-      box.setTextFormat(Qt::PlainText);
-      box.exec();
-      return Answer::kOk;
+    if (buttons == Buttons::kYesNo) {
+      return AskYes(QApplication::activeWindow(), ToQt(title), ToQt(text)) ? Answer::kYes
+                                                                           : Answer::kNo;
     }
-    QuestionBox box(QMessageBox::Question, ToQt(title), ToQt(text),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Information, ToQt(title), ToQt(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Yes);
-    // Should its loop end some other way, ask again; only when the application is
-    // shutting down and every loop ends at once does that come to No.
-    for (int tries = 0; tries < kMaxAsks; ++tries) {
-      box.exec();
-      if (box.clickedButton() == box.button(QMessageBox::Yes)) return Answer::kYes;
-      if (box.clickedButton() == box.button(QMessageBox::No)) return Answer::kNo;
-    }
-    return Answer::kNo;
+    box.exec();
+    return Answer::kOk;
   }
-
- private:
-  static constexpr int kMaxAsks = 100;
 };
 
 // What Qt's dialog cannot do: it has no read-only box (kOfnReadOnly comes back as it
@@ -101,11 +104,11 @@ class QtFileDialog : public FileDialogService {
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       const QString chosen = dialog.selectedFiles().first();
       if ((request.flags & kOfnCreatePrompt) != 0 && !QFileInfo::exists(chosen)) {
-        const auto answer = QMessageBox::question(
-            &dialog, dialog.windowTitle(),
-            QStringLiteral("%1 does not exist.\nDo you want to create it?")
-                .arg(QFileInfo(chosen).fileName()));
-        if (answer != QMessageBox::Yes) continue;
+        if (!AskYes(&dialog, dialog.windowTitle(),
+                    QStringLiteral("%1 does not exist.\nDo you want to create it?")
+                        .arg(QFileInfo(chosen).fileName()))) {
+          continue;
+        }
       }
       result.accepted = true;
       result.fileName = FromQt(QDir::toNativeSeparators(chosen));

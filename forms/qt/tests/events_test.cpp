@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,17 @@ class EventsTest : public ::testing::Test {
     QApplication::sendEvent(target, &press);
   }
 
-  // Lets the event loop run (timers fire) for a moment.
-  static void Spin(int milliseconds) {
+  // Lets the event loop run until the form's timer has fired a few times.
+  static void SpinUntilTicked(FormWindow& window, const Timer& timer) {
+    int fired = 0;
+    const auto counting = QObject::connect(window.TimerFor(timer), &QTimer::timeout, [&] { ++fired; });
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (fired < 3 && waited.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    QObject::disconnect(counting);
+    EXPECT_GE(fired, 3);
   }
 
   QtDesktop desktop;
@@ -74,7 +81,7 @@ TEST_F(EventsTest, CommandAndTickSentWhileAHandlersBoxIsOpenArriveAfterIt) {
     form.LinkExecute("sync finished", [&] { events.push_back("replied"); });
     form.tmrPoll.SetInterval(1);
     window.Flush();
-    Spin(30);  // the timer fires meanwhile
+    SpinUntilTicked(window, form.tmrPoll);
     form.tmrPoll.SetEnabled(false);
     events.push_back("answering");
   });
@@ -88,7 +95,7 @@ TEST_F(EventsTest, CommandAndTickSentWhileAHandlersBoxIsOpenArriveAfterIt) {
   form.btnGo.OnClick = [&] { form.MsgBox("Done."); };
   events.clear();
   boxes.Expect("Done.", QMessageBox::Ok, [&](QMessageBox&) {
-    Spin(30);
+    SpinUntilTicked(window, form.tmrPoll);
     events.push_back("answering");
   });
   qobject_cast<QPushButton*>(window.WidgetFor(form.btnGo))->click();

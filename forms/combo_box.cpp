@@ -1,4 +1,5 @@
 #include "forms/controls.h"
+#include "forms/form.h"
 
 namespace brindle::forms {
 
@@ -85,12 +86,14 @@ void ComboBox::SetText(std::string text) {
 
 bool ComboBox::UserChoose(int index) {
   if (!TakesInput() || index < 0 || index >= ListCount()) return false;
+  EventScope scope(Owner());
   SetListIndex(index);
   return true;
 }
 
 bool ComboBox::UserType(std::string text) {
   if (!TakesInput() || style_ != ComboStyle::kDropDownCombo) return false;
+  EventScope scope(Owner());
   SetText(std::move(text));
   return true;
 }

@@ -69,6 +69,7 @@ void Control::SetFocus() {
 
 bool Control::UserFocus() {
   if (!TakesInput()) return false;
+  EventScope scope(form_);
   form_.MoveFocus(this);
   return true;
 }

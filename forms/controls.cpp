@@ -33,12 +33,14 @@ void TextBox::SetMultiLine(bool multiLine) {
 
 bool TextBox::UserType(std::string text) {
   if (!TakesInput() || locked_) return false;
+  EventScope scope(Owner());
   SetText(std::move(text));
   return true;
 }
 
 bool TextBox::UserLeave() {
   if (!TakesInput()) return false;
+  EventScope scope(Owner());
   if (HasFocus()) {
     // Moving the focus to nothing runs our LostFocus and no GotFocus.
     Owner().ClearFocus();
@@ -65,6 +67,7 @@ void Label::SetAlignment(Alignment align) {
 
 bool Label::UserMouseDown(int button, int shift) {
   if (!TakesInput()) return false;
+  EventScope scope(Owner());
   if (OnMouseDown) OnMouseDown(button, shift & (kShiftMask | kCtrlMask | kAltMask));
   return true;
 }
@@ -90,6 +93,7 @@ void CommandButton::Click() {
 
 bool CommandButton::UserClick() {
   if (!TakesInput()) return false;
+  EventScope scope(Owner());
   Click();
   return true;
 }
@@ -114,6 +118,7 @@ void CheckBox::SetValue(int value) {
 
 bool CheckBox::UserClick() {
   if (!TakesInput()) return false;
+  EventScope scope(Owner());
   SetValue(value_ == 0 ? 1 : 0);
   return true;
 }
@@ -149,6 +154,7 @@ void OptionButton::SetValue(bool value) {
 
 bool OptionButton::UserClick() {
   if (!TakesInput()) return false;
+  EventScope scope(Owner());
   SetValue(true);
   return true;
 }
@@ -210,6 +216,11 @@ void Timer::SetInterval(int milliseconds) {
 bool Timer::Tick() {
   // A timer keeps running while its form is disabled; a closed form's timers stop.
   if (!Enabled() || interval_ <= 0 || Owner().Closed() || Owner().Ended()) return false;
+  if (Owner().InEvent()) {
+    Owner().QueueTick(*this);
+    return false;
+  }
+  EventScope scope(Owner());
   if (OnTimer) OnTimer();
   return true;
 }

@@ -280,7 +280,9 @@ class Timer : public Control {
   Timer(Form& form, std::string name, int index = -1);
   int Interval() const { return interval_; }
   void SetInterval(int milliseconds);
-  // Runs OnTimer when enabled and the interval is above 0; returns whether it ran.
+  // Runs OnTimer when enabled and the interval is above 0; returns whether it ran. A
+  // tick while an event of the form runs waits for it (one waiting tick per timer, as
+  // the ticks of a busy window pile up into one) and returns false.
   bool Tick();
   std::function<void()> OnTimer;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 namespace brindle::forms {
 
@@ -16,6 +17,13 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+EventScope::EventScope(Form& form) : form_(form), unwinding_(std::uncaught_exceptions()) {
+  ++form_.eventDepth_;
+}
+
+// A handler that throws must not have the queue delivered while its exception unwinds.
+EventScope::~EventScope() { form_.EndEvent(std::uncaught_exceptions() == unwinding_); }
 
 Form::Form(Services& services) : services_(services) {}
 
@@ -55,6 +63,7 @@ void Form::SetFixedBorder(bool fixed) {
 
 void Form::Load() {
   if (loaded_) return;
+  EventScope scope(*this);
   // Set first: a handler that shows the form again must not load it twice.
   loaded_ = true;
   if (OnLoad) OnLoad();
@@ -67,6 +76,7 @@ bool Form::UserClose() {
 
 bool Form::Close(int unloadMode) {
   if (closed_ || ended_) return true;
+  EventScope scope(*this);
   int cancel = 0;
   if (OnQueryUnload) OnQueryUnload(cancel, unloadMode);
   // The handler may have ended the program itself.
@@ -86,15 +96,57 @@ void Form::End() {
   NotifyChanged();
 }
 
-void Form::LinkExecute(const std::string& command) {
-  if (OnLinkExecute) OnLinkExecute(command);
+void Form::LinkExecute(const std::string& command, std::function<void()> onDelivered) {
+  // Through the queue even when nothing runs, so that commands keep their order.
+  queued_.push_back({command, std::move(onDelivered), nullptr});
+  if (eventDepth_ == 0) DeliverQueued();
+}
+
+void Form::RunCommand(const std::string& command, const std::function<void()>& onDelivered) {
+  EventScope scope(*this);
+  if (!closed_ && !ended_ && OnLinkExecute) OnLinkExecute(command);
+  // Inside the scope: a command that arrived meanwhile must not run before this reply.
+  if (onDelivered) onDelivered();
+}
+
+void Form::QueueTick(Timer& timer) {
+  Control* control = &timer;
+  for (const Queued& item : queued_) {
+    if (item.timer == control) return;
+  }
+  queued_.push_back({{}, {}, control});
+}
+
+void Form::EndEvent(bool deliver) {
+  if (--eventDepth_ == 0 && deliver) DeliverQueued();
+}
+
+void Form::DeliverQueued() {
+  // Each item opens its own scope; when that closes we are already here.
+  if (delivering_) return;
+  delivering_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{delivering_};
+  while (!queued_.empty() && eventDepth_ == 0) {
+    Queued next = std::move(queued_.front());
+    queued_.pop_front();
+    if (next.timer != nullptr) {
+      static_cast<Timer*>(next.timer)->Tick();
+    } else {
+      RunCommand(next.command, next.onDelivered);
+    }
+  }
 }
 
 void Form::MsgBox(const std::string& text) {
+  EventScope scope(*this);
   services_.messages.Show(text, caption_, Buttons::kOk);
 }
 
 bool Form::AskYesNo(const std::string& text) {
+  EventScope scope(*this);
   return services_.messages.Show(text, caption_, Buttons::kYesNo) == Answer::kYes;
 }
 
@@ -118,6 +170,7 @@ void Form::Register(Control* control) { controls_.push_back(control); }
 void Form::Unregister(Control* control) {
   std::erase(controls_, control);
   if (active_ == control) active_ = nullptr;
+  std::erase_if(queued_, [control](const Queued& item) { return item.timer == control; });
 }
 
 void Form::MoveFocus(Control* to) {

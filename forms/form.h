@@ -2,6 +2,7 @@
 // controls as members (registered here in creation order) and wires their handlers.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,25 @@ inline constexpr int kUnloadFormControlMenu = 0;  // the close box (and the view
 inline constexpr int kUnloadFormCode = 1;         // Close() from code
 inline constexpr int kUnloadAppWindows = 2;       // the session ends
 
+// One event of a form running: from the moment it opens until it closes, execute
+// commands and timer ticks that reach the form wait in its queue, so that each handler
+// runs to its end (message boxes and dialogs it opens included) before the next event
+// starts. When the outermost scope closes, the queue is delivered in arrival order, each
+// item as an event of its own. The form opens one for every entry into it: each User*
+// action of a control or menu, Load, closing, LinkExecute, a timer tick and a message
+// box. A view or program that calls a handler some other way opens one around the call.
+class EventScope {
+ public:
+  explicit EventScope(Form& form);
+  ~EventScope();
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+
+ private:
+  Form& form_;
+  int unwinding_;
+};
+
 class Form {
  public:
   explicit Form(Services& services);
@@ -99,10 +119,20 @@ class Form {
   void End();
   bool Ended() const { return ended_; }
 
-  // An execute command from another program; runs OnLinkExecute whatever the state.
-  void LinkExecute(const std::string& command);
+  // An execute command from another program. Runs OnLinkExecute whatever the enabled
+  // state, then onDelivered (when given), so that a sender is answered only once the
+  // command has been handled. While an event of the form is running the command waits
+  // in the queue (see EventScope) and both run when its turn comes; otherwise both run
+  // before LinkExecute returns. A form that is closed or ended by then runs no handler
+  // but still calls onDelivered. A command still waiting when the form is destroyed is
+  // dropped and its onDelivered never called.
+  void LinkExecute(const std::string& command, std::function<void()> onDelivered = {});
 
-  // Message boxes with the form's caption as title.
+  // True while an event of the form is running (an EventScope is open).
+  bool InEvent() const { return eventDepth_ > 0; }
+
+  // Message boxes with the form's caption as title. Each is an event of the form, so
+  // that commands and ticks arriving while the box is open wait for it.
   void MsgBox(const std::string& text);
   bool AskYesNo(const std::string& text);  // true on Yes
 
@@ -130,10 +160,23 @@ class Form {
 
  private:
   friend class Control;
+  friend class Timer;
+  friend class EventScope;
+  // A command or a timer's tick waiting for the running event to end.
+  struct Queued {
+    std::string command;
+    std::function<void()> onDelivered;
+    Control* timer = nullptr;  // a Timer; null for a command
+  };
   void Register(Control* control);
   void Unregister(Control* control);
   void MoveFocus(Control* to);
   void NotifyChanged();
+  // A tick of timer while an event runs: queued once, however often the timer fires.
+  void QueueTick(Timer& timer);
+  void RunCommand(const std::string& command, const std::function<void()>& onDelivered);
+  void EndEvent(bool deliver);
+  void DeliverQueued();
 
   Services& services_;
   std::string caption_;
@@ -150,6 +193,9 @@ class Form {
   std::vector<std::unique_ptr<MenuItem>> menus_;
   Control* active_ = nullptr;
   std::function<void()> observer_;
+  int eventDepth_ = 0;
+  bool delivering_ = false;
+  std::deque<Queued> queued_;
 };
 
 }  // namespace brindle::forms

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "forms/controls.h"
+#include "forms/form.h"
 
 namespace brindle::forms {
 
@@ -129,6 +130,7 @@ int ListBox::SelCount() const {
 
 bool ListBox::UserClickLine(int index, int shift) {
   if (!TakesInput() || index < 0 || index >= ListCount()) return false;
+  EventScope scope(Owner());
   if (mode_ == MultiSelect::kNone) {
     SetListIndex(index);
     return true;

@@ -34,6 +34,7 @@ bool MenuItem::UserClick() {
   for (const MenuItem* item = this; item != nullptr; item = item->parent_) {
     if (!item->enabled_ || !item->visible_) return false;
   }
+  EventScope scope(form_);
   if (OnClick) OnClick();
   return true;
 }

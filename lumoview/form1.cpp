@@ -85,17 +85,28 @@ void Form1::Form_QueryUnload(int& cancel, int /*unloadMode*/) {
 
 void Form1::Form_LinkExecute(const std::string& command) {
   if (command == layout::kSyncStart) {
+    // A repeated start finds the window locked and its changes saved or the failure
+    // told; taking it again would save the locked caption as the one to restore.
+    if (bSyncing) return;
     bUnsavedAtSync = bDbModified && !bReadOnly && !SaveReportingFailure();
     sSavedCaption = Caption();
     SetCaption(sSavedCaption + std::string(layout::kSyncingSuffix));
     SetEnabled(false);
+    bSyncing = true;
   } else if (command == layout::kSyncFinished) {
+    // Without a start before it (any program may send one) the file was never written,
+    // so every change made here would be lost by reading it again.
+    const bool wasSyncing = bSyncing;
+    const bool unsaved = wasSyncing ? bUnsavedAtSync : bDbModified && !bReadOnly;
     SetEnabled(true);
-    SetCaption(sSavedCaption);
-    const bool keep = bUnsavedAtSync && !AskYesNo(ReloadAfterFailedSave(sDbFile));
+    if (wasSyncing) SetCaption(sSavedCaption);
+    bSyncing = false;
     bUnsavedAtSync = false;
+    const std::string question = wasSyncing ? ReloadAfterFailedSave(sDbFile)
+                                            : ReloadOverUnsavedChanges(sDbFile);
     // Kept changes stay modified, so that closing the window saves them or asks.
-    if (!keep) LoadRecords();
+    if (unsaved && !AskYesNo(question)) return;
+    LoadRecords();
   }
 }
 

@@ -44,8 +44,11 @@ class Form1 : public forms::Form {
   // The last load did not read the whole file: what was read is shown, nothing is
   // changed and nothing is written back.
   bool bReadOnly = false;
+  // Between "sync start" and "sync finished".
+  bool bSyncing = false;
   // The save at "sync start" failed: the changes exist only here, so "sync finished"
-  // asks before reading the file again.
+  // asks before reading the file again (as it does for changes made when no "sync
+  // start" came before it).
   bool bUnsavedAtSync = false;
 
   // Writes the whole database to sDbFile without ever destroying the old file. False

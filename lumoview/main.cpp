@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/layout.h"
@@ -31,6 +32,12 @@ int main(int argc, char** argv) {
     return lumoview::RunCommandLine(args, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
   }
 
+  // Before the hive: a window that cannot open leaves nothing touched.
+  if (!forms::qtview::CheckDisplay(argv[0], "LumoView",
+                                   {{"--list DB", "to list a database's programs"},
+                                    {"--extract DIR DB", "to write them to files"}})) {
+    return 1;
+  }
   codepage::Current();  // its notice comes before a hive error that it may explain
   if (const std::string error = hive::Open(); !error.empty()) {
     std::cerr << "LumoView: " << error << "\n";
@@ -45,8 +52,7 @@ int main(int argc, char** argv) {
   const auto server = notify::StartServer(
       std::string(lumoview::kServiceName), std::string(layout::kNotifyTopic),
       [&form](const std::string& c, std::function<void()> reply) {
-        form.LinkExecute(c);
-        reply();
+        form.LinkExecute(c, std::move(reply));
       },
       &warning, &nameTaken);
   if (!server) std::cerr << "LumoView: " << warning << "\n";

@@ -69,4 +69,11 @@ inline std::string ReloadAfterFailedSave(const std::string& file) {
          " does not hold them.\n\nRead the file again and lose the changes?";
 }
 
+// Asked when "sync finished" arrives without a "sync start" before it while changes are
+// not saved.
+inline std::string ReloadOverUnsavedChanges(const std::string& file) {
+  return "A HotSync has finished, but the changes made here were never saved, so " + file +
+         " does not hold them.\n\nRead the file again and lose the changes?";
+}
+
 }  // namespace brindle::lumoview

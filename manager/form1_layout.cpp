@@ -108,7 +108,6 @@ void Form1::CreateControls() {
   btnDone.Move(kLeft, bottom, halfWidth, kButtonHeight);
   btnUpdate.SetCaption(S(texts::kUpdate));
   btnUpdate.Move(kLeft + halfWidth + 8, bottom, halfWidth, kButtonHeight);
-  btnUpdate.SetDefault(true);
 
   Line1.SetPoints(kDivider, 6, kDivider, kClientHeight - 6);
 }

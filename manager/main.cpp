@@ -1,10 +1,10 @@
 // tamsel: the conduit manager. GUI by default; --list prints the conduit list and exits.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "forms/qt/view.h"
 #include "common/layout.h"
@@ -30,20 +30,6 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Without a display Qt aborts with a screenful of plugin advice; one line that names the
-// two ways on serves better.
-bool HasDisplay() {
-#if defined(_WIN32) || defined(__APPLE__)
-  return true;
-#else
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +46,11 @@ int main(int argc, char** argv) {
     std::printf("tamsel %s\n", BRINDLE_VERSION);
     return 0;
   }
+  // Before the hive: a window that cannot open leaves nothing touched.
+  if (mode.empty() &&
+      !brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
+    return 1;
+  }
   if (const std::string error = brindle::hive::Open(); !error.empty()) return Fail(error);
 
   if (mode == "--list") {
@@ -69,10 +60,6 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
   }
 
-  if (!HasDisplay()) {
-    return Fail("no display ($DISPLAY and $WAYLAND_DISPLAY are unset): run 'xvfb-run tamsel' "
-                "for the window, or 'tamsel --list' for the list");
-  }
   QApplication app(argc, argv);
   brindle::forms::qtview::QtDesktop desktop;
   brindle::manager::Form1 form(desktop.services());
@@ -82,8 +69,7 @@ int main(int argc, char** argv) {
       std::string(brindle::manager::texts::kServiceName),
       std::string(brindle::layout::kNotifyTopic),
       [&form](const std::string& c, std::function<void()> reply) {
-        form.LinkExecute(c);
-        reply();
+        form.LinkExecute(c, std::move(reply));
       },
       &warning, &nameTaken);
   if (!server) std::fprintf(stderr, "tamsel: %s\n", warning.c_str());

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "forms/qt/editor_text.h"
 #include "forms/qt/widgets.h"
 
 namespace brindle::forms::qtview {
@@ -65,25 +66,29 @@ QString WithoutAccessKeys(const QString& caption) {
 
 namespace {
 
-// Multi-line boxes hold PC text (CR LF) in the model; the editor wants bare LF.
-QString ToEditor(const std::string& text) {
-  QString out = ToQt(text);
-  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return out;
-}
-
-std::string FromEditor(const QString& text) {
-  QString out = text;
-  out.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return FromQt(out);
+// The desktop's monospace choice may resolve to a font whose glyphs are not all of one
+// width (some Noto releases); then the first family that truly is fixed-pitch serves.
+QString FixedPitchFamily() {
+  static const QString family = [] {
+    QStringList candidates{QStringLiteral("Monospace"),
+                           QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    for (const QString& name : QFontDatabase::families()) {
+      if (QFontDatabase::isFixedPitch(name)) candidates << name;
+    }
+    for (const QString& name : candidates) {
+      QFont font(name);
+      font.setStyleHint(QFont::TypeWriter);
+      const QFontInfo info(font);
+      if (info.fixedPitch()) return info.family();
+    }
+    return QStringLiteral("Monospace");
+  }();
+  return family;
 }
 
 QFont FixedPitchFont(const QFont& base) {
-  QFont font(QStringLiteral("Monospace"));
+  QFont font(FixedPitchFamily());
   font.setStyleHint(QFont::TypeWriter);
-  font.setPointSizeF(base.pointSizeF());
-  if (QFontInfo(font).fixedPitch()) return font;
-  font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSizeF(base.pointSizeF());
   return font;
 }
@@ -130,11 +135,11 @@ void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
     edit->document()->setDocumentMargin(1);
     b.widget = edit;
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&box, edit, push = &b.push] {
-      if (!box.UserType(FromEditor(edit->toPlainText()))) (*push)();
+      if (!box.UserType(FromEditor(*edit))) (*push)();
     });
     b.push = [&box, edit] {
       const QSignalBlocker block(edit);
-      if (FromEditor(edit->toPlainText()) != box.Text()) edit->setPlainText(ToEditor(box.Text()));
+      if (FromEditor(*edit) != box.Text()) edit->setPlainText(ToEditor(box.Text()));
       edit->setReadOnly(box.Locked());
     };
     return;

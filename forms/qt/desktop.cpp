@@ -1,9 +1,11 @@
 // The desktop services through Qt: message boxes, the file dialog, opening documents.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -15,17 +17,52 @@ namespace brindle::forms::qtview {
 
 namespace {
 
+// A question has two answers only. Qt takes Escape and the close box as No, which
+// would let a key pressed in passing drop the user's edits; here they do nothing and
+// the box stays until Yes or No is chosen.
+class QuestionBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Asks until Yes or No is chosen: should the box's loop end some other way, it asks
+// again; only when the application is shutting down and every loop ends at once does
+// that come to No.
+bool AskYes(QWidget* parent, const QString& title, const QString& text) {
+  constexpr int kMaxAsks = 100;
+  QuestionBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  for (int tries = 0; tries < kMaxAsks; ++tries) {
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return true;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return false;
+  }
+  return false;
+}
+
 class QtMessages : public MessageBoxService {
  public:
   Answer Show(const std::string& text, const std::string& title, Buttons buttons) override {
-    const bool question = buttons == Buttons::kYesNo;
-    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, ToQt(title),
-                    ToQt(text), question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
+    if (buttons == Buttons::kYesNo) {
+      return AskYes(QApplication::activeWindow(), ToQt(title), ToQt(text)) ? Answer::kYes
+                                                                           : Answer::kNo;
+    }
+    QMessageBox box(QMessageBox::Information, ToQt(title), ToQt(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    if (!question) return (box.exec(), Answer::kOk);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+    box.exec();
+    return Answer::kOk;
   }
 };
 
@@ -67,11 +104,11 @@ class QtFileDialog : public FileDialogService {
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       const QString chosen = dialog.selectedFiles().first();
       if ((request.flags & kOfnCreatePrompt) != 0 && !QFileInfo::exists(chosen)) {
-        const auto answer = QMessageBox::question(
-            &dialog, dialog.windowTitle(),
-            QStringLiteral("%1 does not exist.\nDo you want to create it?")
-                .arg(QFileInfo(chosen).fileName()));
-        if (answer != QMessageBox::Yes) continue;
+        if (!AskYes(&dialog, dialog.windowTitle(),
+                    QStringLiteral("%1 does not exist.\nDo you want to create it?")
+                        .arg(QFileInfo(chosen).fileName()))) {
+          continue;
+        }
       }
       result.accepted = true;
       result.fileName = FromQt(QDir::toNativeSeparators(chosen));

@@ -280,9 +280,15 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 void FormWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     for (Control* control : form_.Controls()) {
-      if (control->Kind() == ControlKind::kCommandButton &&
-          static_cast<CommandButton*>(control)->Default() &&
-          static_cast<CommandButton*>(control)->UserClick()) {
+      if (control->Kind() != ControlKind::kCommandButton) continue;
+      auto* button = static_cast<CommandButton*>(control);
+      if (!button->Default() || !button->TakesInput()) continue;
+      // As with a click of the mouse the focus goes to the button first, so that the
+      // field being left does its lost-focus work (storing what was typed) before the
+      // click runs.
+      EventScope scope(form_);
+      button->UserFocus();
+      if (button->UserClick()) {
         event->accept();
         return;
       }

@@ -26,6 +26,7 @@ void ScriptedMessages::Verify() {
 Answer ScriptedMessages::Show(const std::string& text, const std::string& title,
                               Buttons buttons) {
   shown_.push_back({text, title, buttons});
+  if (whileOpen) whileOpen(shown_.back());
   // Without a script line the safe answer: OK, or No to a question.
   const Answer fallback = buttons == Buttons::kOk ? Answer::kOk : Answer::kNo;
   if (script_.empty()) {

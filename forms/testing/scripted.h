@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class ScriptedMessages : public MessageBoxService {
   void Verify();
 
   Answer Show(const std::string& text, const std::string& title, Buttons buttons) override;
+
+  // Runs while each message is open, before it is answered: what a test does meanwhile
+  // (a notification arriving, a timer firing).
+  std::function<void(const ShownMessage&)> whileOpen;
 
   // Everything shown so far, in order.
   const std::vector<ShownMessage>& Shown() const { return shown_; }

@@ -112,6 +112,66 @@ TEST_F(FormTest, LinkExecuteReachesADisabledForm) {
   EXPECT_EQ(events, (std::vector<std::string>{"sync start", "sync finished"}));
 }
 
+TEST_F(FormTest, LinkExecuteAnswersRightAfterItsHandler) {
+  form.OnLinkExecute = [&](const std::string& command) { events.push_back(command); };
+  form.LinkExecute("sync start", [&] { events.push_back("replied"); });
+  EXPECT_EQ(events, (std::vector<std::string>{"sync start", "replied"})) << "before returning";
+  form.Close();
+  form.LinkExecute("sync finished", [&] { events.push_back("replied"); });
+  EXPECT_EQ(events, (std::vector<std::string>{"sync start", "replied", "replied"}))
+      << "a closed form runs no handler but still answers";
+}
+
+// What reaches the form while a handler's message box is open waits for the handler to
+// end, then arrives in order, each item as an event of its own.
+TEST_F(FormTest, CommandsAndTicksWaitForTheRunningHandler) {
+  CommandButton button(form, "btnGo");
+  Timer timer(form, "tmrPoll");
+  timer.SetInterval(10);
+  timer.OnTimer = [&] { events.push_back("tick"); };
+  form.OnLinkExecute = [&](const std::string& command) {
+    events.push_back(command);
+    if (command == "first") form.MsgBox("first box");
+  };
+  auto reply = [&](std::string what) { return [&, what] { events.push_back("replied " + what); }; };
+  button.OnClick = [&] {
+    events.push_back("click");
+    form.AskYesNo("Save it first?");
+    events.push_back("click ends");
+  };
+  desktop.messages.whileOpen = [&](const testing::ShownMessage& shown) {
+    events.push_back("box " + shown.text);
+    if (shown.text == "Save it first?") {
+      form.LinkExecute("first", reply("first"));
+      EXPECT_FALSE(timer.Tick()) << "waits";
+      EXPECT_FALSE(timer.Tick()) << "and piles up into one tick";
+      form.LinkExecute("second", reply("second"));
+    } else {
+      form.LinkExecute("third", reply("third"));  // inside a box of a queued command
+    }
+  };
+  desktop.messages.Expect("Save it first?", Answer::kNo);
+  desktop.messages.Expect("first box");
+  EXPECT_TRUE(button.UserClick());
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "click", "box Save it first?", "click ends",
+                        "first", "box first box", "replied first",
+                        "tick", "second", "replied second", "third", "replied third"}));
+  EXPECT_FALSE(form.InEvent());
+}
+
+TEST_F(FormTest, WaitingTickOfATimerStoppedMeanwhileIsDropped) {
+  Timer timer(form, "tmrPoll");
+  timer.SetInterval(10);
+  timer.OnTimer = [&] { events.push_back("tick"); };
+  form.OnLinkExecute = [&](const std::string&) {
+    EXPECT_FALSE(timer.Tick());
+    timer.SetEnabled(false);
+  };
+  form.LinkExecute("sync start");
+  EXPECT_TRUE(events.empty());
+}
+
 TEST_F(FormTest, MenusRefuseWhenAnythingOnTheWayIsOff) {
   MenuItem& file = form.AddMenu("mnuFile", "&File");
   MenuItem& exit = file.AddItem("mnuExit", "E&xit");

@@ -298,6 +298,50 @@ TEST_F(LumoViewForm, SyncStartSavesPendingChanges) {
   EXPECT_EQ(form->List1.ListCount(), 3);
 }
 
+// Any program may send "sync finished": with no start before it nothing was saved, and
+// reading the file again would drop the edits without a word.
+TEST_F(LumoViewForm, SyncFinishedWithoutStartAsksBeforeDroppingEdits) {
+  const std::string original = MakeDatabase(ThreePrograms());
+  const auto path = box.InstallDefaultDatabase(original);
+  Start();
+  const std::string question = "A HotSync has finished, but the changes made here were never "
+                               "saved, so " + path.string() +
+                               " does not hold them.\n\nRead the file again and lose the changes?";
+  EXPECT_TRUE(form->Text1.UserType("edited"));
+  desktop.messages.Expect(question, forms::Answer::kNo);
+  form->LinkExecute("sync finished");
+  desktop.messages.Verify();
+  EXPECT_EQ(form->Caption(), "LumoView 2.0") << "no caption of a sync to restore";
+  EXPECT_TRUE(form->Enabled());
+  EXPECT_EQ(form->List1.List(0), "edited");
+  EXPECT_TRUE(form->bDbModified);
+
+  desktop.messages.Expect(question, forms::Answer::kYes);
+  form->LinkExecute("sync finished");
+  desktop.messages.Verify();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{kRec0, kRec2}));
+  EXPECT_FALSE(form->bDbModified);
+  form->LinkExecute("sync finished");  // nothing to lose: no question
+  EXPECT_EQ(ReadBytes(path), original);
+}
+
+TEST_F(LumoViewForm, RepeatedSyncStartChangesNothing) {
+  const auto path = box.InstallDefaultDatabase(MakeDatabase(ThreePrograms()));
+  Start();
+  EXPECT_TRUE(form->Text1.UserType("edited"));
+  form->LinkExecute("sync start");
+  const std::string saved = ReadBytes(path);
+  WriteBytes(path, MakeDatabase({{std::string("FROM PILOT\0", 11), 0x00000042u}}));
+  for (int i = 0; i < 300; ++i) form->LinkExecute("sync start");
+  EXPECT_EQ(form->Caption(), "LumoView 2.0 (syncing)");
+  EXPECT_FALSE(form->Enabled());
+  EXPECT_NE(ReadBytes(path), saved) << "saved once, at the first start only";
+  form->LinkExecute("sync finished");
+  EXPECT_EQ(form->Caption(), "LumoView 2.0");
+  EXPECT_TRUE(form->Enabled());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"FROM PILOT"}));
+}
+
 TEST_F(LumoViewForm, CharacterOutsideCodePageIsFlaggedAndSavedAsQuestionMark) {
   const auto path = box.InstallDefaultDatabase(MakeDatabase(ThreePrograms()));
   Start();

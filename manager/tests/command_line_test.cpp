@@ -85,8 +85,8 @@ TEST_F(ManagerTest, WindowWithoutADisplayExitsWithOneLine) {
   const Outcome run = RunTamsel("", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out,
-            "tamsel: no display ($DISPLAY and $WAYLAND_DISPLAY are unset): run 'xvfb-run "
-            "tamsel' for the window, or 'tamsel --list' for the list\n");
+            "tamsel: no display ($DISPLAY and $WAYLAND_DISPLAY are unset): run 'xvfb-run " TAMSEL_PATH
+            "' for the window, or '" TAMSEL_PATH " --list' for the list\n");
   EXPECT_FALSE(KeyExists("ApplicationBC")) << "the window never started";
 }
 

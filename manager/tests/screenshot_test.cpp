@@ -1,34 +1,36 @@
-// The window rendered offscreen with an entry loaded. The picture stays in the build
-// folder (tamsel_window.png) for a look.
+// The window as a new user first sees it: the demo set-up that the run command makes,
+// rendered offscreen into tamsel.png (and docs/, see SaveReadmeScreenshot).
 #include <QApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
-#include "forms/qt/view.h"
+#include "forms/qt/testing/screenshots.h"
 #include "manager/tests/manager_fixture.h"
+#include "tools/demo/demo_setup.h"
 
 namespace brindle::manager::testing {
 namespace {
 
-TEST_F(ManagerTest, ScreenshotOfTheWindowWithAnEntryLoaded) {
+TEST_F(ManagerTest, ScreenshotOfTheDemoSetUp) {
   static int argc = 1;
   static char name[] = "tamsel_screenshot_test";
   static char* argv[] = {name, nullptr};
   if (QApplication::instance() == nullptr) new QApplication(argc, argv);
 
-  PutOther("Application0", "Expense");
-  Put("Application0", "SyncDirection", std::int32_t{0});
-  PutBrindle("Application1", "LumoView");
-  PutEntry("Component0", {{"Conduit", std::string("datebook.dll")}});
-  form_ = std::make_unique<TestForm1>(desktop_.services);
-  form_->Load();
-  form_->ListMain.UserClickLine(1);
-
-  const std::string png = SCREENSHOT_PATH;
+  std::vector<std::string> report;
   std::string error;
-  ASSERT_TRUE(forms::qtview::SaveScreenshot(*form_, png, &error)) << error;
+  ASSERT_TRUE(demo::CreateDemoSetup((dir_ / "pilot").string(), &report, &error)) << error;
+  Start();  // any message at start fails the test: a new user would see it first
+  ASSERT_GT(form_->ListMain.ListCount(), 0);
+  EXPECT_EQ(form_->ListMain.ListIndex(), 0);
+
+  const std::string png =
+      forms::qtview::testing::SaveReadmeScreenshot(*form_, "tamsel.png", &error);
+  ASSERT_FALSE(png.empty()) << error;
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(png)));
   EXPECT_GE(image.width(), form_->ClientWidth());

@@ -1,0 +1,147 @@
+// LumoView's window through the real Qt widgets and message boxes, offscreen: program
+// text survives load, edit and save byte for byte (run under two code pages), a "sync
+// finished" that arrives while the failed save's box is open waits for it, and the
+// program without a display says how to go on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "forms/qt/form_window.h"
+#include "forms/qt/testing/message_box_script.h"
+#include "forms/qt/view.h"
+#include "forms/testing/scripted.h"
+#include "lumoview/form1.h"
+#include "lumoview/tests/fixture.h"
+#include "platform/codepage/codepage.h"
+
+namespace brindle::lumoview {
+namespace {
+
+using forms::qtview::FormWindow;
+using testing::MakeDatabase;
+using testing::ReadBytes;
+using testing::Sandbox;
+
+class LumoViewWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "lumoview_window_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  }
+
+  // Types text at the end of the program shown, as the user does.
+  static void TypeAtEnd(FormWindow& window, Form1& form, const QString& text) {
+    auto* edit = qobject_cast<QPlainTextEdit*>(window.WidgetFor(form.Text1));
+    ASSERT_NE(edit, nullptr);
+    edit->moveCursor(QTextCursor::End);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &key);
+  }
+
+  Sandbox box;
+};
+
+// Every byte 01 to FF with the code page's own rules: in Windows-1252 A0 is a no-break
+// space, in KOI8-R so is 9A; a CR of its own is dropped on saving, not made a line end.
+TEST_F(LumoViewWindow, ProgramTextSurvivesLoadEditAndSaveThroughTheWidget) {
+  std::string everyByte;
+  for (int b = 1; b <= 0xFF; ++b) everyByte += static_cast<char>(b);
+  std::string everyByteSaved = everyByte;
+  everyByteSaved.erase(everyByteSaved.find('\r'), 1);
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"every byte 01 to FF", everyByte, everyByteSaved},
+      {"lone CR, LF, CR LF", "A\rB\nC\r\nD", "AB\nC\nD"},
+      {"CR LF at the end", "10 PRINT\r\n", "10 PRINT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " in " + codepage::Name());
+    const auto path =
+        box.InstallDefaultDatabase(MakeDatabase({{c.body + std::string(1, '\0'), 0x00000042u}}));
+    forms::testing::TestDesktop desktop;
+    Form1 form(desktop.services);
+    form.Load();
+    FormWindow window(form);
+    window.show();
+    TypeAtEnd(window, form, QStringLiteral("Z"));
+    EXPECT_TRUE(form.bDbModified);
+    EXPECT_TRUE(form.UserClose());
+    EXPECT_EQ(ReadBytes(path),
+              MakeDatabase({{c.saved + "Z" + std::string(1, '\0'), 0x40000042u}}));
+  }
+}
+
+TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits) {
+  const std::string original = MakeDatabase(testing::ThreePrograms());
+  const auto path = box.InstallDefaultDatabase(original);
+  forms::qtview::QtDesktop desktop;
+  Form1 form(desktop.services());
+  form.replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&,
+                        std::string* error) {
+    *error = "no space left on device";
+    return false;
+  };
+  form.Load();
+  FormWindow window(form);
+  window.show();
+  TypeAtEnd(window, form, QStringLiteral("!"));
+  const std::string edited = form.aProgText[0];
+  ASSERT_EQ(edited, "10 PRINT \"HI\"\r\n20 GOTO 10!");
+
+  forms::qtview::testing::MessageBoxScript boxes;
+  boxes.Expect("The programs could not be saved: cannot write " + path.string() +
+                   ": no space left on device.\nThe file was left as it was.",
+               QMessageBox::Ok, [&](QMessageBox&) {
+                 // The HotSync ends while the user still reads the message.
+                 form.LinkExecute("sync finished");
+                 EXPECT_EQ(form.List1.List(0), edited) << "not read again inside the box";
+               });
+  boxes.Expect("The changes could not be saved before the HotSync, so " + path.string() +
+                   " does not hold them.\n\nRead the file again and lose the changes?",
+               QMessageBox::No);
+  form.LinkExecute("sync start");
+  boxes.Verify();
+  window.Flush();
+  EXPECT_EQ(form.Caption(), "LumoView 2.0");
+  EXPECT_EQ(window.windowTitle(), "LumoView 2.0");
+  EXPECT_TRUE(form.Enabled());
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_EQ(form.List1.List(0), edited);
+  EXPECT_TRUE(form.bDbModified);
+  EXPECT_EQ(ReadBytes(path), original);
+}
+
+TEST(LumoViewProgram, WithoutADisplaySaysHowToGoOnInOneLine) {
+  Sandbox box;
+  const std::string program = LUMOVIEW_PATH;
+  const std::string command =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[1024];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(out, "LumoView: no display ($DISPLAY and $WAYLAND_DISPLAY are unset): run 'xvfb-run " +
+                     program + "' for the window, or '" + program +
+                     " --list DB' to list a database's programs, or '" + program +
+                     " --extract DIR DB' to write them to files\n");
+}
+
+}  // namespace
+}  // namespace brindle::lumoview

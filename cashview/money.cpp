@@ -1,10 +1,11 @@
 #include "cashview/money.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "cashview/numbers.h"
 #include "common/byte_cursor.h"
-#include "common/conversions.h"
+#include "common/conversions.h"  // SwapUInt
 #include "common/pdb.h"
 
 namespace brindle::cashview {
@@ -31,17 +32,115 @@ float Amount(std::int32_t whole, std::int16_t hundredths) {
   return static_cast<float>(static_cast<double>(whole) + hundredths / 100.0);
 }
 
+char* Decimal(char* at, int n) { return std::to_chars(at, at + 12, n).ptr; }
+
 // The last two characters of the number's text, with a blank in front of numbers that
 // are not negative: 5 -> " 5", 1997 -> "97", -5 -> "-5".
-void AppendTwo(std::string& out, int n) {
-  const std::string text = (n >= 0 ? " " : "") + std::to_string(n);
-  out.append(text, text.size() - 2, 2);
+char* Two(char* at, int n) {
+  char text[16];
+  text[0] = ' ';
+  char* end = Decimal(text + 1, n);
+  const char* from = n >= 0 ? text : text + 1;
+  at[0] = end - from >= 2 ? end[-2] : ' ';
+  at[1] = end[-1];
+  return at + 2;
 }
 
-std::string Text(std::string_view field) {
-  std::string s(field);
-  AddCR(s);  // also cuts at the first zero byte
-  return s;
+// Handheld text to PC text, appended: cut at the first zero byte, CR before every LF.
+void AppendPcText(std::string& out, std::string_view field) {
+  field = field.substr(0, field.find('\0'));
+  std::size_t from = 0;
+  for (std::size_t lf = field.find('\n'); lf != std::string_view::npos; lf = field.find('\n', from)) {
+    out.append(field.substr(from, lf - from));
+    out += "\r\n";
+    from = lf + 1;
+  }
+  out.append(field.substr(from));
+}
+
+struct Span {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+};
+
+// Where a transaction's texts lie in the text store while it is being filled.
+struct TextSpans {
+  Span desc, notes, line;
+};
+
+Span AppendSpan(std::string& store, std::string_view field) {
+  const std::size_t begin = store.size();
+  AppendPcText(store, field);
+  return {begin, store.size() - begin};
+}
+
+void AppendLine(std::string& out, const Transaction& t, std::string_view desc, std::string_view decimal) {
+  // Built in one piece: date (5), blank, description (19), amount (10), blank, balance
+  // (12); wider fields move the rest right.
+  char date[32];
+  char* end = Decimal(date, t.nMonth);
+  *end++ = '/';
+  if (t.nDay >= 0 && t.nDay < 10) *end++ = ' ';
+  end = Decimal(end, t.nDay);
+  const auto size = static_cast<std::size_t>(end - date);
+  char head[5 + 1 + 2 * 19 + 32];
+  std::size_t n = 0;
+  if (size < 5) {
+    std::memset(head, ' ', 5 - size);
+    n = 5 - size;
+  }
+  std::memcpy(head + n, date, size);
+  n += size;
+  head[n++] = ' ';
+  std::memcpy(head + n, desc.data(), desc.size());
+  n += desc.size();
+  if (desc.size() < 19) {
+    std::memset(head + n, ' ', 19 - desc.size());
+    n += 19 - desc.size();
+  }
+  out.append(head, n);
+  AppendFixed2(out, t.fAmount, 10, decimal);
+  out += ' ';
+  AppendFixed2(out, t.fBalance, 12, decimal);
+}
+
+// Decodes one record body; its texts go to the end of store.
+Transaction Decode(std::string_view record, std::string& store, TextSpans* spans) {
+  // A record shorter than its fixed part reads the missing bytes as zero.
+  char padded[kFixedRecordSize];
+  if (record.size() < kFixedRecordSize) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, record.data(), record.size());
+    record = std::string_view(padded, kFixedRecordSize);
+  }
+  Transaction t;
+  t.bFlags = U8(record, 0);
+  std::int32_t check = 0;
+  std::memcpy(&check, record.data() + 1, sizeof check);
+  t.nCheckNo = SwapUInt(check);
+  t.fAmount = Amount(I32(record, 4), I16(record, 12));
+  t.fBalance = Amount(I32(record, 8), I16(record, 14));
+  t.nDay = I16(record, 22);
+  t.nMonth = I16(record, 24);
+  char text[40];
+  char* end = Decimal(text, I16(record, 20));
+  *end++ = ':';
+  end = Decimal(end, I16(record, 18));
+  *end++ = ':';
+  end = Decimal(end, I16(record, 16));
+  t.sTime.assign(text, end);
+  end = Two(text, t.nMonth);
+  *end++ = '/';
+  end = Two(end, t.nDay);
+  *end++ = '/';
+  end = Two(end, I16(record, 26));
+  t.sDate.assign(text, end);
+  t.bRepeat = U8(record, 30);
+  t.bReceipt = U8(record, 31);
+  t.bType = U8(record, 32);
+  spans->desc = AppendSpan(store, record.substr(36, 19));
+  spans->notes = AppendSpan(store, record.substr(55, record.size() - kFixedRecordSize));
+  return t;
 }
 
 MoneyReadResult Failed(MoneyError error, std::string context) {
@@ -92,56 +191,6 @@ std::string TrimNul(std::string_view field) {
   return std::string(field);
 }
 
-Transaction DecodeTransaction(std::string_view record) {
-  // A record shorter than its fixed part reads the missing bytes as zero.
-  std::string padded;
-  if (record.size() < kFixedRecordSize) {
-    padded.assign(record);
-    padded.resize(kFixedRecordSize, '\0');
-    record = padded;
-  }
-  Transaction t;
-  t.bFlags = U8(record, 0);
-  std::int32_t check = 0;
-  std::memcpy(&check, record.data() + 1, sizeof check);
-  t.nCheckNo = SwapUInt(check);
-  t.fAmount = Amount(I32(record, 4), I16(record, 12));
-  t.fBalance = Amount(I32(record, 8), I16(record, 14));
-  t.nDay = I16(record, 22);
-  t.nMonth = I16(record, 24);
-  t.sTime = std::to_string(I16(record, 20)) + ':' + std::to_string(I16(record, 18)) + ':' +
-            std::to_string(I16(record, 16));
-  AppendTwo(t.sDate, t.nMonth);
-  t.sDate += '/';
-  AppendTwo(t.sDate, t.nDay);
-  t.sDate += '/';
-  AppendTwo(t.sDate, I16(record, 26));
-  t.bRepeat = U8(record, 30);
-  t.bReceipt = U8(record, 31);
-  t.bType = U8(record, 32);
-  t.sDesc = Text(record.substr(36, 19));
-  t.sNotes = Text(record.substr(55, record.size() - kFixedRecordSize));
-  return t;
-}
-
-std::string ListLine(const Transaction& t, std::string_view decimal) {
-  std::string date = std::to_string(t.nMonth) + '/';
-  const std::string day = std::to_string(t.nDay);
-  if (day.size() < 2) date += ' ';
-  date += day;
-  std::string line;
-  line.reserve(64);
-  if (date.size() < 5) line.append(5 - date.size(), ' ');
-  line += date;
-  line += ' ';
-  line += t.sDesc;
-  if (t.sDesc.size() < 19) line.append(19 - t.sDesc.size(), ' ');
-  AppendFixed2(line, t.fAmount, 10, decimal);
-  line += ' ';
-  AppendFixed2(line, t.fBalance, 12, decimal);
-  return line;
-}
-
 MoneyReadResult ReadMoneyDatabase(std::string_view bytes, std::string_view decimal) {
   ByteCursor cursor(bytes);
   std::uint32_t appInfoOffset = 0;
@@ -178,16 +227,36 @@ MoneyReadResult ReadMoneyDatabase(std::string_view bytes, std::string_view decim
   MoneyReadResult result;
   MoneyDatabase& db = result.database;
   ReadNames(bytes.substr(flagsAt, kAppInfoNeeded), db);
+  // The texts of all transactions go to one store: the record bytes once more (a CR
+  // may come with each LF) and one list line each.
+  auto store = std::make_unique<std::string>();
+  store->reserve(2 * (bytes.size() - blockLimit) + (48 + 2 * 19) * entries.size());
+  std::vector<TextSpans> spans(entries.size());
   db.aTrans.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t start = entries[i].offset;
     const std::size_t end = i + 1 < entries.size() ? entries[i + 1].offset : bytes.size();
-    Transaction t = DecodeTransaction(bytes.substr(start, end - start));
+    Transaction t = Decode(bytes.substr(start, end - start), *store, &spans[i]);
     t.lOffset = entries[i].offset;
     t.bAttr = static_cast<std::uint8_t>(entries[i].attributes >> 24);
-    t.sLine = ListLine(t, decimal);
+    // At most 19 characters, each LF with its CR: a copy keeps the line's append from
+    // reading the store it grows.
+    char desc[2 * 19];
+    store->copy(desc, spans[i].desc.size, spans[i].desc.begin);
+    const std::size_t lineAt = store->size();
+    AppendLine(*store, t, std::string_view(desc, spans[i].desc.size), decimal);
+    spans[i].line = {lineAt, store->size() - lineAt};
     db.aTrans.push_back(std::move(t));
   }
+  // The store is complete: now the views can point into it.
+  const std::string_view texts = *store;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Transaction& t = db.aTrans[i];
+    t.sDesc = texts.substr(spans[i].desc.begin, spans[i].desc.size);
+    t.sNotes = texts.substr(spans[i].notes.begin, spans[i].notes.size);
+    t.sLine = texts.substr(spans[i].line.begin, spans[i].line.size);
+  }
+  db.texts = std::move(store);
   return result;
 }
 

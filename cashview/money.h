@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@ inline constexpr int kCategoryCount = 16;
 inline constexpr int kTypeCount = 20;
 inline constexpr std::size_t kFixedRecordSize = 56;  // fixed part and the notes' terminator
 
-// One money record, decoded.
+// One money record, decoded. The longer texts are views into the text store of the
+// MoneyDatabase that holds the transaction (a database of many small records then costs
+// a few allocations, not several each); a Transaction made by hand may point anywhere.
 struct Transaction {
   std::uint32_t lOffset = 0;  // record offset from the record list
   std::uint8_t bAttr = 0;     // attribute byte: category in the low 4 bits, 0x80 deleted
@@ -32,19 +35,28 @@ struct Transaction {
   std::uint8_t bRepeat = 0;
   std::uint8_t bReceipt = 0;  // bit 0: receipt
   std::uint8_t bType = 0;     // index into the type names
-  std::string sDesc;          // CR LF line ends
-  std::string sNotes;         // CR LF line ends
-  std::string sLine;          // the line of the transaction list
+  std::string_view sDesc;     // CR LF line ends
+  std::string_view sNotes;    // CR LF line ends
+  std::string_view sLine;     // the line of the transaction list
 
   int Category() const { return bAttr & 0x0F; }
   bool Deleted() const { return (bAttr & 0x80) != 0; }
   bool Cleared() const { return (bFlags & 1) != 0; }
 };
 
+// Move-only: moving keeps the transactions' views valid, a copy could not.
 struct MoneyDatabase {
+  MoneyDatabase() = default;
+  MoneyDatabase(MoneyDatabase&&) = default;
+  MoneyDatabase& operator=(MoneyDatabase&&) = default;
+  MoneyDatabase(const MoneyDatabase&) = delete;
+  MoneyDatabase& operator=(const MoneyDatabase&) = delete;
+
   std::array<std::string, kCategoryCount> asCatName;
   std::array<std::string, kTypeCount> asTypeName;
   std::vector<Transaction> aTrans;  // by record-list position
+  // What the transactions' texts point into; never changed once they do.
+  std::unique_ptr<const std::string> texts;
 
   // The type name of a transaction's type index; empty above the last type.
   const std::string& TypeName(std::uint8_t type) const;
@@ -78,12 +90,7 @@ struct MoneyReadResult {
 // read as zero. decimal is the decimal separator of the list lines' numbers.
 MoneyReadResult ReadMoneyDatabase(std::string_view bytes, std::string_view decimal = ".");
 
-// The pieces of decoding, for tests and tools.
-// One record body; the list line is left empty.
-Transaction DecodeTransaction(std::string_view record);
 // A name field with its trailing zero bytes removed.
 std::string TrimNul(std::string_view field);
-// The list line of a decoded transaction.
-std::string ListLine(const Transaction& t, std::string_view decimal = ".");
 
 }  // namespace brindle::cashview

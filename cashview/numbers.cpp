@@ -42,14 +42,23 @@ std::string GeneralNumber(float value, std::string_view decimal) {
 }
 
 void AppendFixed2(std::string& out, float value, std::size_t width, std::string_view decimal) {
-  const double v = value;
-  const double cents = std::round(std::fabs(v) * 100.0);
-  const bool negative = v < 0 && cents > 0;
-  const auto whole = static_cast<std::uint64_t>(cents / 100.0);
-  const auto fraction = static_cast<unsigned>(cents - static_cast<double>(whole) * 100.0);
-  char text[48];
+  const double cents = std::round(std::fabs(static_cast<double>(value)) * 100.0);
+  if (!(cents < 1e18)) {
+    // Far beyond any amount of a record (and infinities): the slow, general way.
+    char wide[400];
+    const auto end = std::to_chars(wide, wide + sizeof wide, static_cast<double>(value),
+                                   std::chars_format::fixed, 2).ptr;
+    std::string text(wide, end);
+    if (const auto point = text.find('.'); point != std::string::npos) text.replace(point, 1, decimal);
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out += text;
+    return;
+  }
+  const auto whole = static_cast<std::uint64_t>(cents) / 100;
+  const auto fraction = static_cast<unsigned>(static_cast<std::uint64_t>(cents) % 100);
+  char text[32];
   std::size_t n = 0;
-  if (negative) text[n++] = '-';
+  if (value < 0 && cents > 0) text[n++] = '-';
   n = static_cast<std::size_t>(std::to_chars(text + n, text + sizeof text, whole).ptr - text);
   const std::size_t size = n + decimal.size() + 2;
   if (size < width) out.append(width - size, ' ');

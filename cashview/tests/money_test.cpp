@@ -12,7 +12,12 @@ using testing::MakeDatabase;
 using testing::SampleDatabase;
 using testing::SampleRecords;
 
-Transaction Decode(const MoneyRecordSpec& spec) { return DecodeTransaction(MoneyRecordBytes(spec)); }
+// One record, decoded as the reader decodes it; the database holds its texts.
+MoneyDatabase DecodeOne(const MoneyRecordSpec& spec, std::string_view decimal = ".") {
+  MoneyReadResult read = ReadMoneyDatabase(MakeDatabase({spec}), decimal);
+  EXPECT_TRUE(read.Complete()) << read.Describe();
+  return std::move(read.database);
+}
 
 TEST(MoneyNumbers, GeneralAndFixedTexts) {
   struct Case {
@@ -59,7 +64,8 @@ TEST(MoneyDecoding, RecordFields) {
       {"negative date parts", {.day = -5, .month = -12, .year = -1}, 0, "12/-5/-1", "0:0:0"},
   };
   for (const Case& c : cases) {
-    const Transaction t = Decode(c.spec);
+    const MoneyDatabase db = DecodeOne(c.spec);
+    const Transaction& t = db.aTrans.at(0);
     EXPECT_EQ(t.fAmount, c.amount) << c.name;
     EXPECT_EQ(t.sDate, c.date) << c.name;
     EXPECT_EQ(t.sTime, c.time) << c.name;
@@ -67,8 +73,9 @@ TEST(MoneyDecoding, RecordFields) {
 }
 
 TEST(MoneyDecoding, TextsFlagsAndCodes) {
-  const Transaction t = Decode({.flags = 0x81, .checkNo = 0xFFFFFE, .repeat = 4, .receipt = 3,
+  const MoneyDatabase db = DecodeOne({.flags = 0x81, .checkNo = 0xFFFFFE, .repeat = 4, .receipt = 3,
                                 .type = 19, .desc = "a\nb", .notes = "one\ntwo\r\nthree"});
+  const Transaction& t = db.aTrans.at(0);
   EXPECT_EQ(t.bFlags, 0x81);
   EXPECT_TRUE(t.Cleared());
   EXPECT_EQ(t.nCheckNo, 16777214);
@@ -79,10 +86,14 @@ TEST(MoneyDecoding, TextsFlagsAndCodes) {
   EXPECT_EQ(t.sNotes, "one\r\ntwo\r\r\nthree");
 
   // A description of 19 bytes has no terminator and is kept whole.
-  EXPECT_EQ(Decode({.desc = "ABCDEFGHIJKLMNOPQRS"}).sDesc, "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(DecodeOne({.desc = "ABCDEFGHIJKLMNOPQRS"}).aTrans.at(0).sDesc, "ABCDEFGHIJKLMNOPQRS");
   // Shorter than the fixed part: the missing bytes are zero.
-  const std::string bytes = MoneyRecordBytes({.flags = 1, .checkNo = 7, .desc = "Short"});
-  const Transaction cut = DecodeTransaction(std::string_view(bytes).substr(0, 38));
+  const MoneyRecordSpec shortOne{.flags = 1, .checkNo = 7, .desc = "Short"};
+  const std::string bytes = MakeDatabase({shortOne});
+  const MoneyReadResult read =
+      ReadMoneyDatabase(std::string_view(bytes).substr(0, bytes.size() - MoneyRecordBytes(shortOne).size() + 38));
+  ASSERT_TRUE(read.Complete()) << read.Describe();
+  const Transaction& cut = read.database.aTrans.at(0);
   EXPECT_EQ(cut.nCheckNo, 7);
   EXPECT_EQ(cut.sDesc, "Sh");
   EXPECT_EQ(cut.sNotes, "");
@@ -103,9 +114,9 @@ TEST(MoneyDecoding, ListLines) {
   EXPECT_EQ(t[1].Category(), 1);
 
   // A description that gained CRs moves the columns right.
-  const Transaction wide = Decode({.desc = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"});
-  EXPECT_EQ(ListLine(wide), " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj      0.00         0.00");
-  EXPECT_EQ(ListLine(Decode({.whole = 3, .hundredths = 5}), ","), " 1/ 1                          3,05         0,00");
+  const MoneyDatabase wide = DecodeOne({.desc = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"});
+  EXPECT_EQ(wide.aTrans.at(0).sLine, " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj      0.00         0.00");
+  EXPECT_EQ(DecodeOne({.whole = 3, .hundredths = 5}, ",").aTrans.at(0).sLine, " 1/ 1                          3,05         0,00");
 }
 
 TEST(MoneyDecoding, ApplicationInfoNames) {

@@ -49,7 +49,8 @@ struct Fixture {
       r.type = static_cast<std::uint8_t>(i % 5);
       r.desc = std::string("Transaction ") + std::to_string(i % 1000);
       const std::size_t notes = (seed >> 16) % 80;
-      for (std::size_t j = 0; j < notes; ++j) r.notes += j % 25 == 24 ? '\n' : static_cast<char>('a' + j % 26);
+      for (std::size_t j = 0; j < notes; ++j)
+        r.notes += j % 25 == 24 ? '\n' : static_cast<char>('a' + j % 26);
       records.push_back(std::move(r));
     }
     bytes = BuildMoneyDatabase(accounts, types, records);
@@ -84,7 +85,9 @@ void BM_PlainReadAndWalk(benchmark::State& state) {
     std::uint64_t sum = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned char* e = p + 78 + 8 * i;
-      sum += (std::uint32_t{e[0]} << 24 | std::uint32_t{e[1]} << 16 | std::uint32_t{e[2]} << 8 | e[3]) + e[4];
+      sum += (std::uint32_t{e[0]} << 24 | std::uint32_t{e[1]} << 16 | std::uint32_t{e[2]} << 8 |
+              e[3]) +
+             e[4];
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -97,7 +100,8 @@ void BM_MoneyLoad(benchmark::State& state) {
     std::string bytes;
     files::ReadFile(d.database, &bytes);
     const MoneyReadResult read = ReadMoneyDatabase(bytes);
-    if (!read.Complete() || read.database.aTrans.size() != 32767) state.SkipWithError("did not load");
+    if (!read.Complete() || read.database.aTrans.size() != 32767)
+      state.SkipWithError("did not load");
     benchmark::DoNotOptimize(read.database.aTrans.data());
   }
 }

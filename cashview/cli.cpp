@@ -73,7 +73,8 @@ bool Parse(const std::vector<std::string>& args, Request* request, std::ostream&
 int Account(const MoneyDatabase& db, const Request& request, std::ostream& err) {
   if (!request.account) return db.ShownAccount(0);
   const std::string& wanted = *request.account;
-  if (!wanted.empty() && wanted.size() <= 2 && wanted.find_first_not_of("0123456789") == std::string::npos) {
+  if (!wanted.empty() && wanted.size() <= 2 &&
+      wanted.find_first_not_of("0123456789") == std::string::npos) {
     const int number = std::stoi(wanted);
     if (number < kCategoryCount) return number;
   }
@@ -104,22 +105,25 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   if (account < 0) return 1;
   std::vector<int> listed;
   for (std::size_t i = 0; i < db.aTrans.size(); ++i) {
-    if (db.aTrans[i].Category() == account && !db.aTrans[i].Deleted()) listed.push_back(static_cast<int>(i));
+    if (db.aTrans[i].Category() == account && !db.aTrans[i].Deleted())
+      listed.push_back(static_cast<int>(i));
   }
   if (request.mode == "--list") {
-    for (int i : listed) out << codepage::ToUtf8(db.aTrans[static_cast<std::size_t>(i)].sLine) << '\n';
+    for (int i : listed)
+      out << codepage::ToUtf8(db.aTrans[static_cast<std::size_t>(i)].sLine) << '\n';
     out.flush();
     return out ? 0 : Fail(err, "cannot write the list");
   }
-  const std::string exported = request.mode == "--export-qif" ? QifBytes(db, listed, decimal)
-                                                              : CsvBytes(db, account, listed, decimal);
+  const std::string exported = request.mode == "--export-qif"
+                                   ? QifBytes(db, listed, decimal)
+                                   : CsvBytes(db, account, listed, decimal);
   if (request.file == "-") {
     out.write(exported.data(), static_cast<std::streamsize>(exported.size()));
     out.flush();
     return out ? 0 : Fail(err, "cannot write the export");
   }
-  if (!files::ReplaceFile(request.file, [&exported](files::Sink& sink) { return sink.Write(exported); },
-                          &error)) {
+  if (!files::ReplaceFile(
+          request.file, [&exported](files::Sink& sink) { return sink.Write(exported); }, &error)) {
     return Fail(err, error);
   }
   return 0;
@@ -141,7 +145,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     return 0;
   }
-  if (mode != "--accounts" && mode != "--list" && mode != "--export-qif" && mode != "--export-csv") {
+  if (mode != "--accounts" && mode != "--list" && mode != "--export-qif" &&
+      mode != "--export-csv") {
     return Usage(err, "unknown option '" + mode + "'");
   }
   Request request;

@@ -60,9 +60,10 @@ Form1::Form1(forms::Services& services, std::string picture)
 
 void Form1::Layout() {
   Frame4.Move(0, 0, 361, 353);
-  for (forms::Control* c : {static_cast<forms::Control*>(&Label1), static_cast<forms::Control*>(&Label9),
-                            static_cast<forms::Control*>(&Label10), static_cast<forms::Control*>(&Label11),
-                            static_cast<forms::Control*>(&ListMain)}) {
+  for (forms::Control* c :
+       {static_cast<forms::Control*>(&Label1), static_cast<forms::Control*>(&Label9),
+        static_cast<forms::Control*>(&Label10), static_cast<forms::Control*>(&Label11),
+        static_cast<forms::Control*>(&ListMain)}) {
     c->SetContainer(&Frame4);
   }
   Label1.SetCaption(std::string(kDateHeading));
@@ -215,9 +216,14 @@ void Form1::Timer1_Timer() {
         Frame2.SetBackColor(kPromptColor);
       }
       break;
-    case 2: Frame2.SetBackColor(kButtonFace); break;
-    case 3: Frame2.SetCaption(std::string(kSelectUserPrompt)); break;
-    default: break;
+    case 2:
+      Frame2.SetBackColor(kButtonFace);
+      break;
+    case 3:
+      Frame2.SetCaption(std::string(kSelectUserPrompt));
+      break;
+    default:
+      break;
   }
 }
 

@@ -80,8 +80,7 @@ class Form1 : public forms::Form {
   std::string FindDatabaseFile(const std::string& userDir);
 
   // How an export reaches the disk; files::ReplaceFile unless a test puts in another.
-  std::function<bool(const std::string&, const std::function<bool(files::Sink&)>&,
-                     std::string*)>
+  std::function<bool(const std::string&, const std::function<bool(files::Sink&)>&, std::string*)>
       replaceFile = files::ReplaceFile;
 
   // The conversions and registry access of the shared code, as procedures of the form.

@@ -32,7 +32,8 @@ void Form1::Export(bool qif) {
   const std::string bytes =
       qif ? QifBytes(tDb, indices, sDecimal) : CsvBytes(tDb, nCurCat, indices, sDecimal);
   std::string error;
-  if (!replaceFile(target, [&bytes](files::Sink& sink) { return sink.Write(bytes); }, &error)) {
+  if (!replaceFile(
+          target, [&bytes](files::Sink& sink) { return sink.Write(bytes); }, &error)) {
     MsgBox(ExportFailed(target, error));
   }
 }

@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   forms::qtview::QtDesktop desktop;
-  cashview::Form1 form(desktop.services(),
-                       files::JoinPath(files::ProgramDirectory(), std::string(cashview::kPictureFile)));
+  cashview::Form1 form(desktop.services(), files::JoinPath(files::ProgramDirectory(),
+                                                           std::string(cashview::kPictureFile)));
   std::vector<std::unique_ptr<notify::Server>> servers;
   for (std::string_view service : cashview::kServiceNames) {
     std::string warning;

@@ -24,7 +24,8 @@ std::int16_t I16(std::string_view r, std::size_t at) {
   return static_cast<std::int16_t>((U8(r, at) << 8) | U8(r, at + 1));
 }
 std::int32_t I32(std::string_view r, std::size_t at) {
-  return static_cast<std::int32_t>((std::uint32_t{U8(r, at)} << 24) | (std::uint32_t{U8(r, at + 1)} << 16) |
+  return static_cast<std::int32_t>((std::uint32_t{U8(r, at)} << 24) |
+                                   (std::uint32_t{U8(r, at + 1)} << 16) |
                                    (std::uint32_t{U8(r, at + 2)} << 8) | U8(r, at + 3));
 }
 
@@ -50,7 +51,8 @@ char* Two(char* at, int n) {
 void AppendPcText(std::string& out, std::string_view field) {
   field = field.substr(0, field.find('\0'));
   std::size_t from = 0;
-  for (std::size_t lf = field.find('\n'); lf != std::string_view::npos; lf = field.find('\n', from)) {
+  for (std::size_t lf = field.find('\n'); lf != std::string_view::npos;
+       lf = field.find('\n', from)) {
     out.append(field.substr(from, lf - from));
     out += "\r\n";
     from = lf + 1;
@@ -74,7 +76,8 @@ Span AppendSpan(std::string& store, std::string_view field) {
   return {begin, store.size() - begin};
 }
 
-void AppendLine(std::string& out, const Transaction& t, std::string_view desc, std::string_view decimal) {
+void AppendLine(std::string& out, const Transaction& t, std::string_view desc,
+                std::string_view decimal) {
   // Built in one piece: date (5), blank, description (19), amount (10), blank, balance
   // (12); wider fields move the rest right.
   char date[32];
@@ -176,12 +179,17 @@ int MoneyDatabase::ShownAccount(int current) const {
 
 std::string MoneyReadResult::Describe() const {
   switch (error) {
-    case MoneyError::kNone: return "no error";
+    case MoneyError::kNone:
+      return "no error";
     case MoneyError::kTruncatedHeader:
-    case MoneyError::kTruncatedList: return context + " is cut short";
-    case MoneyError::kTruncatedAppInfo: return context + " is cut short or lies outside the file";
-    case MoneyError::kOffsetPastEnd: return context + " starts past the end of the file";
-    case MoneyError::kDescendingOffsets: return context + " starts before the record in front of it";
+    case MoneyError::kTruncatedList:
+      return context + " is cut short";
+    case MoneyError::kTruncatedAppInfo:
+      return context + " is cut short or lies outside the file";
+    case MoneyError::kOffsetPastEnd:
+      return context + " starts past the end of the file";
+    case MoneyError::kDescendingOffsets:
+      return context + " starts before the record in front of it";
   }
   return context + ": unknown error";
 }

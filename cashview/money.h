@@ -70,9 +70,9 @@ enum class MoneyError {
   kNone,
   kTruncatedHeader,
   kTruncatedList,
-  kTruncatedAppInfo,  // the application-info block is cut short or lies outside the file
-  kOffsetPastEnd,     // a record starts past the end of the file
-  kDescendingOffsets, // a record starts before the one in front of it
+  kTruncatedAppInfo,   // the application-info block is cut short or lies outside the file
+  kOffsetPastEnd,      // a record starts past the end of the file
+  kDescendingOffsets,  // a record starts before the one in front of it
 };
 
 struct MoneyReadResult {

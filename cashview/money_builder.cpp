@@ -60,8 +60,8 @@ std::string BuildMoneyDatabase(const std::array<std::string, kCategoryCount>& ca
 
   std::string out;
   PutField(out, "CashDB", 32);
-  Put32(out, 0x00000001);  // attributes, version
-  for (int i = 0; i < 4; ++i) Put32(out, 0xB5A3C1D0);  // dates, modification number
+  Put32(out, 0x00000001);                               // attributes, version
+  for (int i = 0; i < 4; ++i) Put32(out, 0xB5A3C1D0);   // dates, modification number
   Put32(out, static_cast<std::uint32_t>(listEnd + 2));  // application info
   Put32(out, 0);
   Put32(out, 0x44415441);  // DATA

@@ -14,7 +14,8 @@ std::string GeneralNumber(float value, std::string_view decimal) {
   if (v == 0 || !std::isfinite(v)) return "0";
   // Seven significant digits in scientific form: d.dddddde+X.
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 6).ptr;
+  const auto end =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 6).ptr;
   const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
   const std::size_t e = sci.find('e');
   std::string digits;
@@ -47,9 +48,11 @@ void AppendFixed2(std::string& out, float value, std::size_t width, std::string_
     // Far beyond any amount of a record (and infinities): the slow, general way.
     char wide[400];
     const auto end = std::to_chars(wide, wide + sizeof wide, static_cast<double>(value),
-                                   std::chars_format::fixed, 2).ptr;
+                                   std::chars_format::fixed, 2)
+                         .ptr;
     std::string text(wide, end);
-    if (const auto point = text.find('.'); point != std::string::npos) text.replace(point, 1, decimal);
+    if (const auto point = text.find('.'); point != std::string::npos)
+      text.replace(point, 1, decimal);
     if (text.size() < width) out.append(width - text.size(), ' ');
     out += text;
     return;

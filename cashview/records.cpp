@@ -107,7 +107,8 @@ void Form1::ListMain_Click() {
   Check1.SetValue(t.bFlags & 1);
   Check4.SetValue(t.bReceipt & 1);
   Combo3.SetText(codepage::ToUtf8(tDb.TypeName(t.bType)));
-  TextRepeat.SetText(t.bRepeat < kRepeatDetail.size() ? std::string(kRepeatDetail[t.bRepeat]) : std::string());
+  TextRepeat.SetText(t.bRepeat < kRepeatDetail.size() ? std::string(kRepeatDetail[t.bRepeat])
+                                                      : std::string());
   Frame1.SetVisible(true);
 }
 

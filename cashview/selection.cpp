@@ -23,7 +23,8 @@ bool ReadText(HKEY hKey, std::string_view name, std::string* out) {
 HKEY OpenKey(const std::string& subKey) {
   const std::string path = std::string(layout::kRoot) + "\\" + subKey;
   HKEY hKey = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, layout::kKeyAccess, &hKey) != ERROR_SUCCESS) {
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, layout::kKeyAccess, &hKey) !=
+      ERROR_SUCCESS) {
     return nullptr;
   }
   return hKey;
@@ -42,7 +43,8 @@ void Form1::FillUserSelectionBox() {
   // A missing or damaged user list leaves the selector with the users read whole; the
   // user can still browse for a database.
   std::string bytes;
-  if (!files::ReadFile(files::ResolvePath(files::JoinPath(sPilotDir, std::string(kUsersFile))), &bytes)) {
+  if (!files::ReadFile(files::ResolvePath(files::JoinPath(sPilotDir, std::string(kUsersFile))),
+                       &bytes)) {
     return;
   }
   const UsersReadResult read = ReadUsers(bytes);
@@ -64,13 +66,14 @@ std::string Form1::FindDatabaseFile(const std::string& userDir) {
     std::string file;
     // A Creator stored as text never matches; an entry without Directory or File0 is
     // passed over.
-    const bool found = QueryValueEx(hKey, std::string(layout::kCreator), creator) == 0 &&
-                       std::holds_alternative<std::int32_t>(creator) &&
-                       static_cast<std::uint32_t>(std::get<std::int32_t>(creator)) == kMoneyCreator &&
-                       ReadText(hKey, layout::kDirectory, &directory) &&
-                       ReadText(hKey, layout::kFile0, &file);
+    const bool found =
+        QueryValueEx(hKey, std::string(layout::kCreator), creator) == 0 &&
+        std::holds_alternative<std::int32_t>(creator) &&
+        static_cast<std::uint32_t>(std::get<std::int32_t>(creator)) == kMoneyCreator &&
+        ReadText(hKey, layout::kDirectory, &directory) && ReadText(hKey, layout::kFile0, &file);
     RegCloseKey(hKey);
-    if (found) return files::ResolvePath(files::JoinPath(files::JoinPath(userPath, directory), file));
+    if (found)
+      return files::ResolvePath(files::JoinPath(files::JoinPath(userPath, directory), file));
   }
   return files::ResolvePath(files::JoinPath(userPath, std::string(kBackupDatabase)));
 }

@@ -51,7 +51,8 @@ inline constexpr std::string_view kOpenFilter =
 inline constexpr std::string_view kOpenTitle = "Select the CashDB.PDB file to view";
 inline constexpr std::int32_t kOpenFlags = 0x1801;
 inline constexpr std::string_view kQifFilter = "Quicken (*.qif)|*.qif| All Files (*.*)|*.*";
-inline constexpr std::string_view kCsvFilter = "Comma Sep. Files (*.csv)|*.csv| All Files (*.*)|*.*";
+inline constexpr std::string_view kCsvFilter =
+    "Comma Sep. Files (*.csv)|*.csv| All Files (*.*)|*.*";
 inline constexpr std::string_view kSaveTitle = "Select an output file name";
 inline constexpr std::int32_t kSaveFlags = 0x2006;
 

@@ -1,14 +1,15 @@
+#include "cashview/users.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "cashview/users.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brindle::cashview;
-  const UsersReadResult read = ReadUsers(std::string_view(reinterpret_cast<const char*>(data), size));
+  const UsersReadResult read =
+      ReadUsers(std::string_view(reinterpret_cast<const char*>(data), size));
   if (size == 0) {
     if (read.complete || !read.users.empty()) std::abort();
     return 0;

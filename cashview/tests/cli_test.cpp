@@ -1,8 +1,9 @@
+#include "cashview/cli.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "cashview/cli.h"
 #include "cashview/form1.h"
 #include "cashview/tests/fixture.h"
 #include "forms/testing/scripted.h"
@@ -42,7 +43,9 @@ TEST_F(CashViewCli, AccountsAndLists) {
     std::string out;
   } cases[] = {
       {{"--accounts", db}, 0, "0\tChecking\n1\tSavings\n3\tCash \n"},
-      {{"--list", "--account", "Savings", db}, 0, "12/25 Interest               100.00      1100.00\n"},
+      {{"--list", "--account", "Savings", db},
+       0,
+       "12/25 Interest               100.00      1100.00\n"},
       {{"--list", "--account", "1", db}, 0, "12/25 Interest               100.00      1100.00\n"},
       {{"--list", "--account", "3", db}, 0, ""},
       {{"--list", "--account", "15", db}, 0, ""},
@@ -94,8 +97,10 @@ TEST_F(CashViewCli, FailuresAndUsage) {
       {{"--list"}, 2, "CashView: wrong number of arguments for --list\n"},
       {{"--export-qif", db}, 2, "CashView: wrong number of arguments for --export-qif\n"},
       {{"--list", "--account", db}, 2, "CashView: wrong number of arguments for --list\n"},
-      {{"--list", (box.Dir() / "damaged.pdb").string()}, 1,
-       "CashView: " + (box.Dir() / "damaged.pdb").string() + " cannot be read: the record list is cut short\n"},
+      {{"--list", (box.Dir() / "damaged.pdb").string()},
+       1,
+       "CashView: " + (box.Dir() / "damaged.pdb").string() +
+           " cannot be read: the record list is cut short\n"},
       {{"--export-csv", (box.Dir() / "no" / "such" / "dir.csv").string(), db}, 1, "CashView: "},
       {{"--version"}, 0, ""},
   };

@@ -43,13 +43,14 @@ TEST(CsvExport, QuotedFieldsAndMultiLineNotes) {
       "\"PilotCash\"\r\n\"Export of account: Checking\"\r\n"
       "\"Date\",\"Time\",\"Check#\",\"Description\",\"Amount\",\"Cleared\",\"Type\",\"Recurring\","
       "\"Notes\"\r\n";
-  EXPECT_EQ(CsvBytes(db, 0, {0, 3, 4}),
-            head +
-                "\"1/ 5/97\",\"9:5:0\",\"101\",\"Groceries\",\"-12.5\",\"Yes\",\"Food\",\"Every Month\","
-                "\"Weekly\r\nshopping\"\r\n"
-                "\"1/ 6/97\",\"0:0:0\",\"0\",\"Say \"\"hi\"\", Bob\",\"100\",\"No\",\"\",\"No\",\"\"\r\n"
-                "\"1/ 7/97\",\"0:0:0\",\"70000\",\"ABCDEFGHIJKLMNOPQRS\",\"1234568\",\"No\",\"\",\"\","
-                "\"a\r\nb\r\n\r\nc\"\r\n");
+  EXPECT_EQ(
+      CsvBytes(db, 0, {0, 3, 4}),
+      head +
+          "\"1/ 5/97\",\"9:5:0\",\"101\",\"Groceries\",\"-12.5\",\"Yes\",\"Food\",\"Every Month\","
+          "\"Weekly\r\nshopping\"\r\n"
+          "\"1/ 6/97\",\"0:0:0\",\"0\",\"Say \"\"hi\"\", Bob\",\"100\",\"No\",\"\",\"No\",\"\"\r\n"
+          "\"1/ 7/97\",\"0:0:0\",\"70000\",\"ABCDEFGHIJKLMNOPQRS\",\"1234568\",\"No\",\"\",\"\","
+          "\"a\r\nb\r\n\r\nc\"\r\n");
   EXPECT_EQ(CsvBytes(db, 0, {}), head);
   // The account's name loses its blanks; type 0 writes type name 0.
   MoneyDatabase named = Sample();

@@ -108,7 +108,8 @@ Sandbox::Sandbox() {
   setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
   hive::Reset();
   EXPECT_EQ(hive::Open(), "");
-  SetValues(std::string(layout::kCoreKey), {{std::string(layout::kPath), RegValue(PilotDir().string())}});
+  SetValues(std::string(layout::kCoreKey),
+            {{std::string(layout::kPath), RegValue(PilotDir().string())}});
 }
 
 Sandbox::~Sandbox() {

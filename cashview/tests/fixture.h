@@ -44,7 +44,8 @@ class Sandbox {
   const std::filesystem::path& Dir() const { return dir_; }
   std::filesystem::path PilotDir() const { return dir_ / "pilot"; }
   // Stores values in Software\Palm Computing\Pilot Desktop\<key>.
-  void SetValues(const std::string& key, const std::vector<std::pair<std::string, RegValue>>& values);
+  void SetValues(const std::string& key,
+                 const std::vector<std::pair<std::string, RegValue>>& values);
   // The money conduit's entry Application<n> with Creator Coin, Directory and File0.
   void SetMoneyEntry(int n, const std::string& directory = "PCash",
                      const std::string& file = "pcash.pdb");

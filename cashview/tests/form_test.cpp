@@ -16,8 +16,8 @@ namespace {
 
 using forms::testing::TestDesktop;
 using testing::ReadBytes;
-using testing::Sandbox;
 using testing::SampleDatabase;
+using testing::Sandbox;
 using testing::WriteBytes;
 
 // Passes the first `limit` bytes on to the real file and fails after that, as a full
@@ -114,7 +114,8 @@ TEST_F(CashViewForm, FindDatabaseFile) {
   box.SetMoneyEntry(0);
   WriteBytes(box.PilotDir() / "USER1" / "pcash" / "PCash.PDB", "x");
   Start();
-  EXPECT_EQ(form->FindDatabaseFile("user1"), (box.PilotDir() / "USER1" / "pcash" / "PCash.PDB").string());
+  EXPECT_EQ(form->FindDatabaseFile("user1"),
+            (box.PilotDir() / "USER1" / "pcash" / "PCash.PDB").string());
   struct Case {
     const char* name;
     std::function<void(Sandbox&)> setUp;
@@ -129,25 +130,33 @@ TEST_F(CashViewForm, FindDatabaseFile) {
                                       {"File0", RegValue(std::string("pcash.pdb"))}});
        },
        "backup/cashdb.pdb"},
-      {"another creator", [](Sandbox& b) {
+      {"another creator",
+       [](Sandbox& b) {
          b.SetMoneyEntry(0);
          b.SetValues("Application0", {{"Creator", RegValue(std::int32_t{0x436F696F})}});
-       }, "backup/cashdb.pdb"},
+       },
+       "backup/cashdb.pdb"},
       {"entry 11 is not searched", [](Sandbox& b) { b.SetMoneyEntry(11); }, "backup/cashdb.pdb"},
       {"entry 10 is", [](Sandbox& b) { b.SetMoneyEntry(10, "Ten", "ten.pdb"); }, "Ten/ten.pdb"},
-      {"first match wins", [](Sandbox& b) {
+      {"first match wins",
+       [](Sandbox& b) {
          b.SetMoneyEntry(2, "First", "a.pdb");
          b.SetMoneyEntry(5, "Second", "b.pdb");
-       }, "First/a.pdb"},
-      {"entry without File0 is passed over", [](Sandbox& b) {
+       },
+       "First/a.pdb"},
+      {"entry without File0 is passed over",
+       [](Sandbox& b) {
          b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
                                       {"Directory", RegValue(std::string("Half"))}});
          b.SetMoneyEntry(3, "Whole", "w.pdb");
-       }, "Whole/w.pdb"},
-      {"entry without Directory, nothing else", [](Sandbox& b) {
+       },
+       "Whole/w.pdb"},
+      {"entry without Directory, nothing else",
+       [](Sandbox& b) {
          b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
                                       {"File0", RegValue(std::string("x.pdb"))}});
-       }, "backup/cashdb.pdb"},
+       },
+       "backup/cashdb.pdb"},
   };
   for (const Case& c : cases) {
     Sandbox fresh;
@@ -155,7 +164,8 @@ TEST_F(CashViewForm, FindDatabaseFile) {
     TestDesktop local;
     Form1 f(local.services);
     f.Load();
-    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / c.expected).string()) << c.name;
+    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / c.expected).string())
+        << c.name;
   }
 }
 
@@ -165,7 +175,8 @@ TEST_F(CashViewForm, OneUserIsChosenAtTheFirstTick) {
   EXPECT_TRUE(form->Timer1.Tick());
   EXPECT_EQ(form->ComboUsers.ListIndex(), 0);
   EXPECT_TRUE(form->ListMain.Enabled());
-  EXPECT_EQ(Items(form->ComboCat), (std::vector<std::string>{"Checking=0", "Savings=1", "Cash =3"}));
+  EXPECT_EQ(Items(form->ComboCat),
+            (std::vector<std::string>{"Checking=0", "Savings=1", "Cash =3"}));
   EXPECT_EQ(form->ComboCat.Text(), "Checking");
   EXPECT_EQ(Lines().size(), 3u);  // record 2 is deleted
   EXPECT_EQ(Lines()[0], kLine0);
@@ -205,7 +216,9 @@ TEST_F(CashViewForm, SeveralUsersArePrompted) {
     struct Tick {
       std::int32_t color;
       const char* caption;
-    } ticks[] = {{0xFFCCCC, "User"}, {-1, "User"}, {-1, "Please select a user from this list"},
+    } ticks[] = {{0xFFCCCC, "User"},
+                 {-1, "User"},
+                 {-1, "Please select a user from this list"},
                  {-1, "Please select a user from this list"}};
     for (const Tick& t : ticks) {
       form->Timer1.Tick();
@@ -223,7 +236,8 @@ TEST_F(CashViewForm, AccountsAndTransactions) {
   ASSERT_TRUE(form->ComboUsers.UserChoose(0));
   ASSERT_TRUE(form->ComboCat.UserChoose(1));
   EXPECT_EQ(form->nCurCat, 1);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"12/25 Interest               100.00      1100.00"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"12/25 Interest               100.00      1100.00"}));
   EXPECT_EQ(form->TextDesc.Text(), "Groceries");  // the detail keeps what it shows
   ASSERT_TRUE(form->ComboCat.UserChoose(2));      // Cash: no transactions
   EXPECT_EQ(form->ListMain.ListCount(), 0);
@@ -254,7 +268,10 @@ TEST_F(CashViewForm, CurrentAccountAcrossLoads) {
     std::vector<std::string> items;
   } cases[] = {
       {other, 3, {"Wallet=3", "Card=5"}},
-      {BuildMoneyDatabase({"", "", "", "", "", "Card"}, {}, {{.attributes = 5, .desc = "Card pay"}}), 5, {"Card=5"}},
+      {BuildMoneyDatabase({"", "", "", "", "", "Card"}, {},
+                          {{.attributes = 5, .desc = "Card pay"}}),
+       5,
+       {"Card=5"}},
       {BuildMoneyDatabase({}, {}, {{.attributes = 0, .desc = "Zero"}, {.attributes = 5}}), 0, {}},
   };
   for (const Case& c : cases) {
@@ -354,10 +371,16 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
     form->replaceFile = [](const std::string& path, const std::function<bool(files::Sink&)>& fill,
                            std::string* error) {
       return files::ReplaceFile(
-          path, [&fill](files::Sink& real) { FailAfter sink(real, 20); return fill(sink); }, error);
+          path,
+          [&fill](files::Sink& real) {
+            FailAfter sink(real, 20);
+            return fill(sink);
+          },
+          error);
     };
   } else {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   desktop.files.AnswerFile(target.string());
   desktop.messages.Expect("The export was not written: cannot write " + target.string() + ": " +

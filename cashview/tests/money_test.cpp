@@ -1,6 +1,7 @@
+#include "cashview/money.h"
+
 #include <gtest/gtest.h>
 
-#include "cashview/money.h"
 #include "cashview/numbers.h"
 #include "cashview/tests/fixture.h"
 #include "cashview/users.h"
@@ -54,12 +55,22 @@ TEST(MoneyDecoding, RecordFields) {
     const char* date;
     const char* time;
   } cases[] = {
-      {"negative whole and hundredths", {.whole = -12, .hundredths = -34}, -12.34f, " 1/ 1/97", "0:0:0"},
+      {"negative whole and hundredths",
+       {.whole = -12, .hundredths = -34},
+       -12.34f,
+       " 1/ 1/97",
+       "0:0:0"},
       {"signs added as they are", {.whole = -12, .hundredths = 34}, -11.66f, " 1/ 1/97", "0:0:0"},
-      {"seven digits and a half", {.whole = 1234567, .hundredths = 50}, 1234567.5f, " 1/ 1/97", "0:0:0"},
+      {"seven digits and a half",
+       {.whole = 1234567, .hundredths = 50},
+       1234567.5f,
+       " 1/ 1/97",
+       "0:0:0"},
       {"year 2001, two-digit month and day",
        {.hour = 23, .minute = 59, .second = 58, .day = 25, .month = 12, .year = 2001},
-       0, "12/25/01", "23:59:58"},
+       0,
+       "12/25/01",
+       "23:59:58"},
       {"single digits", {.hour = 9, .minute = 5, .day = 5, .month = 1}, 0, " 1/ 5/97", "9:5:0"},
       {"negative date parts", {.day = -5, .month = -12, .year = -1}, 0, "12/-5/-1", "0:0:0"},
   };
@@ -73,8 +84,13 @@ TEST(MoneyDecoding, RecordFields) {
 }
 
 TEST(MoneyDecoding, TextsFlagsAndCodes) {
-  const MoneyDatabase db = DecodeOne({.flags = 0x81, .checkNo = 0xFFFFFE, .repeat = 4, .receipt = 3,
-                                .type = 19, .desc = "a\nb", .notes = "one\ntwo\r\nthree"});
+  const MoneyDatabase db = DecodeOne({.flags = 0x81,
+                                      .checkNo = 0xFFFFFE,
+                                      .repeat = 4,
+                                      .receipt = 3,
+                                      .type = 19,
+                                      .desc = "a\nb",
+                                      .notes = "one\ntwo\r\nthree"});
   const Transaction& t = db.aTrans.at(0);
   EXPECT_EQ(t.bFlags, 0x81);
   EXPECT_TRUE(t.Cleared());
@@ -90,8 +106,8 @@ TEST(MoneyDecoding, TextsFlagsAndCodes) {
   // Shorter than the fixed part: the missing bytes are zero.
   const MoneyRecordSpec shortOne{.flags = 1, .checkNo = 7, .desc = "Short"};
   const std::string bytes = MakeDatabase({shortOne});
-  const MoneyReadResult read =
-      ReadMoneyDatabase(std::string_view(bytes).substr(0, bytes.size() - MoneyRecordBytes(shortOne).size() + 38));
+  const MoneyReadResult read = ReadMoneyDatabase(
+      std::string_view(bytes).substr(0, bytes.size() - MoneyRecordBytes(shortOne).size() + 38));
   ASSERT_TRUE(read.Complete()) << read.Describe();
   const Transaction& cut = read.database.aTrans.at(0);
   EXPECT_EQ(cut.nCheckNo, 7);
@@ -115,16 +131,18 @@ TEST(MoneyDecoding, ListLines) {
 
   // A description that gained CRs moves the columns right.
   const MoneyDatabase wide = DecodeOne({.desc = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"});
-  EXPECT_EQ(wide.aTrans.at(0).sLine, " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj      0.00         0.00");
-  EXPECT_EQ(DecodeOne({.whole = 3, .hundredths = 5}, ",").aTrans.at(0).sLine, " 1/ 1                          3,05         0,00");
+  EXPECT_EQ(wide.aTrans.at(0).sLine,
+            " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj      0.00         0.00");
+  EXPECT_EQ(DecodeOne({.whole = 3, .hundredths = 5}, ",").aTrans.at(0).sLine,
+            " 1/ 1                          3,05         0,00");
 }
 
 TEST(MoneyDecoding, ApplicationInfoNames) {
   std::array<std::string, kCategoryCount> categories;
-  categories[0] = "ABCDEFGHIJKLMNOP";            // 16 letters: used whole
-  categories[1] = std::string(16, '\0');         // NULs only: empty
-  categories[2] = "Cash";                        // padded with 12 NULs
-  categories[7] = std::string("ab\0cd", 5);      // a NUL inside stays
+  categories[0] = "ABCDEFGHIJKLMNOP";        // 16 letters: used whole
+  categories[1] = std::string(16, '\0');     // NULs only: empty
+  categories[2] = "Cash";                    // padded with 12 NULs
+  categories[7] = std::string("ab\0cd", 5);  // a NUL inside stays
   std::array<std::string, kTypeCount> types;
   types[0] = "Zero";
   types[19] = "0123456789";
@@ -200,7 +218,8 @@ TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
 
 TEST(Users, ReadsEntriesInFileOrder) {
   using Users = std::vector<std::pair<std::string, std::string>>;
-  const std::string several = testing::UsersFile({{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}});
+  const std::string several =
+      testing::UsersFile({{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}});
   struct Case {
     const char* name;
     std::string bytes;

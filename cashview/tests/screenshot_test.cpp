@@ -21,7 +21,8 @@ TEST(CashViewScreenshot, WindowWithDatabase) {
   testing::Sandbox box;
   box.SetMoneyEntry(0);
   box.WriteUsers({{"Demo", "DemoUser"}});
-  testing::WriteBytes(box.PilotDir() / "DemoUser" / "PCash" / "pcash.pdb", testing::SampleDatabase());
+  testing::WriteBytes(box.PilotDir() / "DemoUser" / "PCash" / "pcash.pdb",
+                      testing::SampleDatabase());
   forms::testing::TestDesktop desktop;
   Form1 form(desktop.services, CASHVIEW_PICTURE);
   form.Load();

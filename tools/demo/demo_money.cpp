@@ -121,7 +121,8 @@ bool WriteNew(const std::string& path, const std::string& bytes, std::string* er
     *error = "cannot create the folder of " + path + ": " + ec.message();
     return false;
   }
-  return files::ReplaceFile(path, [&bytes](files::Sink& sink) { return sink.Write(bytes); }, error);
+  return files::ReplaceFile(
+      path, [&bytes](files::Sink& sink) { return sink.Write(bytes); }, error);
 }
 
 }  // namespace
@@ -166,8 +167,8 @@ void WriteDemoMoneyFiles(const std::string& pilotDir, const std::string& userDir
   const std::string money = files::JoinPath(
       files::JoinPath(files::JoinPath(pilotDir, userDirName), std::string(kMoneyDirectory)),
       std::string(kMoneyFile));
-  const std::pair<std::string, std::string> wanted[] = {
-      {users, UsersFile(userDirName)}, {money, DemoMoneyDatabase()}};
+  const std::pair<std::string, std::string> wanted[] = {{users, UsersFile(userDirName)},
+                                                        {money, DemoMoneyDatabase()}};
   const char* says[] = {"the user list with the user ", "a money database for CashView in "};
   for (std::size_t i = 0; i < std::size(wanted); ++i) {
     const auto& [path, bytes] = wanted[i];

@@ -31,7 +31,8 @@ TEST(DemoMoney, UserListDatabaseAndEntry) {
   ASSERT_EQ(users.users.size(), 1u);
   EXPECT_EQ(users.users[0].directory, kUserDirectory);
 
-  ASSERT_TRUE(files::ReadFile((dir / "pilot" / kUserDirectory / "PCash" / "pcash.pdb").string(), &bytes));
+  ASSERT_TRUE(
+      files::ReadFile((dir / "pilot" / kUserDirectory / "PCash" / "pcash.pdb").string(), &bytes));
   const cashview::MoneyReadResult money = cashview::ReadMoneyDatabase(bytes);
   ASSERT_TRUE(money.Complete()) << money.Describe();
   int named = 0;

@@ -1,5 +1,6 @@
 #include "cashview/cli.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "cashview/money.h"
@@ -109,8 +110,14 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
       listed.push_back(static_cast<int>(i));
   }
   if (request.mode == "--list") {
-    for (int i : listed)
-      out << codepage::ToUtf8(db.aTrans[static_cast<std::size_t>(i)].sLine) << '\n';
+    for (int i : listed) {
+      // One row per transaction, as the window shows it: a line end inside a description
+      // stays one blank wide.
+      std::string line = codepage::ToUtf8(db.aTrans[static_cast<std::size_t>(i)].sLine);
+      std::replace(line.begin(), line.end(), '\r', ' ');
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      out << line << '\n';
+    }
     out.flush();
     return out ? 0 : Fail(err, "cannot write the list");
   }

@@ -61,6 +61,10 @@ TEST_F(CashViewCli, AccountsAndLists) {
   EXPECT_EQ(first.code, 0);
   EXPECT_EQ(first.out.substr(0, line0.size()), line0);
   EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 3);
+
+  // A description with a line end stays on its row.
+  WriteBytes(db, testing::MakeDatabase({{.desc = "two\nrows"}}));
+  EXPECT_EQ(Cli({"--list", db}).out, " 1/ 1 two  rows                0.00         0.00\n");
 }
 
 TEST_F(CashViewCli, ExportsAreTheWindowsBytes) {

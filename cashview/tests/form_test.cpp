@@ -204,6 +204,23 @@ TEST_F(CashViewForm, OneUserIsChosenAtTheFirstTick) {
   EXPECT_EQ(form->Frame2.Caption(), "User");
 }
 
+TEST_F(CashViewForm, OneUserWithoutDatabaseIsToldAndPrompted) {
+  box.WriteUsers({{"Demo", "DemoUser"}});
+  Start();
+  const std::string db = (box.PilotDir() / "DemoUser" / "backup" / "cashdb.pdb").string();
+  std::string reason;
+  std::string ignored;
+  files::ReadFile(db, &ignored, &reason);
+  desktop.messages.Expect(LoadFailed(db, reason));
+  form->Timer1.Tick();
+  desktop.messages.Verify();
+  EXPECT_FALSE(form->ListMain.Enabled());
+  EXPECT_TRUE(form->Frame3.Visible());
+  form->Timer1.Tick();
+  form->Timer1.Tick();
+  EXPECT_EQ(form->Frame2.Caption(), "Please select a user from this list");
+}
+
 TEST_F(CashViewForm, SeveralUsersArePrompted) {
   for (const bool shownBefore : {false, true}) {
     SCOPED_TRACE(shownBefore ? "database shown first" : "nothing shown");

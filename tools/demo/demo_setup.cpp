@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
+#include "tools/demo/demo_money.h"
 
 namespace brindle::demo {
 namespace {
@@ -161,6 +162,7 @@ bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* repo
         {layout::kDisabled, Number(0)},
         {layout::kIntegrate, Number(0)}},
        "Application1: LumoView (Brindle conduit brndl20.dll, notifies LumoView on topic notify)"},
+      {kMoneyEntryKey, MoneyEntryValues(), MoneyEntryReport()},
   };
 
   std::string failure;
@@ -186,6 +188,7 @@ bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* repo
       report->push_back("no BASIC programs for LumoView: " + why);
     }
   }
+  WriteDemoMoneyFiles(pilotDir, kUserDirectory, report);
   for (const Key& key : keys) report->push_back("registry " + key.says);
   return true;
 }

@@ -53,7 +53,7 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   EXPECT_TRUE(IsBrindleConduit("Application1"));
   EXPECT_EQ(Read("Application1", "NotifyAppService"), RegValue(std::string("LumoView")));
   EXPECT_EQ(Read("Application1", "NotifyAppTopic"), RegValue(std::string("notify")));
-  EXPECT_EQ(report.size(), 9u);
+  EXPECT_EQ(report.size(), 12u);
 
   std::string bytes;
   ASSERT_TRUE(files::ReadFile((dir_ / "pilot" / "DemoUser" / "LumoView" / "lumovw.pdb").string(),

@@ -1,0 +1,110 @@
+// Loading a full money database (32,767 transactions: every record decoded and its list
+// line built) against reading the same file with plain file calls and walking its
+// record list.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/ratio.h"
+#include "cashview/money.h"
+#include "cashview/money_builder.h"
+#include "platform/files/files.h"
+
+namespace {
+
+using namespace brindle;
+using namespace brindle::cashview;
+
+BRINDLE_RATIO("BM_MoneyLoad", "BM_PlainReadAndWalk", 3);
+
+struct Fixture {
+  Fixture() {
+    dir = std::filesystem::temp_directory_path() /
+          ("brindle-bench-cashview-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    database = (dir / "pcash.pdb").string();
+
+    std::array<std::string, kCategoryCount> accounts{"Checking", "Savings", "Cash"};
+    std::array<std::string, kTypeCount> types{"", "Groceries", "Rent", "Salary", "Fuel"};
+    std::vector<MoneyRecordSpec> records;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 32767; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      MoneyRecordSpec r;
+      r.attributes = static_cast<std::uint8_t>(seed >> 28) % 3;
+      r.flags = (seed >> 8) & 1;
+      r.checkNo = (seed >> 9) % 4 == 0 ? 1000 + static_cast<std::uint32_t>(i) : 0;
+      r.whole = -static_cast<std::int32_t>((seed >> 12) % 5000);
+      r.hundredths = -static_cast<std::int16_t>((seed >> 4) % 100);
+      r.balanceWhole = static_cast<std::int32_t>((seed >> 3) % 100000);
+      r.hour = static_cast<std::int16_t>(i % 24);
+      r.minute = static_cast<std::int16_t>(i % 60);
+      r.day = static_cast<std::int16_t>(1 + i % 28);
+      r.month = static_cast<std::int16_t>(1 + i % 12);
+      r.year = static_cast<std::int16_t>(1990 + i % 20);
+      r.type = static_cast<std::uint8_t>(i % 5);
+      r.desc = std::string("Transaction ") + std::to_string(i % 1000);
+      const std::size_t notes = (seed >> 16) % 80;
+      for (std::size_t j = 0; j < notes; ++j)
+        r.notes += j % 25 == 24 ? '\n' : static_cast<char>('a' + j % 26);
+      records.push_back(std::move(r));
+    }
+    bytes = BuildMoneyDatabase(accounts, types, records);
+    std::FILE* f = std::fopen(database.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ~Fixture() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  std::filesystem::path dir;
+  std::string database;
+  std::string bytes;
+};
+
+Fixture& Data() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_PlainReadAndWalk(benchmark::State& state) {
+  Fixture& d = Data();
+  for (auto _ : state) {
+    std::string out(d.bytes.size(), '\0');
+    std::FILE* f = std::fopen(d.database.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(out.data(), 1, out.size(), f));
+    std::fclose(f);
+    const auto* p = reinterpret_cast<const unsigned char*>(out.data());
+    const std::size_t count = (std::size_t{p[76]} << 8) | p[77];
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned char* e = p + 78 + 8 * i;
+      sum += (std::uint32_t{e[0]} << 24 | std::uint32_t{e[1]} << 16 | std::uint32_t{e[2]} << 8 |
+              e[3]) +
+             e[4];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PlainReadAndWalk)->Unit(benchmark::kMillisecond);
+
+void BM_MoneyLoad(benchmark::State& state) {
+  Fixture& d = Data();
+  for (auto _ : state) {
+    std::string bytes;
+    files::ReadFile(d.database, &bytes);
+    const MoneyReadResult read = ReadMoneyDatabase(bytes);
+    if (!read.Complete() || read.database.aTrans.size() != 32767)
+      state.SkipWithError("did not load");
+    benchmark::DoNotOptimize(read.database.aTrans.data());
+  }
+}
+BENCHMARK(BM_MoneyLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "cashview/cli.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "cashview/money.h"
+#include "cashview/numbers.h"
+#include "cashview/qif_csv.h"
+#include "cashview/texts.h"
+#include "platform/codepage/codepage.h"
+#include "platform/files/files.h"
+
+namespace brindle::cashview {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: CashView [--accounts DB | --list [--account N] DB |\n"
+    "                 --export-qif FILE [--account N] DB | --export-csv FILE [--account N] DB |\n"
+    "                 --help | --version]\n"
+    "Shows the transactions of a PilotCash money database (pcash.pdb).\n"
+    "  (none)                  open the window\n"
+    "  --accounts DB           print number and name of each named account\n"
+    "  --list DB               print the list lines of an account, as the window shows them\n"
+    "  --export-qif FILE DB    write every transaction of an account as a QIF file\n"
+    "  --export-csv FILE DB    write them as a CSV file\n"
+    "  --account N             the account: its number (0-15) or its name; without it,\n"
+    "                          the account the window shows first\n"
+    "  --help, --version       show this text, or the version\n"
+    "FILE - is standard output. The database is never changed.\n";
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << kProgramName << ": " << problem << "\n" << kUsage;
+  return 2;
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << kProgramName << ": " << message << "\n";
+  return 1;
+}
+
+struct Request {
+  std::string mode;
+  std::string file;  // the export's target
+  std::optional<std::string> account;
+  std::string database;
+};
+
+// The request, or an exit code of 2 with the usage already written.
+bool Parse(const std::vector<std::string>& args, Request* request, std::ostream& err, int* code) {
+  request->mode = args[0];
+  const bool exporting = request->mode == "--export-qif" || request->mode == "--export-csv";
+  std::vector<std::string> positional;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--account" && request->mode != "--accounts") {
+      if (i + 1 >= args.size() || request->account) {
+        *code = Usage(err, "--account needs one account");
+        return false;
+      }
+      request->account = args[++i];
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != (exporting ? 2u : 1u)) {
+    *code = Usage(err, "wrong number of arguments for " + request->mode);
+    return false;
+  }
+  if (exporting) request->file = positional[0];
+  request->database = positional.back();
+  return true;
+}
+
+// The account the request names in db, or -1 with the message written.
+int Account(const MoneyDatabase& db, const Request& request, std::ostream& err) {
+  if (!request.account) return db.ShownAccount(0);
+  const std::string& wanted = *request.account;
+  if (!wanted.empty() && wanted.size() <= 2 &&
+      wanted.find_first_not_of("0123456789") == std::string::npos) {
+    const int number = std::stoi(wanted);
+    if (number < kCategoryCount) return number;
+  }
+  for (int i = 0; i < kCategoryCount; ++i) {
+    if (!db.asCatName[i].empty() && codepage::ToUtf8(db.asCatName[i]) == wanted) return i;
+  }
+  Fail(err, "no account '" + wanted + "' in " + request.database);
+  return -1;
+}
+
+int Run(const Request& request, std::ostream& out, std::ostream& err) {
+  std::string bytes;
+  std::string error;
+  if (!files::ReadFile(request.database, &bytes, &error)) return Fail(err, error);
+  const std::string decimal = LocaleDecimalSeparator();
+  const MoneyReadResult read = ReadMoneyDatabase(bytes, decimal);
+  if (!read.Complete()) return Fail(err, request.database + " cannot be read: " + read.Describe());
+  const MoneyDatabase& db = read.database;
+
+  if (request.mode == "--accounts") {
+    for (int i = 0; i < kCategoryCount; ++i) {
+      if (!db.asCatName[i].empty()) out << i << '\t' << codepage::ToUtf8(db.asCatName[i]) << '\n';
+    }
+    out.flush();
+    return out ? 0 : Fail(err, "cannot write the list");
+  }
+  const int account = Account(db, request, err);
+  if (account < 0) return 1;
+  std::vector<int> listed;
+  for (std::size_t i = 0; i < db.aTrans.size(); ++i) {
+    if (db.aTrans[i].Category() == account && !db.aTrans[i].Deleted())
+      listed.push_back(static_cast<int>(i));
+  }
+  if (request.mode == "--list") {
+    for (int i : listed) {
+      // One row per transaction, as the window shows it: a line end inside a description
+      // stays one blank wide.
+      std::string line = codepage::ToUtf8(db.aTrans[static_cast<std::size_t>(i)].sLine);
+      std::replace(line.begin(), line.end(), '\r', ' ');
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      out << line << '\n';
+    }
+    out.flush();
+    return out ? 0 : Fail(err, "cannot write the list");
+  }
+  const std::string exported = request.mode == "--export-qif"
+                                   ? QifBytes(db, listed, decimal)
+                                   : CsvBytes(db, account, listed, decimal);
+  if (request.file == "-") {
+    out.write(exported.data(), static_cast<std::streamsize>(exported.size()));
+    out.flush();
+    return out ? 0 : Fail(err, "cannot write the export");
+  }
+  if (!files::ReplaceFile(
+          request.file, [&exported](files::Sink& sink) { return sink.Write(exported); }, &error)) {
+    return Fail(err, error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool WantsWindow(const std::vector<std::string>& args) { return args.empty(); }
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err, "no mode given");
+  const std::string& mode = args[0];
+  if (mode == "--help" || mode == "--version") {
+    if (args.size() != 1) return Usage(err, "wrong number of arguments for " + mode);
+    if (mode == "--help") {
+      out << kUsage;
+    } else {
+      out << kCaption << "\n";
+    }
+    return 0;
+  }
+  if (mode != "--accounts" && mode != "--list" && mode != "--export-qif" &&
+      mode != "--export-csv") {
+    return Usage(err, "unknown option '" + mode + "'");
+  }
+  Request request;
+  int code = 0;
+  if (!Parse(args, &request, err, &code)) return code;
+  return Run(request, out, err);
+}
+
+}  // namespace brindle::cashview

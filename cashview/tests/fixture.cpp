@@ -1,0 +1,146 @@
+#include "cashview/tests/fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "common/layout.h"
+#include "platform/winreg/hive.h"
+#include "platform/winreg/winreg.h"
+
+namespace brindle::cashview::testing {
+
+std::vector<MoneyRecordSpec> SampleRecords() {
+  std::vector<MoneyRecordSpec> r(5);
+  r[0].attributes = 0;
+  r[0].flags = 1;
+  r[0].checkNo = 101;
+  r[0].whole = -12;
+  r[0].hundredths = -50;
+  r[0].balanceWhole = 987;
+  r[0].balanceHundredths = 50;
+  r[0].hour = 9;
+  r[0].minute = 5;
+  r[0].day = 5;
+  r[0].month = 1;
+  r[0].year = 1997;
+  r[0].repeat = 3;
+  r[0].type = 1;
+  r[0].desc = "Groceries";
+  r[0].notes = "Weekly\nshopping";
+
+  r[1].attributes = 1;
+  r[1].whole = 100;
+  r[1].balanceWhole = 1100;
+  r[1].day = 25;
+  r[1].month = 12;
+  r[1].year = 2001;
+  r[1].desc = "Interest";
+
+  r[2].attributes = 0x80;
+  r[2].desc = "Gone";
+
+  r[3].whole = 100;
+  r[3].day = 6;
+  r[3].month = 1;
+  r[3].desc = "Say \"hi\", Bob";
+  r[3].notes = "   ";
+
+  r[4].flags = 0;
+  r[4].checkNo = 70000;
+  r[4].whole = 1234567;
+  r[4].hundredths = 50;
+  r[4].balanceWhole = -3;
+  r[4].type = 25;
+  r[4].repeat = 7;
+  r[4].receipt = 1;
+  r[4].day = 7;
+  r[4].month = 1;
+  r[4].desc = "ABCDEFGHIJKLMNOPQRS";
+  r[4].notes = "a\nb\n\nc";
+  return r;
+}
+
+std::string MakeDatabase(const std::vector<MoneyRecordSpec>& records) {
+  std::array<std::string, kCategoryCount> categories;
+  categories[0] = "Checking";
+  categories[1] = "Savings";
+  categories[3] = "Cash ";
+  std::array<std::string, kTypeCount> types;
+  types[1] = "Food";
+  types[2] = "Rent";
+  types[3] = " Fuel ";
+  return BuildMoneyDatabase(categories, types, records);
+}
+
+std::string SampleDatabase() { return MakeDatabase(SampleRecords()); }
+
+std::string UsersFile(const std::vector<std::pair<std::string, std::string>>& users) {
+  std::string out(1, static_cast<char>(users.size()));
+  for (const auto& [name, dir] : users) {
+    out.append(16, 'x');
+    out += static_cast<char>(name.size());
+    out += name;
+    out += static_cast<char>(dir.size());
+    out += dir;
+  }
+  return out;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Sandbox::Sandbox() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cashview-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
+  dir_ = pattern;
+  std::filesystem::create_directories(PilotDir());
+  setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
+  hive::Reset();
+  EXPECT_EQ(hive::Open(), "");
+  SetValues(std::string(layout::kCoreKey),
+            {{std::string(layout::kPath), RegValue(PilotDir().string())}});
+}
+
+Sandbox::~Sandbox() {
+  hive::Reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void Sandbox::SetValues(const std::string& key,
+                        const std::vector<std::pair<std::string, RegValue>>& values) {
+  const std::string path = std::string(layout::kRoot) + "\\" + key;
+  HKEY hKey = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           layout::kKeyAccess, nullptr, &hKey, &disposition),
+            ERROR_SUCCESS);
+  for (const auto& [name, value] : values) {
+    const std::int32_t type = std::holds_alternative<std::int32_t>(value) ? 4 : 1;
+    EXPECT_EQ(SetValueEx(hKey, name, type, value), 0);
+  }
+  RegCloseKey(hKey);
+}
+
+void Sandbox::SetMoneyEntry(int n, const std::string& directory, const std::string& file) {
+  SetValues("Application" + std::to_string(n), {{"Creator", RegValue(std::int32_t{0x436F696E})},
+                                                {"Directory", RegValue(directory)},
+                                                {"File0", RegValue(file)}});
+}
+
+void Sandbox::WriteUsers(const std::vector<std::pair<std::string, std::string>>& users) {
+  WriteBytes(PilotDir() / "users.dat", UsersFile(users));
+}
+
+}  // namespace brindle::cashview::testing

@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "cashview/form1.h"
+#include "cashview/qif_csv.h"
+#include "cashview/tests/fixture.h"
+#include "cashview/texts.h"
+#include "forms/testing/scripted.h"
+
+namespace brindle::cashview {
+namespace {
+
+using forms::testing::TestDesktop;
+using testing::ReadBytes;
+using testing::SampleDatabase;
+using testing::Sandbox;
+using testing::WriteBytes;
+
+// Passes the first `limit` bytes on to the real file and fails after that, as a full
+// disk would.
+class FailAfter : public files::Sink {
+ public:
+  FailAfter(files::Sink& target, std::size_t limit) : target_(target), left_(limit) {}
+  bool Write(const void* data, std::size_t size) override {
+    const std::size_t now = std::min(size, left_);
+    if (now > 0 && !target_.Write(data, now)) return false;
+    left_ -= now;
+    return now == size;
+  }
+  using files::Sink::Write;
+
+ private:
+  files::Sink& target_;
+  std::size_t left_;
+};
+
+const std::string kLine0 = " 1/ 5 Groceries              -12.50       987.50";
+
+class CashViewForm : public ::testing::Test {
+ protected:
+  void Start() {
+    form = std::make_unique<Form1>(desktop.services, CASHVIEW_PICTURE);
+    form->Load();
+  }
+  // One user whose database lies where the money conduit's entry puts it.
+  std::filesystem::path InstallUser(const std::string& bytes = SampleDatabase()) {
+    box.SetMoneyEntry(0);
+    box.WriteUsers({{"Demo", "DemoUser"}});
+    const auto db = box.PilotDir() / "DemoUser" / "PCash" / "pcash.pdb";
+    WriteBytes(db, bytes);
+    return db;
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < form->ListMain.ListCount(); ++i) lines.push_back(form->ListMain.List(i));
+    return lines;
+  }
+  std::vector<std::string> Items(const forms::ComboBox& combo) const {
+    std::vector<std::string> items;
+    for (int i = 0; i < combo.ListCount(); ++i) {
+      items.push_back(combo.List(i) + "=" + std::to_string(combo.ItemData(i)));
+    }
+    return items;
+  }
+
+  Sandbox box;
+  TestDesktop desktop;
+  std::unique_ptr<Form1> form;
+};
+
+TEST_F(CashViewForm, StartState) {
+  Start();
+  EXPECT_EQ(form->Caption(), "CashViewer 0.6");
+  EXPECT_TRUE(form->FixedBorder());
+  EXPECT_EQ(form->ClientWidth(), 634);
+  EXPECT_EQ(form->ClientHeight(), 354);
+  EXPECT_FALSE(form->ListMain.Enabled());
+  EXPECT_FALSE(form->Frame1.Visible());
+  EXPECT_FALSE(form->ComboCat.Visible());
+  EXPECT_FALSE(form->btnQIF.Visible());
+  EXPECT_FALSE(form->btnCsv.Visible());
+  EXPECT_TRUE(form->Frame3.Visible());
+  EXPECT_TRUE(form->btnOpen.Default());
+  EXPECT_EQ(form->btnOpen.Caption(), "Browse...");
+  EXPECT_EQ(form->ListMain.SelectionMode(), forms::MultiSelect::kExtended);
+  EXPECT_TRUE(form->ListMain.FixedFont());
+  EXPECT_EQ(form->ListMain.Geometry().top, 24);
+  EXPECT_EQ(form->Label10.TextAlign(), forms::Alignment::kRight);
+  EXPECT_EQ(form->Text4.Container(), &form->Frame1);
+  EXPECT_EQ(form->Text4.Geometry().height, 113);
+  EXPECT_EQ(form->Timer1.Interval(), 2500);
+  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_EQ(form->Label14.Caption(), "PilotCash .PDB Viewer");
+  EXPECT_EQ(form->Image1.Picture(), CASHVIEW_PICTURE);
+  EXPECT_EQ(form->ComboUsers.ListCount(), 0);
+  EXPECT_EQ(form->sPilotDir, box.PilotDir().string());
+}
+
+TEST_F(CashViewForm, UsersInFileOrderFoundWithoutRegardToCase) {
+  WriteBytes(box.PilotDir() / "USERS.DAT",
+             testing::UsersFile({{"Zed", "z"}, {"Ann \xE9", "a"}, {"Bob", "b"}}));
+  Start();
+  EXPECT_EQ(Items(form->ComboUsers),
+            (std::vector<std::string>{"Zed=0", "Ann \xC3\xA9=1", "Bob=2"}));
+  EXPECT_EQ(form->asUserDir, (std::vector<std::string>{"z", "a", "b"}));
+}
+
+TEST_F(CashViewForm, FindDatabaseFile) {
+  // Folder and file names are found without regard to case.
+  box.SetMoneyEntry(0);
+  WriteBytes(box.PilotDir() / "USER1" / "pcash" / "PCash.PDB", "x");
+  Start();
+  EXPECT_EQ(form->FindDatabaseFile("user1"),
+            (box.PilotDir() / "USER1" / "pcash" / "PCash.PDB").string());
+  struct Case {
+    const char* name;
+    std::function<void(Sandbox&)> setUp;
+    std::string expected;  // below the user's directory
+  } cases[] = {
+      {"no entry", [](Sandbox&) {}, "backup/cashdb.pdb"},
+      {"the preset's entry", [](Sandbox& b) { b.SetMoneyEntry(0); }, "PCash/pcash.pdb"},
+      {"Creator stored as text",
+       [](Sandbox& b) {
+         b.SetValues("Application0", {{"Creator", RegValue(std::string("Coin"))},
+                                      {"Directory", RegValue(std::string("PCash"))},
+                                      {"File0", RegValue(std::string("pcash.pdb"))}});
+       },
+       "backup/cashdb.pdb"},
+      {"another creator",
+       [](Sandbox& b) {
+         b.SetMoneyEntry(0);
+         b.SetValues("Application0", {{"Creator", RegValue(std::int32_t{0x436F696F})}});
+       },
+       "backup/cashdb.pdb"},
+      {"entry 11 is not searched", [](Sandbox& b) { b.SetMoneyEntry(11); }, "backup/cashdb.pdb"},
+      {"entry 10 is", [](Sandbox& b) { b.SetMoneyEntry(10, "Ten", "ten.pdb"); }, "Ten/ten.pdb"},
+      {"first match wins",
+       [](Sandbox& b) {
+         b.SetMoneyEntry(2, "First", "a.pdb");
+         b.SetMoneyEntry(5, "Second", "b.pdb");
+       },
+       "First/a.pdb"},
+      {"entry without File0 is passed over",
+       [](Sandbox& b) {
+         b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
+                                      {"Directory", RegValue(std::string("Half"))}});
+         b.SetMoneyEntry(3, "Whole", "w.pdb");
+       },
+       "Whole/w.pdb"},
+      {"entry without Directory, nothing else",
+       [](Sandbox& b) {
+         b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
+                                      {"File0", RegValue(std::string("x.pdb"))}});
+       },
+       "backup/cashdb.pdb"},
+  };
+  for (const Case& c : cases) {
+    Sandbox fresh;
+    c.setUp(fresh);
+    TestDesktop local;
+    Form1 f(local.services);
+    f.Load();
+    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / c.expected).string())
+        << c.name;
+  }
+}
+
+TEST_F(CashViewForm, OneUserIsChosenAtTheFirstTick) {
+  InstallUser();
+  Start();
+  EXPECT_TRUE(form->Timer1.Tick());
+  EXPECT_EQ(form->ComboUsers.ListIndex(), 0);
+  EXPECT_TRUE(form->ListMain.Enabled());
+  EXPECT_EQ(Items(form->ComboCat),
+            (std::vector<std::string>{"Checking=0", "Savings=1", "Cash =3"}));
+  EXPECT_EQ(form->ComboCat.Text(), "Checking");
+  EXPECT_EQ(Lines().size(), 3u);  // record 2 is deleted
+  EXPECT_EQ(Lines()[0], kLine0);
+  EXPECT_EQ(form->ListMain.ItemData(1), 3);
+  EXPECT_EQ(form->Combo3.ListCount(), 20);
+  EXPECT_EQ(form->Combo3.ItemData(19), 19);
+  // The first line is shown in the detail frame, which covers the idle panel.
+  EXPECT_EQ(form->ListMain.ListIndex(), 0);
+  EXPECT_TRUE(form->Frame1.Visible());
+  EXPECT_TRUE(form->btnQIF.Visible());
+  EXPECT_TRUE(form->btnCsv.Visible());
+  EXPECT_EQ(form->TextDesc.Text(), "Groceries");
+  EXPECT_EQ(form->Text3.Text(), "-12.5");
+  EXPECT_EQ(form->Text2.Text(), "101");
+  EXPECT_EQ(form->TextDate.Text(), " 1/ 5/97");
+  EXPECT_EQ(form->TextTime.Text(), "9:5:0");
+  EXPECT_EQ(form->Text4.Text(), "Weekly\r\nshopping");
+  EXPECT_EQ(form->Combo3.Text(), "Food");
+  EXPECT_EQ(form->TextRepeat.Text(), "Every Month");
+  EXPECT_EQ(form->Check1.Value(), 1);
+  EXPECT_EQ(form->Check4.Value(), 0);
+  // Later ticks change nothing.
+  for (int i = 0; i < 3; ++i) form->Timer1.Tick();
+  EXPECT_EQ(form->Frame2.BackColor(), -1);
+  EXPECT_EQ(form->Frame2.Caption(), "User");
+}
+
+TEST_F(CashViewForm, OneUserWithoutDatabaseIsToldAndPrompted) {
+  box.WriteUsers({{"Demo", "DemoUser"}});
+  Start();
+  const std::string db = (box.PilotDir() / "DemoUser" / "backup" / "cashdb.pdb").string();
+  std::string reason;
+  std::string ignored;
+  files::ReadFile(db, &ignored, &reason);
+  desktop.messages.Expect(LoadFailed(db, reason));
+  form->Timer1.Tick();
+  desktop.messages.Verify();
+  EXPECT_FALSE(form->ListMain.Enabled());
+  EXPECT_TRUE(form->Frame3.Visible());
+  form->Timer1.Tick();
+  form->Timer1.Tick();
+  EXPECT_EQ(form->Frame2.Caption(), "Please select a user from this list");
+}
+
+TEST_F(CashViewForm, SeveralUsersArePrompted) {
+  for (const bool shownBefore : {false, true}) {
+    SCOPED_TRACE(shownBefore ? "database shown first" : "nothing shown");
+    InstallUser();
+    box.WriteUsers({{"Demo", "DemoUser"}, {"Other", "Other"}});
+    Start();
+    if (shownBefore) {
+      ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+    }
+    struct Tick {
+      std::int32_t color;
+      const char* caption;
+    } ticks[] = {{0xFFCCCC, "User"},
+                 {-1, "User"},
+                 {-1, "Please select a user from this list"},
+                 {-1, "Please select a user from this list"}};
+    for (const Tick& t : ticks) {
+      form->Timer1.Tick();
+      EXPECT_EQ(form->Frame2.BackColor(), shownBefore ? -1 : t.color);
+      EXPECT_EQ(form->Frame2.Caption(), shownBefore ? "User" : t.caption);
+    }
+    EXPECT_EQ(form->nTimerTicks, 3);
+    EXPECT_EQ(form->ComboUsers.ListIndex(), shownBefore ? 0 : -1);
+  }
+}
+
+TEST_F(CashViewForm, AccountsAndTransactions) {
+  InstallUser();
+  Start();
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+  ASSERT_TRUE(form->ComboCat.UserChoose(1));
+  EXPECT_EQ(form->nCurCat, 1);
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"12/25 Interest               100.00      1100.00"}));
+  EXPECT_EQ(form->TextDesc.Text(), "Groceries");  // the detail keeps what it shows
+  ASSERT_TRUE(form->ComboCat.UserChoose(2));      // Cash: no transactions
+  EXPECT_EQ(form->ListMain.ListCount(), 0);
+  ASSERT_TRUE(form->ComboCat.UserChoose(0));
+  ASSERT_TRUE(form->ListMain.UserClickLine(2));
+  EXPECT_EQ(form->nCurRec, 4);
+  EXPECT_EQ(form->Text2.Text(), "70000");
+  EXPECT_EQ(form->Text3.Text(), "1234568");
+  EXPECT_EQ(form->Combo3.Text(), "");  // type 25 has no name
+  EXPECT_EQ(form->TextRepeat.Text(), "");
+  EXPECT_EQ(form->Check4.Value(), 1);
+  EXPECT_EQ(form->Check1.Value(), 0);
+}
+
+TEST_F(CashViewForm, CurrentAccountAcrossLoads) {
+  const auto db = InstallUser();
+  Start();
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+  ASSERT_TRUE(form->ComboCat.UserChoose(2));  // Cash, number 3
+  // A database with the same account keeps it; one without it shows its first account.
+  std::array<std::string, kCategoryCount> names;
+  names[3] = "Wallet";
+  names[5] = "Card";
+  const std::string other = BuildMoneyDatabase(names, {}, {{.attributes = 5, .desc = "Card pay"}});
+  struct Case {
+    std::string bytes;
+    int account;
+    std::vector<std::string> items;
+  } cases[] = {
+      {other, 3, {"Wallet=3", "Card=5"}},
+      {BuildMoneyDatabase({"", "", "", "", "", "Card"}, {},
+                          {{.attributes = 5, .desc = "Card pay"}}),
+       5,
+       {"Card=5"}},
+      {BuildMoneyDatabase({}, {}, {{.attributes = 0, .desc = "Zero"}, {.attributes = 5}}), 0, {}},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(db, c.bytes);
+    form->LinkExecute("sync finished");
+    EXPECT_EQ(form->nCurCat, c.account);
+    EXPECT_EQ(Items(form->ComboCat), c.items);
+  }
+  EXPECT_EQ(Lines().size(), 1u);  // account 0 is listed when no account has a name
+  EXPECT_EQ(form->Combo3.ListCount(), 20);
+}
+
+TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
+  InstallUser();
+  Start();
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+  const std::string good = SampleDatabase();
+  std::string pastEnd = good;
+  pastEnd[78 + 8 * 2] = '\x7F';
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    std::string reason;
+  } cases[] = {
+      {"cut short", good.substr(0, 50), "the header is cut short"},
+      {"offset past the end", pastEnd, "record 2 starts past the end of the file"},
+      {"missing", "", ""},
+  };
+  for (const Case& c : cases) {
+    const auto path = box.Dir() / (std::string(c.name) + ".pdb");
+    std::string reason = c.reason;
+    if (c.bytes.empty()) {
+      std::string ignored;
+      files::ReadFile(path.string(), &ignored, &reason);
+    } else {
+      WriteBytes(path, c.bytes);
+    }
+    desktop.files.AnswerFile(path.string());
+    desktop.messages.Expect(LoadFailed(path.string(), reason));
+    ASSERT_TRUE(form->btnOpen.UserClick()) << c.name;
+    desktop.messages.Verify();
+    EXPECT_EQ(Lines()[0], kLine0) << c.name;
+    EXPECT_EQ(form->ComboCat.ListCount(), 3) << c.name;
+    EXPECT_EQ(form->TextDesc.Text(), "Groceries") << c.name;
+  }
+  const auto& open = desktop.files.Requests().back();
+  EXPECT_FALSE(open.save);
+  EXPECT_EQ(open.title, "Select the CashDB.PDB file to view");
+  EXPECT_EQ(open.filter, "CashDBFiles (*.pdb,*.dat) |*.pdb;*.dat| All Files (*.*) |*.*");
+  EXPECT_EQ(open.flags, 0x1801);
+  // Cancelling Browse says nothing.
+  desktop.files.AnswerCancel();
+  EXPECT_TRUE(form->btnOpen.UserClick());
+  EXPECT_EQ(desktop.messages.Shown().size(), 3u);
+}
+
+TEST_F(CashViewForm, ExportsTheSelectedLines) {
+  InstallUser();
+  Start();
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+  ASSERT_TRUE(form->ListMain.UserClickLine(2, forms::kCtrlMask));  // lines 0 and 2
+  const auto qif = box.Dir() / "out.qif";
+  const auto csv = box.Dir() / "out.csv";
+  desktop.files.AnswerFile(qif.string());
+  ASSERT_TRUE(form->btnQIF.UserClick());
+  desktop.files.AnswerFile(csv.string());
+  ASSERT_TRUE(form->btnCsv.UserClick());
+  EXPECT_EQ(ReadBytes(qif), QifBytes(form->tDb, {0, 4}));
+  EXPECT_EQ(ReadBytes(csv), CsvBytes(form->tDb, 0, {0, 4}));
+  const auto& requests = desktop.files.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(requests[0].save);
+  EXPECT_EQ(requests[0].title, "Select an output file name");
+  EXPECT_EQ(requests[0].filter, "Quicken (*.qif)|*.qif| All Files (*.*)|*.*");
+  EXPECT_EQ(requests[1].filter, "Comma Sep. Files (*.csv)|*.csv| All Files (*.*)|*.*");
+  EXPECT_EQ(requests[1].flags, 0x2006);
+
+  // Cancelling writes nothing and says nothing.
+  WriteBytes(qif, "old");
+  desktop.files.AnswerCancel();
+  ASSERT_TRUE(form->btnQIF.UserClick());
+  EXPECT_EQ(ReadBytes(qif), "old");
+  EXPECT_TRUE(desktop.messages.Shown().empty());
+}
+
+TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
+  InstallUser();
+  Start();
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+  const auto folder = box.Dir() / "locked";
+  const auto target = folder / "out.qif";
+  WriteBytes(target, "old");
+  std::string reason = "cannot create a temporary file in its folder: Permission denied";
+  if (::geteuid() == 0) {
+    reason = "the data could not be produced";
+    // The superuser writes into read-only folders; a disk that fills up midway stands in.
+    form->replaceFile = [](const std::string& path, const std::function<bool(files::Sink&)>& fill,
+                           std::string* error) {
+      return files::ReplaceFile(
+          path,
+          [&fill](files::Sink& real) {
+            FailAfter sink(real, 20);
+            return fill(sink);
+          },
+          error);
+    };
+  } else {
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  desktop.files.AnswerFile(target.string());
+  desktop.messages.Expect("The export was not written: cannot write " + target.string() + ": " +
+                          reason + ".\nThe file was left as it was.");
+  ASSERT_TRUE(form->btnQIF.UserClick());
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  desktop.messages.Verify();
+  EXPECT_EQ(desktop.messages.Shown()[0].title, "CashViewer 0.6");
+  EXPECT_EQ(ReadBytes(target), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(CashViewForm, SyncNotifications) {
+  Start();
+  form->LinkExecute("sync finished");  // nothing chosen yet: nothing to read
+  EXPECT_TRUE(desktop.messages.Shown().empty());
+  EXPECT_EQ(form->Caption(), "CashViewer 0.6");
+
+  const auto db = InstallUser();
+  form->LinkExecute("Sync Start");  // another case: not a command
+  EXPECT_TRUE(form->Enabled());
+  desktop.files.AnswerFile(db.string());
+  ASSERT_TRUE(form->btnOpen.UserClick());
+  form->LinkExecute("sync start");
+  form->LinkExecute("sync start");
+  EXPECT_EQ(form->Caption(), "CashViewer 0.6 (syncing)");
+  EXPECT_FALSE(form->Enabled());
+  EXPECT_FALSE(form->btnOpen.UserClick());
+
+  auto records = testing::SampleRecords();
+  records[0].desc = "Changed";
+  WriteBytes(db, testing::MakeDatabase(records));
+  form->LinkExecute("sync finished");
+  EXPECT_EQ(form->Caption(), "CashViewer 0.6");
+  EXPECT_TRUE(form->Enabled());
+  EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
+
+  // A reload that fails says so and keeps the view.
+  std::filesystem::remove(db);
+  std::string reason;
+  std::string ignored;
+  files::ReadFile(db.string(), &ignored, &reason);
+  desktop.messages.Expect(LoadFailed(db.string(), reason));
+  form->LinkExecute("sync finished");
+  desktop.messages.Verify();
+  EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
+}
+
+}  // namespace
+}  // namespace brindle::cashview

@@ -1,0 +1,246 @@
+#include "cashview/money.h"
+
+#include <gtest/gtest.h>
+
+#include "cashview/numbers.h"
+#include "cashview/tests/fixture.h"
+#include "cashview/users.h"
+
+namespace brindle::cashview {
+namespace {
+
+using testing::MakeDatabase;
+using testing::SampleDatabase;
+using testing::SampleRecords;
+
+// One record, decoded as the reader decodes it; the database holds its texts.
+MoneyDatabase DecodeOne(const MoneyRecordSpec& spec, std::string_view decimal = ".") {
+  MoneyReadResult read = ReadMoneyDatabase(MakeDatabase({spec}), decimal);
+  EXPECT_TRUE(read.Complete()) << read.Describe();
+  return std::move(read.database);
+}
+
+TEST(MoneyNumbers, GeneralAndFixedTexts) {
+  struct Case {
+    float value;
+    const char* separator;
+    const char* general;
+    const char* fixed10;
+  } cases[] = {
+      {12.5f, ".", "12.5", "     12.50"},
+      {-3, ".", "-3", "     -3.00"},
+      {1234.56f, ".", "1234.56", "   1234.56"},
+      {100, ".", "100", "    100.00"},
+      {0.01f, ".", "0.01", "      0.01"},
+      {-0.004f, ".", "-0.004", "      0.00"},
+      {-12.5f, ".", "-12.5", "    -12.50"},
+      {1234567.5f, ".", "1234568", "1234567.50"},
+      {-1234567.5f, ".", "-1234568", "-1234567.50"},
+      {2147483647.0f, ".", "2147484000", "2147483648.00"},
+      {12.5f, ",", "12,5", "     12,50"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GeneralNumber(c.value, c.separator), c.general) << c.value;
+    std::string fixed;
+    AppendFixed2(fixed, c.value, 10, c.separator);
+    EXPECT_EQ(fixed, c.fixed10) << c.value;
+  }
+}
+
+TEST(MoneyDecoding, RecordFields) {
+  struct Case {
+    const char* name;
+    MoneyRecordSpec spec;
+    float amount;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"negative whole and hundredths",
+       {.whole = -12, .hundredths = -34},
+       -12.34f,
+       " 1/ 1/97",
+       "0:0:0"},
+      {"signs added as they are", {.whole = -12, .hundredths = 34}, -11.66f, " 1/ 1/97", "0:0:0"},
+      {"seven digits and a half",
+       {.whole = 1234567, .hundredths = 50},
+       1234567.5f,
+       " 1/ 1/97",
+       "0:0:0"},
+      {"year 2001, two-digit month and day",
+       {.hour = 23, .minute = 59, .second = 58, .day = 25, .month = 12, .year = 2001},
+       0,
+       "12/25/01",
+       "23:59:58"},
+      {"single digits", {.hour = 9, .minute = 5, .day = 5, .month = 1}, 0, " 1/ 5/97", "9:5:0"},
+      {"negative date parts", {.day = -5, .month = -12, .year = -1}, 0, "12/-5/-1", "0:0:0"},
+  };
+  for (const Case& c : cases) {
+    const MoneyDatabase db = DecodeOne(c.spec);
+    const Transaction& t = db.aTrans.at(0);
+    EXPECT_EQ(t.fAmount, c.amount) << c.name;
+    EXPECT_EQ(t.sDate, c.date) << c.name;
+    EXPECT_EQ(t.sTime, c.time) << c.name;
+  }
+}
+
+TEST(MoneyDecoding, TextsFlagsAndCodes) {
+  const MoneyDatabase db = DecodeOne({.flags = 0x81,
+                                      .checkNo = 0xFFFFFE,
+                                      .repeat = 4,
+                                      .receipt = 3,
+                                      .type = 19,
+                                      .desc = "a\nb",
+                                      .notes = "one\ntwo\r\nthree"});
+  const Transaction& t = db.aTrans.at(0);
+  EXPECT_EQ(t.bFlags, 0x81);
+  EXPECT_TRUE(t.Cleared());
+  EXPECT_EQ(t.nCheckNo, 16777214);
+  EXPECT_EQ(t.bRepeat, 4);
+  EXPECT_EQ(t.bReceipt, 3);
+  EXPECT_EQ(t.bType, 19);
+  EXPECT_EQ(t.sDesc, "a\r\nb");
+  EXPECT_EQ(t.sNotes, "one\r\ntwo\r\r\nthree");
+
+  // A description of 19 bytes has no terminator and is kept whole.
+  EXPECT_EQ(DecodeOne({.desc = "ABCDEFGHIJKLMNOPQRS"}).aTrans.at(0).sDesc, "ABCDEFGHIJKLMNOPQRS");
+  // Shorter than the fixed part: the missing bytes are zero.
+  const MoneyRecordSpec shortOne{.flags = 1, .checkNo = 7, .desc = "Short"};
+  const std::string bytes = MakeDatabase({shortOne});
+  const MoneyReadResult read = ReadMoneyDatabase(
+      std::string_view(bytes).substr(0, bytes.size() - MoneyRecordBytes(shortOne).size() + 38));
+  ASSERT_TRUE(read.Complete()) << read.Describe();
+  const Transaction& cut = read.database.aTrans.at(0);
+  EXPECT_EQ(cut.nCheckNo, 7);
+  EXPECT_EQ(cut.sDesc, "Sh");
+  EXPECT_EQ(cut.sNotes, "");
+  EXPECT_EQ(cut.bType, 0);
+}
+
+TEST(MoneyDecoding, ListLines) {
+  const MoneyReadResult read = ReadMoneyDatabase(SampleDatabase());
+  ASSERT_TRUE(read.Complete()) << read.Describe();
+  const auto& t = read.database.aTrans;
+  ASSERT_EQ(t.size(), 5u);
+  //                      date  desc (19)             amount (10) balance (12)
+  EXPECT_EQ(t[0].sLine, " 1/ 5 Groceries              -12.50       987.50");
+  EXPECT_EQ(t[1].sLine, "12/25 Interest               100.00      1100.00");
+  EXPECT_EQ(t[4].sLine, " 1/ 7 ABCDEFGHIJKLMNOPQRS1234567.50        -3.00");
+  EXPECT_TRUE(t[2].Deleted());
+  EXPECT_EQ(t[2].sDesc, "Gone");  // deleted records are decoded like the others
+  EXPECT_EQ(t[1].Category(), 1);
+
+  // A description that gained CRs moves the columns right.
+  const MoneyDatabase wide = DecodeOne({.desc = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"});
+  EXPECT_EQ(wide.aTrans.at(0).sLine,
+            " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj      0.00         0.00");
+  EXPECT_EQ(DecodeOne({.whole = 3, .hundredths = 5}, ",").aTrans.at(0).sLine,
+            " 1/ 1                          3,05         0,00");
+}
+
+TEST(MoneyDecoding, ApplicationInfoNames) {
+  std::array<std::string, kCategoryCount> categories;
+  categories[0] = "ABCDEFGHIJKLMNOP";        // 16 letters: used whole
+  categories[1] = std::string(16, '\0');     // NULs only: empty
+  categories[2] = "Cash";                    // padded with 12 NULs
+  categories[7] = std::string("ab\0cd", 5);  // a NUL inside stays
+  std::array<std::string, kTypeCount> types;
+  types[0] = "Zero";
+  types[19] = "0123456789";
+  const MoneyReadResult read = ReadMoneyDatabase(BuildMoneyDatabase(categories, types, {}));
+  ASSERT_TRUE(read.Complete()) << read.Describe();
+  const MoneyDatabase& db = read.database;
+  EXPECT_EQ(db.asCatName[0], "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(db.asCatName[1], "");
+  EXPECT_EQ(db.asCatName[2], "Cash");
+  EXPECT_EQ(db.asCatName[7], std::string("ab\0cd", 5));
+  EXPECT_EQ(db.asTypeName[0], "Zero");
+  EXPECT_EQ(db.asTypeName[19], "0123456789");
+  EXPECT_EQ(db.TypeName(20), "");
+  EXPECT_TRUE(db.aTrans.empty());
+}
+
+void SetU32(std::string& bytes, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+TEST(MoneyDecoding, BlockWhereTheHeaderPointsElsewhere) {
+  // Six bytes more between the gap and the block, and the header points at the block.
+  std::string bytes = SampleDatabase();
+  const std::size_t listEnd = 78 + 8 * 5;
+  bytes.insert(listEnd + 2, std::string(6, '\x7F'));
+  SetU32(bytes, 52, listEnd + 8);
+  for (int i = 0; i < 5; ++i) {
+    const std::size_t at = 78 + 8 * static_cast<std::size_t>(i);
+    const auto old = static_cast<std::uint32_t>((static_cast<unsigned char>(bytes[at + 2]) << 8) |
+                                                static_cast<unsigned char>(bytes[at + 3]));
+    SetU32(bytes, at, old + 6);
+  }
+  const MoneyReadResult read = ReadMoneyDatabase(bytes);
+  ASSERT_TRUE(read.Complete()) << read.Describe();
+  EXPECT_EQ(read.database.asCatName[1], "Savings");
+  EXPECT_EQ(read.database.asTypeName[3], " Fuel ");
+  EXPECT_EQ(read.database.aTrans[3].sDesc, "Say \"hi\", Bob");
+}
+
+TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
+  const std::string good = SampleDatabase();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  std::string pastEnd = good;
+  SetU32(pastEnd, 78 + 8 * 2, 0x00FFFFFF);
+  std::string descending = good;
+  SetU32(descending, 78 + 8 * 3, 200);
+  std::string negativeCount = good;
+  negativeCount[76] = '\x80';
+  std::string blockOutside = good;
+  SetU32(blockOutside, 52, 0x7FFFFFFF);
+  const Case cases[] = {
+      {"header cut short", good.substr(0, 60), "the header is cut short"},
+      {"record list cut short", good.substr(0, 78 + 8 * 3), "the record list is cut short"},
+      {"count negative as a signed number", negativeCount, "the record list is cut short"},
+      {"offset past the end", pastEnd, "record 2 starts past the end of the file"},
+      {"offsets decrease", descending, "record 3 starts before the record in front of it"},
+      {"block cut short", MakeDatabase({}).substr(0, 78 + 2 + 300),
+       "the application-info block is cut short or lies outside the file"},
+      {"block outside the file", blockOutside,
+       "the application-info block is cut short or lies outside the file"},
+  };
+  for (const Case& c : cases) {
+    const MoneyReadResult read = ReadMoneyDatabase(c.bytes);
+    EXPECT_FALSE(read.Complete()) << c.name;
+    EXPECT_EQ(read.Describe(), c.message) << c.name;
+    EXPECT_TRUE(read.database.aTrans.empty()) << c.name;
+  }
+}
+
+TEST(Users, ReadsEntriesInFileOrder) {
+  using Users = std::vector<std::pair<std::string, std::string>>;
+  const std::string several =
+      testing::UsersFile({{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Users expected;
+    bool complete;
+  } cases[] = {
+      {"no users", testing::UsersFile({}), {}, true},
+      {"one user", testing::UsersFile({{"Demo", "DemoUser"}}), {{"Demo", "DemoUser"}}, true},
+      {"several", several, {{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}}, true},
+      {"cut inside the second", several.substr(0, 1 + 22 + 20), {{"Ann", "AnnD"}}, false},
+      {"trailing bytes ignored", testing::UsersFile({{"A", "a"}}) + "junk", {{"A", "a"}}, true},
+      {"empty file", "", {}, false},
+  };
+  for (const Case& c : cases) {
+    const UsersReadResult read = ReadUsers(c.bytes);
+    Users got;
+    for (const PilotUser& u : read.users) got.emplace_back(u.name, u.directory);
+    EXPECT_EQ(got, c.expected) << c.name;
+    EXPECT_EQ(read.complete, c.complete) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace brindle::cashview

@@ -1,0 +1,25 @@
+// The Pilot Desktop's user list, users.dat: a count byte, then per user 16 bytes that the
+// viewer skips, the name and the user's directory name, each behind its length byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindle::cashview {
+
+struct PilotUser {
+  std::string name;       // code-page bytes
+  std::string directory;  // code-page bytes, relative to the Pilot Desktop directory
+};
+
+struct UsersReadResult {
+  std::vector<PilotUser> users;  // every entry read whole, in file order
+  bool complete = true;          // false: the file ends inside an entry
+};
+
+// Reads users.dat from its bytes; nothing after the last counted entry is read. An empty
+// file has no users and is not complete.
+UsersReadResult ReadUsers(std::string_view bytes);
+
+}  // namespace brindle::cashview

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "cashview/money.h"
+#include "cashview/users.h"
+#include "common/registry.h"
+#include "platform/files/files.h"
+#include "platform/winreg/hive.h"
+#include "tools/demo/demo_setup.h"
+
+namespace brindle::demo {
+namespace {
+
+TEST(DemoMoney, UserListDatabaseAndEntry) {
+  std::string templ = (std::filesystem::temp_directory_path() / "brindle-demo-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const std::filesystem::path dir = templ;
+  setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
+  hive::Reset();
+  ASSERT_EQ(hive::Open(), "");
+  std::vector<std::string> report;
+  std::string error;
+  ASSERT_TRUE(CreateDemoSetup((dir / "pilot").string(), &report, &error)) << error;
+
+  std::string bytes;
+  ASSERT_TRUE(files::ReadFile((dir / "pilot" / "users.dat").string(), &bytes));
+  const cashview::UsersReadResult users = cashview::ReadUsers(bytes);
+  ASSERT_TRUE(users.complete);
+  ASSERT_EQ(users.users.size(), 1u);
+  EXPECT_EQ(users.users[0].directory, kUserDirectory);
+
+  ASSERT_TRUE(
+      files::ReadFile((dir / "pilot" / kUserDirectory / "PCash" / "pcash.pdb").string(), &bytes));
+  const cashview::MoneyReadResult money = cashview::ReadMoneyDatabase(bytes);
+  ASSERT_TRUE(money.Complete()) << money.Describe();
+  int named = 0;
+  for (const std::string& name : money.database.asCatName) named += name.empty() ? 0 : 1;
+  EXPECT_EQ(named, 3);
+  bool checks = false, uncleared = false, multiLine = false, deleted = false;
+  for (const cashview::Transaction& t : money.database.aTrans) {
+    checks |= t.nCheckNo != 0;
+    uncleared |= !t.Cleared();
+    multiLine |= t.sNotes.find("\r\n") != std::string::npos;
+    deleted |= t.Deleted();
+  }
+  EXPECT_TRUE(checks && uncleared && multiLine && deleted);
+  EXPECT_GE(money.database.aTrans.size(), 24u);
+
+  const std::string key = "Software\\Palm Computing\\Pilot Desktop\\Application2";
+  EXPECT_EQ(ReadKeyValue(key, "Creator"), RegValue(std::int32_t{0x436F696E}));
+  EXPECT_EQ(ReadKeyValue(key, "SyncDirection"), RegValue(std::int32_t{2}));
+  EXPECT_TRUE(IsNothing(ReadKeyValue(key, "NextSyncDirection")));
+  EXPECT_EQ(ReadKeyValue(key, "NotifyAppService"), RegValue(std::string("PCashView")));
+  hive::Reset();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brindle::demo

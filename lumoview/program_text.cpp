@@ -1,0 +1,167 @@
+#include "lumoview/program_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "common/conversions.h"
+#include "platform/codepage/codepage.h"
+
+namespace brindle::lumoview {
+namespace {
+
+// Each byte's UTF-8 form in the process's code page, and which bytes stand for the
+// ASCII character of the same number (those are copied in runs).
+struct Table {
+  std::array<std::string, 256> utf8;
+  std::array<bool, 256> plain{};
+  std::string crlf;
+  // Every byte below 0x80 but LF is plain, as in every code page built on ASCII: runs
+  // are then found eight bytes at a time.
+  bool ascii = true;
+
+  Table() {
+    const codepage::CodePage& page = codepage::Current();
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      utf8[b] = page.ToUtf8(std::string_view(&byte, 1));
+      plain[b] = b != '\n' && utf8[b].size() == 1 && utf8[b][0] == byte;
+      if (b < 0x80 && b != '\n' && !plain[b]) ascii = false;
+    }
+    if (utf8['\n'] != "\n") ascii = false;
+    crlf = utf8['\r'] + utf8['\n'];
+  }
+};
+
+const Table& Bytes() {
+  static const Table table;
+  return table;
+}
+
+std::string_view Cut(std::string_view body) { return body.substr(0, body.find('\0')); }
+
+// Whether any of the eight bytes is LF or has its top bit set.
+bool StopsRun(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const std::uint64_t lf = word ^ (kOnes * '\n');
+  return ((word | ((lf - kOnes) & ~lf)) & kTops) != 0;
+}
+
+// The length of the run of plain bytes at the start of s.
+std::size_t PlainRun(const Table& table, std::string_view s) {
+  std::size_t n = 0;
+  if (table.ascii) {
+    for (std::uint64_t word; n + 8 <= s.size(); n += 8) {
+      std::memcpy(&word, s.data() + n, 8);
+      if (StopsRun(word)) break;
+    }
+  }
+  while (n < s.size() && table.plain[static_cast<unsigned char>(s[n])]) ++n;
+  return n;
+}
+
+// Text of ASCII bytes only, in a code page built on ASCII: every byte stays and each LF
+// gets its CR. Sixteen bytes are copied at a time up to the next LF.
+bool AppendAscii(const Table& table, std::string_view cut, std::string* text) {
+  if (!table.ascii) return false;
+  unsigned char high = 0;
+  for (const char c : cut) high |= static_cast<unsigned char>(c);
+  if ((high & 0x80) != 0) return false;
+  const std::size_t base = text->size();
+  const std::size_t size =
+      cut.size() + static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n'));
+  constexpr std::size_t kBlock = 16;
+  // Room for the last block's copy, which may reach past the text's end.
+  text->resize(base + size + kBlock);
+  char* out = text->data() + base;
+  const char* in = cut.data();
+  const char* const end = in + cut.size();
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - in >= static_cast<std::ptrdiff_t>(kBlock)) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+    if (found == 0) {
+      in += kBlock;
+      out += kBlock;
+      continue;
+    }
+    const int before = __builtin_ctz(static_cast<unsigned>(found));
+    out += before;
+    *out++ = '\r';
+    *out++ = '\n';
+    in += before + 1;
+  }
+#endif
+  for (; in < end; ++in) {
+    if (*in == '\n') *out++ = '\r';
+    *out++ = *in;
+  }
+  text->resize(base + size);
+  return true;
+}
+
+}  // namespace
+
+void AppendProgramText(std::string_view body, std::string* out) {
+  const Table& table = Bytes();
+  const std::string_view cut = Cut(body);
+  if (AppendAscii(table, cut, out)) return;
+  std::string& text = *out;
+  text.reserve(text.size() + cut.size() + cut.size() / 8 + 8);
+  for (std::size_t i = 0; i < cut.size();) {
+    const std::size_t run = PlainRun(table, cut.substr(i));
+    text.append(cut.data() + i, run);
+    i += run;
+    if (i == cut.size()) break;
+    const auto byte = static_cast<unsigned char>(cut[i++]);
+    text += byte == '\n' ? table.crlf : table.utf8[byte];
+  }
+}
+
+std::string ProgramText(std::string_view body) {
+  std::string text;
+  AppendProgramText(body, &text);
+  return text;
+}
+
+bool IsProgramText(std::string_view text, std::string_view body) {
+  const Table& table = Bytes();
+  const std::string_view cut = Cut(body);
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < cut.size();) {
+    const std::size_t run = PlainRun(table, cut.substr(i));
+    if (text.size() - j < run || std::memcmp(text.data() + j, cut.data() + i, run) != 0) {
+      return false;
+    }
+    i += run;
+    j += run;
+    if (i == cut.size()) break;
+    const auto byte = static_cast<unsigned char>(cut[i++]);
+    const std::string& form = byte == '\n' ? table.crlf : table.utf8[byte];
+    if (text.substr(j, form.size()) != form) return false;
+    j += form.size();
+  }
+  return j == text.size();
+}
+
+bool SavesAsItself(std::string_view body) {
+  return !body.empty() && body.find('\0') == body.size() - 1 &&
+         std::memchr(body.data(), '\r', body.size()) == nullptr;
+}
+
+std::string SavedBody(std::string_view body) {
+  std::string saved(Cut(body));
+  RemoveCR(saved);
+  saved.push_back('\0');
+  return saved;
+}
+
+}  // namespace brindle::lumoview

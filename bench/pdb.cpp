@@ -1,5 +1,7 @@
 // Loading and saving a full program database (32,767 records of 20 to 400 bytes)
-// against reading and writing the same bytes with plain file calls.
+// against reading and writing the same bytes with plain file calls: the container alone,
+// and the editor's own LoadRecords (with the list fill) and SaveRecords (with the
+// conversion of the programs' texts), run through its window model without a display.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 
 #include "bench/ratio.h"
 #include "common/pdb.h"
+#include "forms/services.h"
+#include "lumoview/form1.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -19,6 +23,8 @@ using namespace brindle;
 
 BRINDLE_RATIO("BM_PdbLoad", "BM_PlainRead", 3);
 BRINDLE_RATIO("BM_PdbSave", "BM_PlainWrite", 3);
+BRINDLE_RATIO("BM_LoadRecords", "BM_PlainRead", 2);
+BRINDLE_RATIO("BM_SaveRecords", "BM_PlainWrite", 2);
 
 struct Fixture {
   Fixture() {
@@ -87,14 +93,17 @@ void BM_PdbLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PdbLoad)->Unit(benchmark::kMillisecond);
 
-// The plain write is made as durable as the save: flushed to disk before it counts.
+// The plain write is made as safe as the save: a temporary file, flushed to disk and
+// renamed over the old one.
 void BM_PlainWrite(benchmark::State& state) {
   Fixture& d = Data();
+  const std::string temporary = d.plain + ".tmp";
   for (auto _ : state) {
-    const int fd = ::open(d.plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     benchmark::DoNotOptimize(::write(fd, d.bytes.data(), d.bytes.size()));
     ::fsync(fd);
     ::close(fd);
+    ::rename(temporary.c_str(), d.plain.c_str());
   }
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
@@ -108,5 +117,49 @@ void BM_PdbSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PdbSave)->Unit(benchmark::kMillisecond);
+
+// The desktop services the editor needs, answering without a display: the Open dialog
+// always chooses the benchmark's database.
+struct Desktop : forms::MessageBoxService, forms::FileDialogService, forms::DocumentOpener {
+  forms::Answer Show(const std::string&, const std::string&, forms::Buttons) override {
+    return forms::Answer::kOk;
+  }
+  forms::FileDialogResult Run(const forms::FileDialogRequest&) override {
+    return {true, file, 1, false};
+  }
+  bool Open(const std::string&, std::string*) override { return false; }
+  std::string file;
+  forms::Services services{*this, *this, *this};
+};
+
+// Open in the editor: the whole file read, every program converted and listed.
+void BM_LoadRecords(benchmark::State& state) {
+  Fixture& d = Data();
+  Desktop desktop;
+  desktop.file = d.database;
+  lumoview::Form1 form(desktop.services);
+  for (auto _ : state) {
+    form.btnOpen.Click();
+    if (form.List1.ListCount() != 32767) state.SkipWithError("database did not load");
+  }
+}
+BENCHMARK(BM_LoadRecords)->Unit(benchmark::kMillisecond);
+
+// The close-time save after one program was edited.
+void BM_SaveRecords(benchmark::State& state) {
+  Fixture& d = Data();
+  Desktop desktop;
+  desktop.file = (d.dir / "edited.pdb").string();
+  std::filesystem::copy_file(d.database, desktop.file,
+                             std::filesystem::copy_options::overwrite_existing);
+  lumoview::Form1 form(desktop.services);
+  form.btnOpen.Click();
+  form.List1.UserClickLine(100);
+  form.Text1.UserType("10 PRINT \"EDITED\"\r\n");
+  for (auto _ : state) {
+    if (!form.SaveRecords()) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,8 +23,36 @@ using namespace brindle;
 
 BRINDLE_RATIO("BM_PdbLoad", "BM_PlainRead", 3);
 BRINDLE_RATIO("BM_PdbSave", "BM_PlainWrite", 3);
-BRINDLE_RATIO("BM_LoadRecords", "BM_PlainRead", 2);
-BRINDLE_RATIO("BM_SaveRecords", "BM_PlainWrite", 2);
+BRINDLE_RATIO("BM_LoadRecords/32767", "BM_PlainRead", 2);
+BRINDLE_RATIO("BM_SaveRecords/32767", "BM_PlainWrite", 2);
+// Growth from a tenth of the records.
+BRINDLE_RATIO("BM_LoadRecords/32767", "BM_LoadRecords/3276", 12);
+BRINDLE_RATIO("BM_SaveRecords/32767", "BM_SaveRecords/3276", 12);
+
+constexpr int kRecords = 32767;
+
+// A database of count programs of 20 to 400 bytes, lines of 32 characters.
+std::string DatabaseBytes(int count) {
+  PdbDatabase db;
+  db.header.appInfoOffset = 1;
+  db.appInfo.assign(10, 'a');
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t length = 20 + (seed >> 8) % 381;
+    std::string body(length, '\0');
+    for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
+    db.entries.push_back({0, static_cast<std::uint32_t>(i)});
+    db.records.push_back(std::move(body));
+  }
+  return SerializePdb(db);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
 
 struct Fixture {
   Fixture() {
@@ -34,27 +62,18 @@ struct Fixture {
     database = (dir / "lumovw.pdb").string();
     plain = (dir / "plain.bin").string();
 
-    PdbDatabase db;
-    db.header.appInfoOffset = 1;
-    db.appInfo.assign(10, 'a');
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 32767; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const std::size_t length = 20 + (seed >> 8) % 381;
-      std::string body(length, '\0');
-      for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
-      db.entries.push_back({0, static_cast<std::uint32_t>(i)});
-      db.records.push_back(std::move(body));
-    }
-    bytes = SerializePdb(db);
-    std::FILE* f = std::fopen(database.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    bytes = DatabaseBytes(kRecords);
+    WriteBytes(database, bytes);
     loaded = ReadPdb(bytes).database;
+    WriteBytes(Database(kRecords / 10), DatabaseBytes(kRecords / 10));
   }
   ~Fixture() {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+  }
+  // The database file of count programs (kRecords or a tenth of it).
+  std::string Database(std::int64_t count) const {
+    return count == kRecords ? database : (dir / ("small" + std::to_string(count) + ".pdb")).string();
   }
 
   std::filesystem::path dir;
@@ -136,21 +155,21 @@ struct Desktop : forms::MessageBoxService, forms::FileDialogService, forms::Docu
 void BM_LoadRecords(benchmark::State& state) {
   Fixture& d = Data();
   Desktop desktop;
-  desktop.file = d.database;
+  desktop.file = d.Database(state.range(0));
   lumoview::Form1 form(desktop.services);
   for (auto _ : state) {
     form.btnOpen.Click();
-    if (form.List1.ListCount() != 32767) state.SkipWithError("database did not load");
+    if (form.List1.ListCount() != state.range(0)) state.SkipWithError("database did not load");
   }
 }
-BENCHMARK(BM_LoadRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRecords)->Arg(kRecords / 10)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 // The close-time save after one program was edited.
 void BM_SaveRecords(benchmark::State& state) {
   Fixture& d = Data();
   Desktop desktop;
-  desktop.file = (d.dir / "edited.pdb").string();
-  std::filesystem::copy_file(d.database, desktop.file,
+  desktop.file = (d.dir / ("edited" + std::to_string(state.range(0)) + ".pdb")).string();
+  std::filesystem::copy_file(d.Database(state.range(0)), desktop.file,
                              std::filesystem::copy_options::overwrite_existing);
   lumoview::Form1 form(desktop.services);
   form.btnOpen.Click();
@@ -160,6 +179,6 @@ void BM_SaveRecords(benchmark::State& state) {
     if (!form.SaveRecords()) state.SkipWithError("save failed");
   }
 }
-BENCHMARK(BM_SaveRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRecords)->Arg(kRecords / 10)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

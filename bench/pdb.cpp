@@ -23,10 +23,10 @@ using namespace brindle;
 
 BRINDLE_RATIO("BM_PdbLoad", "BM_PlainRead", 3);
 BRINDLE_RATIO("BM_PdbSave", "BM_PlainWrite", 3);
-BRINDLE_RATIO("BM_LoadRecords/32767", "BM_PlainRead", 2);
+BRINDLE_RATIO("BM_LoadRecords/32767/min_time:0.300", "BM_PlainRead", 2);
 BRINDLE_RATIO("BM_SaveRecords/32767", "BM_PlainWrite", 2);
 // Growth from a tenth of the records.
-BRINDLE_RATIO("BM_LoadRecords/32767", "BM_LoadRecords/3276", 12);
+BRINDLE_RATIO("BM_LoadRecords/32767/min_time:0.300", "BM_LoadRecords/3276/min_time:0.300", 12);
 BRINDLE_RATIO("BM_SaveRecords/32767", "BM_SaveRecords/3276", 12);
 
 constexpr int kRecords = 32767;
@@ -151,7 +151,8 @@ struct Desktop : forms::MessageBoxService, forms::FileDialogService, forms::Docu
   forms::Services services{*this, *this, *this};
 };
 
-// Open in the editor: the whole file read, every program converted and listed.
+// Open in the editor: the whole file read, every program converted and listed, in
+// place of the database shown before (as after a HotSync).
 void BM_LoadRecords(benchmark::State& state) {
   Fixture& d = Data();
   Desktop desktop;
@@ -162,7 +163,12 @@ void BM_LoadRecords(benchmark::State& state) {
     if (form.List1.ListCount() != state.range(0)) state.SkipWithError("database did not load");
   }
 }
-BENCHMARK(BM_LoadRecords)->Arg(kRecords / 10)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+// Long enough that the heap has settled: the first loads also pay for growing it.
+BENCHMARK(BM_LoadRecords)
+    ->Arg(kRecords / 10)
+    ->Arg(kRecords)
+    ->MinTime(0.3)
+    ->Unit(benchmark::kMillisecond);
 
 // The close-time save after one program was edited.
 void BM_SaveRecords(benchmark::State& state) {

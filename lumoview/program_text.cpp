@@ -66,17 +66,44 @@ std::size_t PlainRun(const Table& table, std::string_view s) {
   return n;
 }
 
+constexpr std::size_t kBlock = 16;
+
+// The number of LFs in s, in one pass that also finds out whether every byte is ASCII.
+bool CountLinesIfAscii(std::string_view s, std::size_t* lines) {
+  std::size_t i = 0;
+  std::size_t count = 0;
+  unsigned char high = 0;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i any = zero;
+  __m128i sums = zero;
+  for (; i + kBlock <= s.size(); i += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    any = _mm_or_si128(any, block);
+    // Each LF gives 0xFF; the sum of absolute differences of (0 - that) counts them.
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_sub_epi8(zero, _mm_cmpeq_epi8(block, lf)), zero));
+  }
+  high = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
+  count = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+  for (; i < s.size(); ++i) {
+    high |= static_cast<unsigned char>(s[i]);
+    count += s[i] == '\n';
+  }
+  *lines = count;
+  return (high & 0x80) == 0;
+}
+
 // Text of ASCII bytes only, in a code page built on ASCII: every byte stays and each LF
 // gets its CR. Sixteen bytes are copied at a time up to the next LF.
 bool AppendAscii(const Table& table, std::string_view cut, std::string* text) {
   if (!table.ascii) return false;
-  unsigned char high = 0;
-  for (const char c : cut) high |= static_cast<unsigned char>(c);
-  if ((high & 0x80) != 0) return false;
+  std::size_t lines = 0;
+  if (!CountLinesIfAscii(cut, &lines)) return false;
   const std::size_t base = text->size();
-  const std::size_t size =
-      cut.size() + static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n'));
-  constexpr std::size_t kBlock = 16;
+  const std::size_t size = cut.size() + lines;
   // Room for the last block's copy, which may reach past the text's end.
   text->resize(base + size + kBlock);
   char* out = text->data() + base;

@@ -64,7 +64,6 @@ bool Form1::ReadTables() {
   tHeader = PdbHeader{};
   aEntries.clear();
   abAppInfo.clear();
-  std::vector<std::string> previousTexts = std::move(aProgText);
   aProgText.clear();
   abLoadedBodies = PdbBodies{};
 
@@ -80,11 +79,8 @@ bool Form1::ReadTables() {
   aEntries = std::move(db.entries);
   tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
   abLoadedBodies = std::move(db.records);
-  // The texts' buffers of the previous database are filled again rather than freed.
-  aProgText = std::move(previousTexts);
   aProgText.resize(abLoadedBodies.size());
   for (std::size_t i = 0; i < abLoadedBodies.size(); ++i) {
-    aProgText[i].clear();
     AppendProgramText(abLoadedBodies[i], &aProgText[i]);  // AddCR, in UTF-8
     if (!aEntries[i].Deleted()) {
       List1.AddItem(aProgText[i]);

@@ -1,6 +1,5 @@
 #include "lumoview/program_text.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -179,10 +179,7 @@ std::string Store::EnsureOpen() {
   problem = Prepare();
   // The wal-index exists once a read has been made, which NeedsSetUp did; without it
   // every enumeration step simply looks at the hive itself.
-  if (problem.empty()) {
-    const char* file = sqlite3_db_filename(db_, "main");
-    if (file != nullptr) wal_.Attach(file);
-  }
+  if (problem.empty()) wal_.Attach(db_);
   return problem;
 }
 

@@ -1,51 +1,46 @@
 #include "platform/winreg/wal_watch.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstring>
+#include <cstddef>
 
 namespace brindle::winreg {
 namespace {
 
 constexpr std::size_t kHeaderSize = std::tuple_size_v<WalWatch::Header>;
-// The two header copies and the checkpoint information behind them.
-constexpr std::size_t kMapSize = 136;
+// The size of a wal-index region, as SQLite maps them.
+constexpr int kRegionSize = 32768;
+
+void Copy(const volatile unsigned char* from, WalWatch::Header* to) {
+  for (std::size_t i = 0; i < kHeaderSize; ++i) (*to)[i] = from[i];
+}
 
 }  // namespace
 
-bool WalWatch::Attach(const std::string& database_path) {
+bool WalWatch::Attach(sqlite3* db) {
   Detach();
-  const std::string shm = database_path + "-shm";
-  const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct stat info {};
-  void* map = MAP_FAILED;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) >= kMapSize) {
-    map = ::mmap(nullptr, kMapSize, PROT_READ, MAP_SHARED, fd, 0);
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
+      file->pMethods->xShmMap == nullptr) {
+    return false;
   }
-  ::close(fd);
-  if (map == MAP_FAILED) return false;
-  map_ = static_cast<const unsigned char*>(map);
+  volatile void* region = nullptr;
+  // Not extending: only a region the connection has already.
+  if (file->pMethods->xShmMap(file, 0, kRegionSize, 0, &region) != SQLITE_OK ||
+      region == nullptr) {
+    return false;
+  }
+  map_ = static_cast<const volatile unsigned char*>(region);
   return true;
-}
-
-void WalWatch::Detach() {
-  if (map_ != nullptr) ::munmap(const_cast<unsigned char*>(map_), kMapSize);
-  map_ = nullptr;
 }
 
 bool WalWatch::Read(Header* header) const {
   if (map_ == nullptr) return false;
   Header second;
   // As SQLite's own readers do: the first copy, a barrier, the second copy.
-  std::memcpy(header->data(), map_, kHeaderSize);
+  Copy(map_, header);
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  std::memcpy(second.data(), map_ + kHeaderSize, kHeaderSize);
+  Copy(map_ + kHeaderSize, &second);
   // An uninitialised header (isInit, byte 12, clear) says nothing.
   return *header == second && (*header)[12] != 0;
 }

@@ -1,9 +1,12 @@
 // Enumeration through the handle's cursor: every answer is the one a count from the
 // start gives at the time of the call, whoever changed the key in between; the queries
 // walk an index; and work that only reads takes no write lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -249,6 +252,31 @@ TEST_F(Enumeration, ReadOnlyWorkTakesNoWriteLock) {
   RegCloseKey(created);
   RegCloseKey(read);
   writer.Exec("ROLLBACK");
+}
+
+// While this process has the hive open, SQLite holds a shared lock on its wal-index (on
+// the byte after the eight lock bytes behind the 120-byte header, where its unix VFS keeps
+// it). Another process that found no such lock would reset the wal-index under this one.
+// Watching the hive for changes must not lose that lock.
+TEST_F(Enumeration, KeepsTheHivesLockOnItsSharedMemory) {
+  AddValues({"A", "B"});
+  EXPECT_EQ(ValueName(key, 1), "B");
+  const std::string shm = dir.File("hive.sqlite-shm");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(shm.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::_exit(held ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock is gone";
 }
 
 }  // namespace

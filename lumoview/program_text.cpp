@@ -134,6 +134,48 @@ bool AppendAscii(const Table& table, std::string_view cut, std::string* text) {
   return true;
 }
 
+// Whether text is ProgramText of cut when the code page is built on ASCII: 1 it is, 0 it
+// is not, -1 undecided because cut holds an 8-bit byte. Sixteen bytes at a time up to the
+// next LF.
+int CompareAscii(std::string_view text, std::string_view cut) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  auto line_end = [&] {
+    if (text.size() - j < 2 || text[j] != '\r' || text[j + 1] != '\n') return false;
+    j += 2;
+    ++i;
+    return true;
+  };
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (cut.size() - i >= kBlock && text.size() - j >= kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut.data() + i));
+    if (_mm_movemask_epi8(block) != 0) return -1;
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    const unsigned before = found != 0 ? static_cast<unsigned>(__builtin_ctz(found)) : kBlock;
+    const __m128i theirs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + j));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, theirs)));
+    const unsigned wanted = (1u << before) - 1;
+    if ((same & wanted) != wanted) return 0;
+    i += before;
+    j += before;
+    if (found != 0 && !line_end()) return 0;
+  }
+#endif
+  while (i < cut.size()) {
+    const auto byte = static_cast<unsigned char>(cut[i]);
+    if ((byte & 0x80) != 0) return -1;
+    if (byte == '\n') {
+      if (!line_end()) return 0;
+      continue;
+    }
+    if (j >= text.size() || static_cast<unsigned char>(text[j]) != byte) return 0;
+    ++i;
+    ++j;
+  }
+  return j == text.size() ? 1 : 0;
+}
+
 }  // namespace
 
 void AppendProgramText(std::string_view body, std::string* out) {
@@ -161,6 +203,10 @@ std::string ProgramText(std::string_view body) {
 bool IsProgramText(std::string_view text, std::string_view body) {
   const Table& table = Bytes();
   const std::string_view cut = Cut(body);
+  if (table.ascii) {
+    const int same = CompareAscii(text, cut);
+    if (same >= 0) return same == 1;
+  }
   std::size_t j = 0;
   for (std::size_t i = 0; i < cut.size();) {
     const std::size_t run = PlainRun(table, cut.substr(i));

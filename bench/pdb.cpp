@@ -1,5 +1,7 @@
 // Loading and saving a full program database (32,767 records of 20 to 400 bytes)
-// against reading and writing the same bytes with plain file calls.
+// against reading and writing the same bytes with plain file calls: the container alone,
+// and the editor's own LoadRecords (with the list fill) and SaveRecords (with the
+// conversion of the programs' texts), run through its window model without a display.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 
 #include "bench/ratio.h"
 #include "common/pdb.h"
+#include "forms/services.h"
+#include "lumoview/form1.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -19,6 +23,36 @@ using namespace brindle;
 
 BRINDLE_RATIO("BM_PdbLoad", "BM_PlainRead", 3);
 BRINDLE_RATIO("BM_PdbSave", "BM_PlainWrite", 3);
+BRINDLE_RATIO("BM_LoadRecords/32767/min_time:0.300", "BM_PlainRead", 2);
+BRINDLE_RATIO("BM_SaveRecords/32767", "BM_PlainWrite", 2);
+// Growth from a tenth of the records.
+BRINDLE_RATIO("BM_LoadRecords/32767/min_time:0.300", "BM_LoadRecords/3276/min_time:0.300", 12);
+BRINDLE_RATIO("BM_SaveRecords/32767", "BM_SaveRecords/3276", 12);
+
+constexpr int kRecords = 32767;
+
+// A database of count programs of 20 to 400 bytes, lines of 32 characters.
+std::string DatabaseBytes(int count) {
+  PdbDatabase db;
+  db.header.appInfoOffset = 1;
+  db.appInfo.assign(10, 'a');
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t length = 20 + (seed >> 8) % 381;
+    std::string body(length, '\0');
+    for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
+    db.entries.push_back({0, static_cast<std::uint32_t>(i)});
+    db.records.push_back(std::move(body));
+  }
+  return SerializePdb(db);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
 
 struct Fixture {
   Fixture() {
@@ -28,27 +62,18 @@ struct Fixture {
     database = (dir / "lumovw.pdb").string();
     plain = (dir / "plain.bin").string();
 
-    PdbDatabase db;
-    db.header.appInfoOffset = 1;
-    db.appInfo.assign(10, 'a');
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 32767; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const std::size_t length = 20 + (seed >> 8) % 381;
-      std::string body(length, '\0');
-      for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
-      db.entries.push_back({0, static_cast<std::uint32_t>(i)});
-      db.records.push_back(std::move(body));
-    }
-    bytes = SerializePdb(db);
-    std::FILE* f = std::fopen(database.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    bytes = DatabaseBytes(kRecords);
+    WriteBytes(database, bytes);
     loaded = ReadPdb(bytes).database;
+    WriteBytes(Database(kRecords / 10), DatabaseBytes(kRecords / 10));
   }
   ~Fixture() {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+  }
+  // The database file of count programs (kRecords or a tenth of it).
+  std::string Database(std::int64_t count) const {
+    return count == kRecords ? database : (dir / ("small" + std::to_string(count) + ".pdb")).string();
   }
 
   std::filesystem::path dir;
@@ -87,14 +112,17 @@ void BM_PdbLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PdbLoad)->Unit(benchmark::kMillisecond);
 
-// The plain write is made as durable as the save: flushed to disk before it counts.
+// The plain write is made as safe as the save: a temporary file, flushed to disk and
+// renamed over the old one.
 void BM_PlainWrite(benchmark::State& state) {
   Fixture& d = Data();
+  const std::string temporary = d.plain + ".tmp";
   for (auto _ : state) {
-    const int fd = ::open(d.plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     benchmark::DoNotOptimize(::write(fd, d.bytes.data(), d.bytes.size()));
     ::fsync(fd);
     ::close(fd);
+    ::rename(temporary.c_str(), d.plain.c_str());
   }
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
@@ -108,5 +136,55 @@ void BM_PdbSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PdbSave)->Unit(benchmark::kMillisecond);
+
+// The desktop services the editor needs, answering without a display: the Open dialog
+// always chooses the benchmark's database.
+struct Desktop : forms::MessageBoxService, forms::FileDialogService, forms::DocumentOpener {
+  forms::Answer Show(const std::string&, const std::string&, forms::Buttons) override {
+    return forms::Answer::kOk;
+  }
+  forms::FileDialogResult Run(const forms::FileDialogRequest&) override {
+    return {true, file, 1, false};
+  }
+  bool Open(const std::string&, std::string*) override { return false; }
+  std::string file;
+  forms::Services services{*this, *this, *this};
+};
+
+// Open in the editor: the whole file read, every program converted and listed, in
+// place of the database shown before (as after a HotSync).
+void BM_LoadRecords(benchmark::State& state) {
+  Fixture& d = Data();
+  Desktop desktop;
+  desktop.file = d.Database(state.range(0));
+  lumoview::Form1 form(desktop.services);
+  for (auto _ : state) {
+    form.btnOpen.Click();
+    if (form.List1.ListCount() != state.range(0)) state.SkipWithError("database did not load");
+  }
+}
+// Long enough that the heap has settled: the first loads also pay for growing it.
+BENCHMARK(BM_LoadRecords)
+    ->Arg(kRecords / 10)
+    ->Arg(kRecords)
+    ->MinTime(0.3)
+    ->Unit(benchmark::kMillisecond);
+
+// The close-time save after one program was edited.
+void BM_SaveRecords(benchmark::State& state) {
+  Fixture& d = Data();
+  Desktop desktop;
+  desktop.file = (d.dir / ("edited" + std::to_string(state.range(0)) + ".pdb")).string();
+  std::filesystem::copy_file(d.Database(state.range(0)), desktop.file,
+                             std::filesystem::copy_options::overwrite_existing);
+  lumoview::Form1 form(desktop.services);
+  form.btnOpen.Click();
+  form.List1.UserClickLine(100);
+  form.Text1.UserType("10 PRINT \"EDITED\"\r\n");
+  for (auto _ : state) {
+    if (!form.SaveRecords()) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveRecords)->Arg(kRecords / 10)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,8 @@
 // One registry read as the programs make it (open the key, read a value, close the key)
-// against the bare prepared SQLite query for the same value on the same hive file.
+// against the bare prepared SQLite query for the same value on the same hive file; and
+// whole keys read through the enumeration calls (reg query /s and reg export, run
+// in-process as the tool runs them, and a bare RegEnumKey walk) against selecting the
+// same rows with SQLite, at 1,000, 10,000 and 100,000 entries in one key.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -8,11 +11,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/ratio.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
+#include "tools/reg/commands.h"
 
 namespace {
 
@@ -45,6 +51,7 @@ class BenchHive {
       }
       RegCloseKey(key);
     }
+    for (int count : {1000, 10000, 100000}) FillKey(count);
   }
   ~BenchHive() {
     brindle::hive::Reset();
@@ -52,8 +59,42 @@ class BenchHive {
     std::filesystem::remove_all(folder_, ignored);
   }
   const std::string& path() const { return path_; }
+  const std::string& folder() const { return folder_; }
 
  private:
+  // Software\Bench\Values<count> with count values, Software\Bench\Keys<count> with
+  // count empty subkeys; one transaction each, so that making them takes a moment only.
+  static void FillKey(int count) {
+    std::string error;
+    const bool ok = brindle::hive::InTransaction(
+        [count] {
+          HKEY values = nullptr;
+          HKEY keys = nullptr;
+          const std::string suffix = std::to_string(count);
+          if (RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\Bench\\Values" + suffix).c_str(),
+                            &values) != ERROR_SUCCESS ||
+              RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\Bench\\Keys" + suffix).c_str(),
+                            &keys) != ERROR_SUCCESS) {
+            return false;
+          }
+          for (int i = 0; i < count; ++i) {
+            const std::string name = "Value" + std::to_string(i);
+            const std::string text = "data of value number " + std::to_string(i);
+            RegSetValueExA(values, name.c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>(text.size() + 1));
+            HKEY sub = nullptr;
+            RegCreateKeyA(keys, ("Key" + std::to_string(i)).c_str(), &sub);
+            RegCloseKey(sub);
+          }
+          RegCloseKey(values);
+          RegCloseKey(keys);
+          return true;
+        },
+        &error);
+    if (!ok) std::abort();
+  }
+
   std::string folder_;
   std::string path_;
 };
@@ -125,5 +166,145 @@ void BM_SqlitePreparedSelect(benchmark::State& state) {
 BENCHMARK(BM_SqlitePreparedSelect);
 
 BRINDLE_RATIO("BM_RegistryOpenQueryClose", "BM_SqlitePreparedSelect", 3);
+
+constexpr std::int64_t kSizes[] = {1000, 10000, 100000};
+
+// What the tool prints, built and dropped: the same work as `reg query KEY /s`.
+void BM_RegQuerySubtree(benchmark::State& state) {
+  Hive();
+  const std::vector<std::string> args = {
+      "query", "HKCU\\Software\\Bench\\Values" + std::to_string(state.range(0)), "/s"};
+  for (auto _ : state) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    if (brindle::reg::Run(args, in, out, err) != 0) {
+      state.SkipWithError("reg query failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.str().size());
+  }
+}
+
+void BM_RegExport(benchmark::State& state) {
+  const std::string file = Hive().folder() + "/export.reg";
+  const std::vector<std::string> args = {
+      "export", "HKCU\\Software\\Bench\\Values" + std::to_string(state.range(0)), file,
+      "/y"};
+  for (auto _ : state) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    if (brindle::reg::Run(args, in, out, err) != 0) {
+      state.SkipWithError("reg export failed");
+      break;
+    }
+  }
+}
+
+// Every subkey name through RegEnumKey, index by index as callers walk them.
+void BM_RegEnumKeys(benchmark::State& state) {
+  Hive();
+  const std::string path = "Software\\Bench\\Keys" + std::to_string(state.range(0));
+  for (auto _ : state) {
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    char name[256];
+    DWORD index = 0;
+    while (RegEnumKeyA(key, index, name, sizeof name) == ERROR_SUCCESS) ++index;
+    RegCloseKey(key);
+    if (index != static_cast<DWORD>(state.range(0))) state.SkipWithError("keys missing");
+  }
+}
+
+// Every value through RegEnumValue into buffers of the right size, as callers that ask
+// RegQueryInfoKey first do.
+void BM_RegEnumValues(benchmark::State& state) {
+  Hive();
+  const std::string path = "Software\\Bench\\Values" + std::to_string(state.range(0));
+  for (auto _ : state) {
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    char name[256];
+    BYTE data[1024];
+    DWORD index = 0;
+    for (;; ++index) {
+      DWORD name_size = sizeof name;
+      DWORD data_size = sizeof data;
+      DWORD type = 0;
+      if (RegEnumValueA(key, index, name, &name_size, nullptr, &type, data, &data_size) !=
+          ERROR_SUCCESS) {
+        break;
+      }
+      benchmark::DoNotOptimize(data);
+    }
+    RegCloseKey(key);
+    if (index != static_cast<DWORD>(state.range(0))) state.SkipWithError("values missing");
+  }
+}
+
+// The same rows straight from the tables by a program that knows the key's id.
+void SelectRows(benchmark::State& state, const char* key_prefix, const char* select) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Hive().path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const std::string key_name = key_prefix + std::to_string(state.range(0));
+  sqlite3_stmt* find = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE name = CAST(?1 AS BLOB)", -1, &find, nullptr);
+  sqlite3_bind_text(find, 1, key_name.c_str(), -1, SQLITE_STATIC);
+  const sqlite3_int64 key_id = sqlite3_step(find) == SQLITE_ROW ? sqlite3_column_int64(find, 0) : 0;
+  sqlite3_finalize(find);
+  sqlite3_stmt* rows = nullptr;
+  sqlite3_prepare_v2(db, select, -1, &rows, nullptr);
+  for (auto _ : state) {
+    sqlite3_bind_int64(rows, 1, key_id);
+    std::int64_t count = 0;
+    std::size_t bytes = 0;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      for (int column = 0; column < sqlite3_column_count(rows); ++column) {
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
+        benchmark::DoNotOptimize(sqlite3_column_blob(rows, column));
+      }
+      ++count;
+    }
+    sqlite3_reset(rows);
+    if (count != state.range(0)) state.SkipWithError("rows missing");
+    benchmark::DoNotOptimize(bytes);
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(db);
+}
+
+void BM_SqliteSelectValues(benchmark::State& state) {
+  SelectRows(state, "Values", "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id");
+}
+
+void BM_SqliteSelectKeys(benchmark::State& state) {
+  SelectRows(state, "Keys", "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold");
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (std::int64_t size : kSizes) b->Arg(size);
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_RegQuerySubtree)->Apply(Sizes);
+BENCHMARK(BM_RegExport)->Apply(Sizes);
+BENCHMARK(BM_RegEnumValues)->Apply(Sizes);
+BENCHMARK(BM_RegEnumKeys)->Apply(Sizes);
+BENCHMARK(BM_SqliteSelectValues)->Apply(Sizes);
+BENCHMARK(BM_SqliteSelectKeys)->Apply(Sizes);
+
+BRINDLE_RATIO("BM_RegQuerySubtree/100000", "BM_SqliteSelectValues/100000", 3);
+BRINDLE_RATIO("BM_RegExport/100000", "BM_SqliteSelectValues/100000", 3);
+BRINDLE_RATIO("BM_RegEnumValues/100000", "BM_SqliteSelectValues/100000", 3);
+BRINDLE_RATIO("BM_RegEnumKeys/100000", "BM_SqliteSelectKeys/100000", 3);
+// Growth: the time at ten times the entries over the time at one time.
+BRINDLE_RATIO("BM_RegQuerySubtree/10000", "BM_RegQuerySubtree/1000", 12);
+BRINDLE_RATIO("BM_RegQuerySubtree/100000", "BM_RegQuerySubtree/10000", 12);
+BRINDLE_RATIO("BM_RegExport/10000", "BM_RegExport/1000", 12);
+BRINDLE_RATIO("BM_RegExport/100000", "BM_RegExport/10000", 12);
+BRINDLE_RATIO("BM_RegEnumValues/10000", "BM_RegEnumValues/1000", 12);
+BRINDLE_RATIO("BM_RegEnumValues/100000", "BM_RegEnumValues/10000", 12);
+BRINDLE_RATIO("BM_RegEnumKeys/10000", "BM_RegEnumKeys/1000", 12);
+BRINDLE_RATIO("BM_RegEnumKeys/100000", "BM_RegEnumKeys/10000", 12);
 
 }  // namespace

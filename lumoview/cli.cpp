@@ -5,6 +5,7 @@
 
 #include "common/conversions.h"
 #include "common/pdb.h"
+#include "lumoview/extract.h"
 #include "lumoview/texts.h"
 #include "platform/codepage/codepage.h"
 #include "platform/files/files.h"
@@ -101,26 +102,6 @@ int List(const std::string& path, std::ostream& out, std::ostream& err, bool toT
   return out ? 0 : Fail(err, "cannot write the list");
 }
 
-int Extract(const std::string& dir, const std::string& path, std::ostream& err) {
-  PdbDatabase db;
-  int code = 0;
-  if (!Read(path, &db, err, &code)) return code;
-  for (std::size_t i = 0; i < db.records.size(); ++i) {
-    if (db.entries[i].Deleted()) continue;
-    std::string text = ProgramText(db.records[i]);
-#ifdef _WIN32
-    AddCR(text);
-#endif
-    const std::string target = files::JoinPath(dir, std::to_string(i) + ".bas");
-    std::string error;
-    if (!files::ReplaceFile(target, [&text](files::Sink& sink) { return sink.Write(text); },
-                            &error)) {
-      return Fail(err, error);
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool WantsWindow(const std::vector<std::string>& args) { return args.empty(); }
@@ -138,7 +119,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 0;
   }
   if (mode == "--list" && args.size() == 2) return List(args[1], out, err, outIsTerminal);
-  if (mode == "--extract" && args.size() == 3) return Extract(args[1], args[2], err);
+  if (mode == "--extract" && args.size() == 3) return ExtractPrograms(args[1], args[2], err);
   if (mode == "--help" || mode == "--version" || mode == "--list" || mode == "--extract") {
     return Usage(err, "wrong number of arguments for " + mode);
   }

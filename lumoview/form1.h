@@ -37,6 +37,9 @@ class Form1 : public forms::Form {
   std::vector<PdbRecordEntry> aEntries;
   std::string abAppInfo;
   std::vector<std::string> aProgText;
+  // The record bodies as read; a program whose text is still the one read is saved from
+  // these bytes without converting it again.
+  PdbBodies abLoadedBodies;
   std::int32_t nCurRec = 0;  // wide enough for every index up to 65,534
   bool bDbModified = false;
   bool bSettingText = false;

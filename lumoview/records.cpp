@@ -4,6 +4,7 @@
 #include "common/conversions.h"
 #include "common/layout.h"
 #include "lumoview/form1.h"
+#include "lumoview/program_text.h"
 #include "lumoview/texts.h"
 #include "platform/codepage/codepage.h"
 
@@ -64,6 +65,7 @@ bool Form1::ReadTables() {
   aEntries.clear();
   abAppInfo.clear();
   aProgText.clear();
+  abLoadedBodies = PdbBodies{};
 
   std::string bytes;
   // No file, or one that cannot be read: the editor has no database.
@@ -76,13 +78,12 @@ bool Form1::ReadTables() {
   db.entries.resize(db.records.size());
   aEntries = std::move(db.entries);
   tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
-  aProgText.reserve(db.records.size());
-  for (std::size_t i = 0; i < db.records.size(); ++i) {
-    std::string text(db.records[i]);
-    AddCR(text);  // also cuts the body at its first zero byte
-    aProgText.push_back(codepage::ToUtf8(text));
+  abLoadedBodies = std::move(db.records);
+  aProgText.resize(abLoadedBodies.size());
+  for (std::size_t i = 0; i < abLoadedBodies.size(); ++i) {
+    AppendProgramText(abLoadedBodies[i], &aProgText[i]);  // AddCR, in UTF-8
     if (!aEntries[i].Deleted()) {
-      List1.AddItem(aProgText.back());
+      List1.AddItem(aProgText[i]);
       List1.SetItemData(List1.NewIndex(), static_cast<std::int32_t>(i));
     }
   }
@@ -98,12 +99,23 @@ bool Form1::SaveRecords(std::string* error) {
   db.header = tHeader;
   db.entries = aEntries;
   db.appInfo = abAppInfo;
-  db.records.reserve(aProgText.size(), 0);
-  for (const std::string& text : aProgText) {
+  db.records.reserve(aProgText.size(), abLoadedBodies.Bytes().size());
+  for (std::size_t i = 0; i < aProgText.size(); ++i) {
+    const std::string& text = aProgText[i];
+    // Only the programs that changed are converted; the others keep the bytes they had.
+    if (i < abLoadedBodies.size() && IsProgramText(text, abLoadedBodies[i])) {
+      const std::string_view loaded = abLoadedBodies[i];
+      if (SavesAsItself(loaded)) {
+        db.records.push_back(loaded);
+      } else {
+        db.records.push_back(SavedBody(loaded));
+      }
+      continue;
+    }
     std::string body = codepage::FromUtf8(text);
     RemoveCR(body);
     body.push_back('\0');
-    db.records.push_back(std::move(body));
+    db.records.push_back(body);
   }
   return replaceFile(
       sDbFile, [&db](files::Sink& sink) { return WritePdb(db, sink); }, error);

@@ -8,12 +8,13 @@ namespace brindle::winreg {
 
 Call::Call(HKEY handle)
     : store(Store::Instance()), handles(Handles::Instance()), lock(store.Mutex()) {
-  const OpenKey* found = handles.Find(handle);
-  if (found == nullptr) {
+  open = handles.FindOpen(handle);
+  if (open == nullptr) {
     status = ERROR_INVALID_HANDLE;
     return;
   }
-  key = *found;
+  key.id = open->id;
+  key.access = open->access;
   // The reason is hive::Open's to give; a call can only say that the hive failed it.
   if (!store.EnsureOpen().empty()) status = ERROR_REGISTRY_IO_FAILED;
 }

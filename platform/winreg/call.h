@@ -34,7 +34,13 @@ class Call {
   Store& store;
   Handles& handles;
   std::lock_guard<std::recursive_mutex> lock;
-  OpenKey key;
+  struct {
+    std::int64_t id = 0;
+    REGSAM access = 0;
+  } key;
+  // The handle's entry, whose enumeration cursors a call may move; null when the handle
+  // is not open. Valid for the length of the call.
+  OpenKey* open = nullptr;
   LONG status = ERROR_SUCCESS;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/winreg/handles.h"
 
-#include "platform/winreg/store.h"
 
 namespace brindle::winreg {
 
@@ -10,8 +9,11 @@ Handles& Handles::Instance() {
 }
 
 const OpenKey* Handles::Find(HKEY handle) const {
-  static const OpenKey kRoot{kRootKeyId, KEY_ALL_ACCESS};
-  if (handle == HKEY_CURRENT_USER) return &kRoot;
+  return const_cast<Handles*>(this)->FindOpen(handle);
+}
+
+OpenKey* Handles::FindOpen(HKEY handle) {
+  if (handle == HKEY_CURRENT_USER) return &root_;
   auto found = table_.find(reinterpret_cast<std::uintptr_t>(handle));
   return found != table_.end() ? &found->second : nullptr;
 }
@@ -27,7 +29,11 @@ bool Handles::Remove(HKEY handle) {
   return table_.erase(reinterpret_cast<std::uintptr_t>(handle)) != 0;
 }
 
-void Handles::Clear() { table_.clear(); }
+void Handles::Clear() {
+  table_.clear();
+  root_.values = {};
+  root_.subkeys = {};
+}
 
 void Handles::ForgetKeysAbove(std::int64_t last) {
   for (auto& [handle, key] : table_) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/winreg/call.h"
+#include "platform/winreg/enumerate.h"
 #include "platform/winreg/names.h"
 
 using brindle::winreg::Call;
@@ -34,7 +35,7 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDe
     if (rc == ERROR_SUCCESS) call.Remember(std::move(path_key), id);
   }
   if (rc != ERROR_SUCCESS) return rc;
-  *phkResult = call.handles.Add(OpenKey{id, samDesired});
+  *phkResult = call.handles.Add(OpenKey{id, samDesired, {}, {}});
   return ERROR_SUCCESS;
 }
 
@@ -50,6 +51,17 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpC
   if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
   for (const std::string& part : path) {
     if (part.size() > brindle::winreg::kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+  }
+  // A key that exists already is only opened, which needs no write lock.
+  {
+    CallTransaction look(call.store, false);
+    std::int64_t found = 0;
+    if (look.status() == ERROR_SUCCESS && call.Resolve(path, &found) == ERROR_SUCCESS &&
+        look.Commit() == ERROR_SUCCESS) {
+      *phkResult = call.handles.Add(OpenKey{found, samDesired, {}, {}});
+      if (lpdwDisposition != nullptr) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+      return ERROR_SUCCESS;
+    }
   }
   CallTransaction transaction(call.store, true);
   if (transaction.status() != ERROR_SUCCESS) return transaction.status();
@@ -74,7 +86,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpC
   }
   if (rc == ERROR_SUCCESS) rc = transaction.Commit();
   if (rc != ERROR_SUCCESS) return rc;
-  *phkResult = call.handles.Add(OpenKey{id, samDesired});
+  *phkResult = call.handles.Add(OpenKey{id, samDesired, {}, {}});
   if (lpdwDisposition != nullptr) {
     *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   }
@@ -180,21 +192,9 @@ LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
   if (call.status != ERROR_SUCCESS) return call.status;
   if ((call.key.access & KEY_ENUMERATE_SUB_KEYS) == 0) return ERROR_ACCESS_DENIED;
   if (lpName == nullptr) return ERROR_INVALID_PARAMETER;
-  CallTransaction transaction(call.store, false);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
-  LONG rc = call.CheckAlive();
-  if (rc != ERROR_SUCCESS) return rc;
-  std::string name;
-  {
-    Query at = call.store.Prepared(Stmt::kEnumKey);
-    at.Bind(1, call.key.id).Bind(2, static_cast<std::int64_t>(dwIndex));
-    int step = at.Step();
-    if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-    if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
-    name = at.Bytes(0);
-  }
-  rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS) return rc;
+  const brindle::winreg::SubkeyRow* row = nullptr;
+  if (LONG rc = brindle::winreg::SubkeyAt(call, dwIndex, &row); rc != ERROR_SUCCESS) return rc;
+  const std::string& name = row->name;
   if (name.size() + 1 > cchName) return ERROR_MORE_DATA;
   std::memcpy(lpName, name.c_str(), name.size() + 1);
   return ERROR_SUCCESS;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <cstdlib>
 
+#include "platform/winreg/enum_sql.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/names.h"
 #include "platform/winreg/verify.h"
@@ -16,7 +17,7 @@ constexpr int kBusyTimeoutMs = 10000;
 
 // Keys are never renamed or moved and their ids never reused (AUTOINCREMENT), so a handle
 // that holds a key id finds out reliably whether its key still exists. Values keep the
-// order of their creation through their rowid.
+// order of their creation through their rowid; sql::kValueOrderIndex is made beside.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -60,8 +61,14 @@ constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = 
     "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2",
     "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)",
     "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
-    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    sql::kEnumKeyAfter,
+    sql::kEnumKeyFrom,
+    sql::kEnumValue,
+    "PRAGMA data_version",
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
 };
 
 }  // namespace
@@ -80,6 +87,53 @@ Store& Store::Instance() {
 
 int Store::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+int Store::Run(Stmt which) {
+  sqlite3_stmt* stmt = statements_[static_cast<int>(which)];
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+HiveStamp Store::Stamp() {
+  HiveStamp stamp;
+  // The header before the snapshot: a commit in between then makes the stamp look older
+  // than the rows read under it, never newer.
+  stamp.has_wal = wal_.Read(&stamp.wal);
+  Query version = Prepared(Stmt::kDataVersion);
+  if (version.Step() != SQLITE_ROW) return HiveStamp{};  // no stamp: matches none
+  stamp.connection = connection_;
+  stamp.data_version = version.Int(0);
+  stamp.changes = sqlite3_total_changes64(db_);
+  stamp.rollbacks = rollbacks_;
+  return stamp;
+}
+
+bool Store::Unchanged(const HiveStamp& stamp) {
+  if (stamp.connection != connection_ || !stamp.has_wal || db_ == nullptr) return false;
+  if (stamp.changes != sqlite3_total_changes64(db_) || stamp.rollbacks != rollbacks_) return false;
+  WalWatch::Header now;
+  return wal_.Read(&now) && now == stamp.wal;
+}
+
+bool Store::NeedsSetUp() {
+  sqlite3_stmt* stmt = nullptr;
+  int version = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    version = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  if (version < kSchemaVersion) return true;
+  bool indexed = false;
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                         -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_bind_text(stmt, 1, sql::kValueOrderIndexName, -1, SQLITE_STATIC) == SQLITE_OK) {
+    indexed = sqlite3_step(stmt) == SQLITE_ROW;
+  }
+  sqlite3_finalize(stmt);
+  return !indexed;
+}
+
 std::string Store::EnsureOpen() {
   if (db_ != nullptr) return {};
   std::string path = hive::Path();
@@ -87,7 +141,10 @@ std::string Store::EnsureOpen() {
   std::string problem = OpenVerified(path, &db);
   if (!problem.empty()) return problem;
   db_ = db;
+  ++connection_;
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_rollback_hook(
+      db_, [](void* store) { ++static_cast<Store*>(store)->rollbacks_; }, this);
   // The last connection to close folds the WAL back into the file and removes it.
   static const bool close_at_exit = std::atexit([] {
     Store& store = Instance();
@@ -104,23 +161,26 @@ std::string Store::EnsureOpen() {
   // Only now, with the file known to be a hive or empty, does anything get written.
   if (!EnableWal()) return fail("cannot enable WAL");
   Exec("PRAGMA synchronous = NORMAL");
-  if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail("cannot lock");
-  sqlite3_stmt* version = nullptr;
-  int current = 0;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
-      sqlite3_step(version) == SQLITE_ROW) {
-    current = sqlite3_column_int(version, 0);
+  // A hive that already has everything is only read: a program that only reads takes no
+  // write lock and so never waits for a writer.
+  if (NeedsSetUp()) {
+    if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail("cannot lock");
+    // Another process may have made the tables meanwhile; making them again is no harm.
+    if (NeedsSetUp() && (Exec(kSchema) != SQLITE_OK || Exec(sql::kValueOrderIndex) != SQLITE_OK ||
+                         !RecordCodePage())) {
+      Exec("ROLLBACK");
+      return fail("cannot create the tables");
+    }
+    if (Exec("COMMIT") != SQLITE_OK) {
+      Exec("ROLLBACK");
+      return fail("cannot commit");
+    }
   }
-  sqlite3_finalize(version);
-  if (current < kSchemaVersion && (Exec(kSchema) != SQLITE_OK || !RecordCodePage())) {
-    Exec("ROLLBACK");
-    return fail("cannot create the tables");
-  }
-  if (Exec("COMMIT") != SQLITE_OK) {
-    Exec("ROLLBACK");
-    return fail("cannot commit");
-  }
-  return Prepare();
+  problem = Prepare();
+  // The wal-index exists once a read has been made, which NeedsSetUp did; without it
+  // every enumeration step simply looks at the hive itself.
+  if (problem.empty()) wal_.Attach(db_);
+  return problem;
 }
 
 bool Store::RecordCodePage() {
@@ -165,6 +225,7 @@ std::string Store::Prepare() {
 }
 
 void Store::Close() {
+  wal_.Detach();
   for (sqlite3_stmt*& stmt : statements_) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
@@ -188,10 +249,8 @@ LONG ErrorFromSqlite(int rc) {
 }
 
 CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
-  const char* begin = store_.outer_transaction ? "SAVEPOINT call"
-                      : write                  ? "BEGIN IMMEDIATE"
-                                               : "BEGIN";
-  int rc = store_.Exec(begin);
+  int rc = store_.outer_transaction ? store_.Exec("SAVEPOINT call")
+           : store_.Run(write ? Stmt::kBeginImmediate : Stmt::kBegin);
   if (rc != SQLITE_OK) {
     status_ = ErrorFromSqlite(rc);
     return;
@@ -201,7 +260,7 @@ CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
 
 LONG CallTransaction::Commit() {
   if (!open_) return status_;
-  int rc = store_.Exec(store_.outer_transaction ? "RELEASE call" : "COMMIT");
+  int rc = store_.outer_transaction ? store_.Exec("RELEASE call") : store_.Run(Stmt::kCommit);
   if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
   open_ = false;
   return ERROR_SUCCESS;
@@ -213,7 +272,7 @@ CallTransaction::~CallTransaction() {
     store_.Exec("ROLLBACK TO call");
     store_.Exec("RELEASE call");
   } else {
-    store_.Exec("ROLLBACK");
+    store_.Run(Stmt::kRollback);
   }
 }
 

@@ -10,12 +10,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/winreg/handles.h"
 #include "platform/winreg/winreg.h"
 
 namespace brindle::winreg {
-
-// Id of the row that stands for HKEY_CURRENT_USER.
-constexpr std::int64_t kRootKeyId = 1;
 
 enum class Stmt {
   kKeyExists,
@@ -30,8 +28,14 @@ enum class Stmt {
   kUpdateValue,
   kInsertValue,
   kDeleteValue,
-  kEnumKey,
+  kEnumKeyAfter,
+  kEnumKeyFrom,
   kEnumValue,
+  kDataVersion,
+  kBegin,
+  kBeginImmediate,
+  kCommit,
+  kRollback,
   kCount
 };
 
@@ -87,6 +91,16 @@ class Store {
 
   // Runs one fixed statement (BEGIN, COMMIT, ...); returns the SQLite code.
   int Exec(const char* sql);
+  // Runs a prepared statement that returns no rows; SQLITE_OK when it did.
+  int Run(Stmt which);
+
+  // The hive as this connection sees it now. Call inside the transaction whose reads the
+  // stamp is to vouch for: another process's commit changes data_version, this
+  // connection's own writes its change count, and a rollback the rollback count.
+  HiveStamp Stamp();
+  // Whether the hive is still as it was at stamp, told without a transaction. False
+  // means "look": the hive may or may not have changed.
+  bool Unchanged(const HiveStamp& stamp);
 
   // Whether an InTransaction is in progress.
   bool outer_transaction = false;
@@ -103,8 +117,15 @@ class Store {
   // Notes in a new hive the code page its names are folded with.
   bool RecordCodePage();
 
+  // Whether the tables and indexes of this version still have to be made.
+  bool NeedsSetUp();
+
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
+  // Tells one connection from the next, so that no stamp outlives its connection.
+  std::uint64_t connection_ = 0;
+  std::uint64_t rollbacks_ = 0;
+  WalWatch wal_;
   sqlite3_stmt* statements_[static_cast<int>(Stmt::kCount)] = {};
 };
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/winreg/call.h"
+#include "platform/winreg/enumerate.h"
 #include "platform/winreg/names.h"
 
 using brindle::winreg::Call;
@@ -108,28 +109,11 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
       (lpData != nullptr && lpcbData == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  CallTransaction transaction(call.store, false);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
-  LONG rc = call.CheckAlive();
-  if (rc != ERROR_SUCCESS) return rc;
-  std::string name;
-  std::string data;
-  DWORD type = 0;
-  {
-    Query at = call.store.Prepared(Stmt::kEnumValue);
-    at.Bind(1, call.key.id).Bind(2, static_cast<std::int64_t>(dwIndex));
-    int step = at.Step();
-    if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-    if (step != SQLITE_ROW) return ErrorFromSqlite(step);
-    name = at.Bytes(0);
-    type = static_cast<DWORD>(at.Int(1));
-    data = at.Bytes(2);
-  }
-  rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS) return rc;
-  if (name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
-  std::memcpy(lpValueName, name.c_str(), name.size() + 1);
-  *lpcchValueName = static_cast<DWORD>(name.size());
-  if (lpType != nullptr) *lpType = type;
-  return PutData(data, lpData, lpcbData);
+  const brindle::winreg::ValueRow* row = nullptr;
+  if (LONG rc = brindle::winreg::ValueAt(call, dwIndex, &row); rc != ERROR_SUCCESS) return rc;
+  if (row->name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
+  std::memcpy(lpValueName, row->name.c_str(), row->name.size() + 1);
+  *lpcchValueName = static_cast<DWORD>(row->name.size());
+  if (lpType != nullptr) *lpType = row->type;
+  return PutData(row->data, lpData, lpcbData);
 }

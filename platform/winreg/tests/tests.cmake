@@ -30,3 +30,7 @@ brindle_test(winreg_codepage_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hive_codepage_test.cpp
   LIBS brindle_winreg brindle_codepage
   ENV BRINDLE_CODEPAGE=CP1251)
+
+brindle_test(winreg_enumeration_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/enumeration_test.cpp
+  LIBS brindle_winreg SQLite::SQLite3)

@@ -1,0 +1,111 @@
+// LumoView --extract of a full database (32,767 programs of 20 to 400 bytes) against a
+// plain C writer of the same files (open, write, close each), and its growth from a
+// tenth of that.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/ratio.h"
+#include "common/pdb.h"
+#include "lumoview/extract.h"
+
+namespace {
+
+using namespace brindle;
+
+BRINDLE_RATIO("BM_Extract/32767", "BM_PlainCWriter/32767", 3);
+BRINDLE_RATIO("BM_Extract/32767", "BM_Extract/3276", 12);
+BRINDLE_RATIO("BM_PlainCWriter/32767", "BM_PlainCWriter/3276", 12);
+
+// A database of count programs and the files an extract makes of it.
+struct Database {
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> files;  // name, contents
+};
+
+class Fixture {
+ public:
+  Fixture() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("brindle-bench-extract-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  ~Fixture() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  const Database& Get(int count) {
+    auto found = databases_.find(count);
+    if (found != databases_.end()) return found->second;
+    Database& made = databases_[count];
+    PdbDatabase db;
+    db.header.appInfoOffset = 1;
+    db.appInfo.assign(10, 'a');
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t length = 20 + (seed >> 8) % 381;
+      std::string body(length, '\0');
+      for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
+      db.entries.push_back({0, static_cast<std::uint32_t>(i)});
+      made.files.emplace_back(std::to_string(i) + ".bas", body.substr(0, length - 1));
+      db.records.push_back(std::move(body));
+    }
+    made.path = (dir_ / ("db" + std::to_string(count) + ".pdb")).string();
+    const std::string bytes = SerializePdb(db);
+    std::FILE* f = std::fopen(made.path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return made;
+  }
+
+  std::string Folder(const std::string& name) {
+    const auto folder = dir_ / name;
+    std::filesystem::create_directories(folder);
+    return folder.string();
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::map<int, Database> databases_;
+};
+
+Fixture& Data() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_Extract(benchmark::State& state) {
+  const Database& db = Data().Get(static_cast<int>(state.range(0)));
+  const std::string out = Data().Folder("extract" + std::to_string(state.range(0)));
+  for (auto _ : state) {
+    std::ostringstream err;
+    if (lumoview::ExtractPrograms(out, db.path, err) != 0) state.SkipWithError("extract failed");
+  }
+}
+BENCHMARK(BM_Extract)->Arg(3276)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCWriter(benchmark::State& state) {
+  const Database& db = Data().Get(static_cast<int>(state.range(0)));
+  const std::string out = Data().Folder("plain" + std::to_string(state.range(0)));
+  for (auto _ : state) {
+    for (const auto& [name, contents] : db.files) {
+      const std::string path = out + "/" + name;
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      benchmark::DoNotOptimize(::write(fd, contents.data(), contents.size()));
+      ::close(fd);
+    }
+  }
+}
+BENCHMARK(BM_PlainCWriter)->Arg(3276)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+}  // namespace

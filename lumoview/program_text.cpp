@@ -1,0 +1,239 @@
+#include "lumoview/program_text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "common/conversions.h"
+#include "platform/codepage/codepage.h"
+
+namespace brindle::lumoview {
+namespace {
+
+// Each byte's UTF-8 form in the process's code page, and which bytes stand for the
+// ASCII character of the same number (those are copied in runs).
+struct Table {
+  std::array<std::string, 256> utf8;
+  std::array<bool, 256> plain{};
+  std::string crlf;
+  // Every byte below 0x80 but LF is plain, as in every code page built on ASCII: runs
+  // are then found eight bytes at a time.
+  bool ascii = true;
+
+  Table() {
+    const codepage::CodePage& page = codepage::Current();
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      utf8[b] = page.ToUtf8(std::string_view(&byte, 1));
+      plain[b] = b != '\n' && utf8[b].size() == 1 && utf8[b][0] == byte;
+      if (b < 0x80 && b != '\n' && !plain[b]) ascii = false;
+    }
+    if (utf8['\n'] != "\n") ascii = false;
+    crlf = utf8['\r'] + utf8['\n'];
+  }
+};
+
+const Table& Bytes() {
+  static const Table table;
+  return table;
+}
+
+std::string_view Cut(std::string_view body) { return body.substr(0, body.find('\0')); }
+
+// Whether any of the eight bytes is LF or has its top bit set.
+bool StopsRun(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const std::uint64_t lf = word ^ (kOnes * '\n');
+  return ((word | ((lf - kOnes) & ~lf)) & kTops) != 0;
+}
+
+// The length of the run of plain bytes at the start of s.
+std::size_t PlainRun(const Table& table, std::string_view s) {
+  std::size_t n = 0;
+  if (table.ascii) {
+    for (std::uint64_t word; n + 8 <= s.size(); n += 8) {
+      std::memcpy(&word, s.data() + n, 8);
+      if (StopsRun(word)) break;
+    }
+  }
+  while (n < s.size() && table.plain[static_cast<unsigned char>(s[n])]) ++n;
+  return n;
+}
+
+constexpr std::size_t kBlock = 16;
+
+// The number of LFs in s, in one pass that also finds out whether every byte is ASCII.
+bool CountLinesIfAscii(std::string_view s, std::size_t* lines) {
+  std::size_t i = 0;
+  std::size_t count = 0;
+  unsigned char high = 0;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i any = zero;
+  __m128i sums = zero;
+  for (; i + kBlock <= s.size(); i += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    any = _mm_or_si128(any, block);
+    // Each LF gives 0xFF; the sum of absolute differences of (0 - that) counts them.
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_sub_epi8(zero, _mm_cmpeq_epi8(block, lf)), zero));
+  }
+  high = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
+  count = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+  for (; i < s.size(); ++i) {
+    high |= static_cast<unsigned char>(s[i]);
+    count += s[i] == '\n';
+  }
+  *lines = count;
+  return (high & 0x80) == 0;
+}
+
+// Text of ASCII bytes only, in a code page built on ASCII: every byte stays and each LF
+// gets its CR. Sixteen bytes are copied at a time up to the next LF.
+bool AppendAscii(const Table& table, std::string_view cut, std::string* text) {
+  if (!table.ascii) return false;
+  std::size_t lines = 0;
+  if (!CountLinesIfAscii(cut, &lines)) return false;
+  const std::size_t base = text->size();
+  const std::size_t size = cut.size() + lines;
+  // Room for the last block's copy, which may reach past the text's end.
+  text->resize(base + size + kBlock);
+  char* out = text->data() + base;
+  const char* in = cut.data();
+  const char* const end = in + cut.size();
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - in >= static_cast<std::ptrdiff_t>(kBlock)) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+    if (found == 0) {
+      in += kBlock;
+      out += kBlock;
+      continue;
+    }
+    const int before = __builtin_ctz(static_cast<unsigned>(found));
+    out += before;
+    *out++ = '\r';
+    *out++ = '\n';
+    in += before + 1;
+  }
+#endif
+  for (; in < end; ++in) {
+    if (*in == '\n') *out++ = '\r';
+    *out++ = *in;
+  }
+  text->resize(base + size);
+  return true;
+}
+
+// Whether text is ProgramText of cut when the code page is built on ASCII: 1 it is, 0 it
+// is not, -1 undecided because cut holds an 8-bit byte. Sixteen bytes at a time up to the
+// next LF.
+int CompareAscii(std::string_view text, std::string_view cut) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  auto line_end = [&] {
+    if (text.size() - j < 2 || text[j] != '\r' || text[j + 1] != '\n') return false;
+    j += 2;
+    ++i;
+    return true;
+  };
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (cut.size() - i >= kBlock && text.size() - j >= kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut.data() + i));
+    if (_mm_movemask_epi8(block) != 0) return -1;
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    const unsigned before = found != 0 ? static_cast<unsigned>(__builtin_ctz(found)) : kBlock;
+    const __m128i theirs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + j));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, theirs)));
+    const unsigned wanted = (1u << before) - 1;
+    if ((same & wanted) != wanted) return 0;
+    i += before;
+    j += before;
+    if (found != 0 && !line_end()) return 0;
+  }
+#endif
+  while (i < cut.size()) {
+    const auto byte = static_cast<unsigned char>(cut[i]);
+    if ((byte & 0x80) != 0) return -1;
+    if (byte == '\n') {
+      if (!line_end()) return 0;
+      continue;
+    }
+    if (j >= text.size() || static_cast<unsigned char>(text[j]) != byte) return 0;
+    ++i;
+    ++j;
+  }
+  return j == text.size() ? 1 : 0;
+}
+
+}  // namespace
+
+void AppendProgramText(std::string_view body, std::string* out) {
+  const Table& table = Bytes();
+  const std::string_view cut = Cut(body);
+  if (AppendAscii(table, cut, out)) return;
+  std::string& text = *out;
+  text.reserve(text.size() + cut.size() + cut.size() / 8 + 8);
+  for (std::size_t i = 0; i < cut.size();) {
+    const std::size_t run = PlainRun(table, cut.substr(i));
+    text.append(cut.data() + i, run);
+    i += run;
+    if (i == cut.size()) break;
+    const auto byte = static_cast<unsigned char>(cut[i++]);
+    text += byte == '\n' ? table.crlf : table.utf8[byte];
+  }
+}
+
+std::string ProgramText(std::string_view body) {
+  std::string text;
+  AppendProgramText(body, &text);
+  return text;
+}
+
+bool IsProgramText(std::string_view text, std::string_view body) {
+  const Table& table = Bytes();
+  const std::string_view cut = Cut(body);
+  if (table.ascii) {
+    const int same = CompareAscii(text, cut);
+    if (same >= 0) return same == 1;
+  }
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < cut.size();) {
+    const std::size_t run = PlainRun(table, cut.substr(i));
+    if (text.size() - j < run || std::memcmp(text.data() + j, cut.data() + i, run) != 0) {
+      return false;
+    }
+    i += run;
+    j += run;
+    if (i == cut.size()) break;
+    const auto byte = static_cast<unsigned char>(cut[i++]);
+    const std::string& form = byte == '\n' ? table.crlf : table.utf8[byte];
+    if (text.substr(j, form.size()) != form) return false;
+    j += form.size();
+  }
+  return j == text.size();
+}
+
+bool SavesAsItself(std::string_view body) {
+  return !body.empty() && body.find('\0') == body.size() - 1 &&
+         std::memchr(body.data(), '\r', body.size()) == nullptr;
+}
+
+std::string SavedBody(std::string_view body) {
+  std::string saved(Cut(body));
+  RemoveCR(saved);
+  saved.push_back('\0');
+  return saved;
+}
+
+}  // namespace brindle::lumoview

@@ -1,0 +1,94 @@
+// The one-pass conversions between record bodies and the editor's texts against the
+// step-by-step ones, and a save that converts only what was edited.
+#include "lumoview/program_text.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/conversions.h"
+#include "forms/testing/scripted.h"
+#include "lumoview/form1.h"
+#include "lumoview/tests/fixture.h"
+#include "platform/codepage/codepage.h"
+
+namespace brindle::lumoview {
+namespace {
+
+using testing::MakeDatabase;
+using testing::Program;
+using testing::ReadBytes;
+using testing::Sandbox;
+
+// Bodies whose text and saved bytes differ from the plain case in some way.
+const std::vector<std::string> kBodies = {
+    std::string("10 PRINT \"HI\"\n20 GOTO 10\0", 25),
+    std::string("", 0),
+    std::string("\0", 1),
+    std::string("no zero at the end"),
+    std::string("cut\0behind the zero\0", 20),
+    std::string("CR LF\r\nand a lone CR\rhere\0", 26),
+    std::string("5 REM caf\xE9 na\xEFve \x80\x9F\xFF\n\0", 22),
+    std::string("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\0", 18),
+    std::string("sixteen bytes..\nsixteen bytes...\nand more than one block of sixteen\n\0",
+                67),
+};
+
+std::string Reference(std::string_view body) {
+  std::string text(body);
+  AddCR(text);
+  return codepage::ToUtf8(text);
+}
+
+std::string SavedByFullConversion(std::string_view body) {
+  std::string saved = codepage::FromUtf8(Reference(body));
+  RemoveCR(saved);
+  saved.push_back('\0');
+  return saved;
+}
+
+TEST(ProgramText, MatchesTheConversionsStepByStep) {
+  for (const std::string& body : kBodies) {
+    SCOPED_TRACE(body);
+    const std::string text = Reference(body);
+    EXPECT_EQ(ProgramText(body), text);
+    EXPECT_TRUE(IsProgramText(text, body));
+    EXPECT_FALSE(IsProgramText(text + "x", body));
+    if (!text.empty()) {
+      EXPECT_FALSE(IsProgramText(text.substr(0, text.size() - 1), body));
+      std::string changed = text;
+      changed[changed.size() / 2] ^= 0x01;
+      EXPECT_FALSE(IsProgramText(changed, body));
+    }
+    EXPECT_EQ(SavedBody(body), SavedByFullConversion(body));
+    EXPECT_EQ(SavesAsItself(body), SavedBody(body) == body);
+  }
+}
+
+TEST(ProgramText, SaveConvertsOnlyTheEditedProgram) {
+  Sandbox box;
+  std::vector<Program> programs;
+  for (std::size_t i = 0; i < kBodies.size(); ++i) {
+    programs.push_back({kBodies[i], static_cast<std::uint32_t>(0x100 + i)});
+  }
+  const auto path = box.InstallDefaultDatabase(MakeDatabase(programs));
+  forms::testing::TestDesktop desktop;
+  Form1 form(desktop.services);
+  form.Load();
+  // Line 1 is edited, line 2 is edited and put back as it was.
+  ASSERT_TRUE(form.List1.UserClickLine(1));
+  ASSERT_TRUE(form.Text1.UserType("10 NEW\r\n"));
+  ASSERT_TRUE(form.List1.UserClickLine(2));
+  const std::string before = form.Text1.Text();
+  ASSERT_TRUE(form.Text1.UserType("changed"));
+  ASSERT_TRUE(form.Text1.UserType(before));
+  ASSERT_TRUE(form.UserClose());
+
+  for (std::size_t i = 0; i < programs.size(); ++i) programs[i].body = SavedByFullConversion(kBodies[i]);
+  programs[1] = {std::string("10 NEW\n\0", 8), programs[1].attributes | kPdbDirty};
+  programs[2].attributes |= kPdbDirty;
+  EXPECT_EQ(ReadBytes(path), MakeDatabase(programs));
+}
+
+}  // namespace
+}  // namespace brindle::lumoview

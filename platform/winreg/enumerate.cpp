@@ -1,0 +1,156 @@
+#include "platform/winreg/enumerate.h"
+
+#include <utility>
+
+namespace brindle::winreg {
+namespace {
+
+// Rows read ahead per step: enough that a walk over a large key runs almost entirely
+// from the cursor, few enough that a handle holds little.
+constexpr std::int64_t kRowsAhead = 128;
+constexpr std::size_t kBytesAhead = 256 * 1024;
+
+// Where the indexed search for an index begins.
+enum class From { kFirst, kRow, kAfterRow };
+
+struct Start {
+  From from = From::kFirst;
+  std::size_t row = 0;     // the cursor's row that kRow and kAfterRow refer to
+  std::int64_t skip = 0;   // rows passed over from there
+};
+
+template <typename Row>
+Start StartFor(const EnumCursor<Row>& cursor, bool same, std::int64_t index) {
+  Start start;
+  start.skip = index;
+  if (!same || cursor.rows.empty() || index < cursor.first) return start;
+  const auto cached = static_cast<std::int64_t>(cursor.rows.size());
+  if (index < cursor.first + cached) {
+    start.from = From::kRow;
+    start.row = static_cast<std::size_t>(index - cursor.first);
+    start.skip = 0;
+  } else {
+    start.from = From::kAfterRow;
+    start.row = cursor.rows.size() - 1;
+    start.skip = index - cursor.first - cached;
+  }
+  return start;
+}
+
+std::size_t RowBytes(const ValueRow& row) { return row.name.size() + row.data.size() + 16; }
+std::size_t RowBytes(const SubkeyRow& row) { return 2 * row.name.size() + 16; }
+
+LONG StepResult(int step) {
+  if (step == SQLITE_ROW) return ERROR_SUCCESS;
+  if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  return ErrorFromSqlite(step);
+}
+
+// Reads up to kRowsAhead rows of query into rows; read(query) makes one row. Sets
+// *complete when the query ran out.
+template <typename Row, typename ReadRow>
+LONG ReadAhead(Query& query, std::vector<Row>* rows, bool* complete, ReadRow read) {
+  std::size_t bytes = 0;
+  *complete = false;
+  while (static_cast<std::int64_t>(rows->size()) < kRowsAhead && bytes < kBytesAhead) {
+    const LONG rc = StepResult(query.Step());
+    if (rc == ERROR_NO_MORE_ITEMS) {
+      *complete = true;
+      return ERROR_SUCCESS;
+    }
+    if (rc != ERROR_SUCCESS) return rc;
+    rows->push_back(read(query));
+    bytes += RowBytes(rows->back());
+  }
+  return ERROR_SUCCESS;
+}
+
+// One enumeration call: from the cursor while the hive is unchanged, else a read
+// transaction that checks the key, reads the rows from the index on and sets the
+// cursor. fetch(start, rows, complete) runs the query.
+template <typename Row, typename Fetch>
+LONG RowAt(Call& call, EnumCursor<Row>& cursor, DWORD dwIndex, const Row** row, Fetch fetch) {
+  const auto index = static_cast<std::int64_t>(dwIndex);
+  auto answer = [&]() -> LONG {
+    const std::int64_t at = index - cursor.first;
+    if (at >= 0 && at < static_cast<std::int64_t>(cursor.rows.size())) {
+      *row = &cursor.rows[static_cast<std::size_t>(at)];
+      return ERROR_SUCCESS;
+    }
+    return ERROR_NO_MORE_ITEMS;
+  };
+  auto answers = [&] {
+    return index >= cursor.first &&
+           (index < cursor.first + static_cast<std::int64_t>(cursor.rows.size()) ||
+            cursor.complete);
+  };
+  if (answers() && call.store.Unchanged(cursor.stamp)) return answer();
+
+  // A deferred BEGIN: the stamp's header is read before the snapshot starts.
+  CallTransaction transaction(call.store, false);
+  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  const HiveStamp now = call.store.Stamp();
+  const bool same = now.connection != 0 && now == cursor.stamp;
+  // Every path ends in a commit: a rollback would count as a change and spoil every
+  // cursor of the process.
+  auto finish = [&](LONG rc) {
+    const LONG commit = transaction.Commit();
+    if (rc != ERROR_SUCCESS) return rc;
+    return commit;
+  };
+  if (same && answers()) {
+    if (LONG rc = finish(ERROR_SUCCESS); rc != ERROR_SUCCESS) return rc;
+    return answer();
+  }
+  // Unchanged since the cursor was set: the key then still exists.
+  if (!same) {
+    if (LONG rc = call.CheckAlive(); rc != ERROR_SUCCESS) return finish(rc);
+  }
+  const Start start = StartFor(cursor, same, index);
+  std::vector<Row> rows;
+  bool complete = false;
+  LONG rc = fetch(start, &rows, &complete);
+  rc = finish(rc);
+  if (rc != ERROR_SUCCESS) return rc;
+  cursor.stamp = now;
+  cursor.first = index;
+  cursor.rows = std::move(rows);
+  cursor.complete = complete;
+  return answer();
+}
+
+}  // namespace
+
+LONG ValueAt(Call& call, DWORD index, const ValueRow** row) {
+  EnumCursor<ValueRow>& cursor = call.open->values;
+  return RowAt(call, cursor, index, row,
+               [&](const Start& start, std::vector<ValueRow>* rows, bool* complete) {
+                 std::int64_t after = -1;  // ids start at 1
+                 if (start.from == From::kRow) after = cursor.rows[start.row].id - 1;
+                 if (start.from == From::kAfterRow) after = cursor.rows[start.row].id;
+                 Query query = call.store.Prepared(Stmt::kEnumValue);
+                 query.Bind(1, call.key.id).Bind(2, after).Bind(3, start.skip).Bind(4, kRowsAhead);
+                 return ReadAhead(query, rows, complete, [](const Query& q) {
+                   return ValueRow{q.Int(0), q.Bytes(1), static_cast<DWORD>(q.Int(2)), q.Bytes(3)};
+                 });
+               });
+}
+
+LONG SubkeyAt(Call& call, DWORD index, const SubkeyRow** row) {
+  EnumCursor<SubkeyRow>& cursor = call.open->subkeys;
+  return RowAt(call, cursor, index, row,
+               [&](const Start& start, std::vector<SubkeyRow>* rows, bool* complete) {
+                 // Every folded name sorts at or after the empty one.
+                 std::string_view fold;
+                 if (start.from != From::kFirst) fold = cursor.rows[start.row].fold;
+                 Query query = call.store.Prepared(start.from == From::kAfterRow
+                                                       ? Stmt::kEnumKeyAfter
+                                                       : Stmt::kEnumKeyFrom);
+                 query.Bind(1, call.key.id).Bind(2, fold).Bind(3, start.skip).Bind(4, kRowsAhead);
+                 return ReadAhead(query, rows, complete, [](const Query& q) {
+                   return SubkeyRow{q.Bytes(0), q.Bytes(1)};
+                 });
+               });
+}
+
+}  // namespace brindle::winreg

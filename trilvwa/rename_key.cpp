@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/codepage/codepage.h"
+#include "platform/winreg/hive.h"
 #include "trilvwa/key_walk.h"
 #include "trilvwa/trilvwa.h"
 
@@ -156,17 +157,13 @@ LONG CopyLandsInSource(HKEY source, HKEY hDstParent, const char* pszDstName, boo
   return *lands ? ERROR_SUCCESS : code;
 }
 
-}  // namespace
-
-// The whole tree is copied first and the source deleted only once the copy is complete:
-// a failure, or the end of the process, half way leaves the source as it was.
-TRILVWA_API LONG TRILVWA_CALL RegRenameKey(HKEY hSrcParent, const char* pszSrcName,
-                                           HKEY hDstParent, const char* pszDstName) {
+LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
+             const char* pszDstName) {
   if (hSrcParent == hDstParent && LiesWithin(pszSrcName, pszDstName)) {
     return ERROR_INVALID_PARAMETER;
   }
   {
-    trilvwa::Key source;
+    Key source;
     LONG code = RegOpenKeyA(hSrcParent, pszSrcName, source.out());
     if (code != ERROR_SUCCESS) return code;
     bool refused = false;
@@ -183,4 +180,24 @@ TRILVWA_API LONG TRILVWA_CALL RegRenameKey(HKEY hSrcParent, const char* pszSrcNa
                                       trilvwa::Partner::kCreated, CopyValues);
   if (code != ERROR_SUCCESS) return code;
   return trilvwa::DeleteTree(hSrcParent, pszSrcName);
+}
+
+}  // namespace
+
+// The whole tree is copied first and the source deleted only once the copy is complete:
+// a failure, or the end of the process, half way leaves the source as it was. Where the
+// registry has transactions (the hive) the move is one of them, so that a failure leaves
+// nothing of it at all.
+TRILVWA_API LONG TRILVWA_CALL RegRenameKey(HKEY hSrcParent, const char* pszSrcName,
+                                           HKEY hDstParent, const char* pszDstName) {
+  LONG code = ERROR_SUCCESS;
+  std::string error;
+  const bool done = brindle::hive::InOneTransaction(
+      [&] {
+        code = MoveKey(hSrcParent, pszSrcName, hDstParent, pszDstName);
+        return code == ERROR_SUCCESS;
+      },
+      &error);
+  if (!done && code == ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;  // the commit failed
+  return code;
 }

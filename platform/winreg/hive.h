@@ -33,6 +33,11 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error);
 using WriteCheck = int (*)(const char* path);
 void SetWriteCheckForTesting(WriteCheck check);
 
+// As InTransaction, except that inside another InTransaction fn runs as part of it (and
+// what it did is kept or dropped with the rest). For library code that does many calls
+// for one caller: all of them at the cost of one.
+bool InOneTransaction(const std::function<bool()>& fn, std::string* error);
+
 // Closes the process's connection to the hive; the next registry call opens it again
 // (at Path() as it is then). Open handles become invalid. For tests.
 void Reset();

@@ -56,12 +56,14 @@ LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names);
 LONG DeleteTree(const std::string& path);
 
 // Calls visit for the key at path and every key below it, in pre-order (a key before its
-// subkeys, subkeys in the registry's order), with the key opened for reading and its
-// path (as path spells it, then as the hive stores each name below). A visit that returns
+// subkeys, subkeys in the registry's order), with the key opened for reading, its path
+// (as path spells it, then as the hive stores each name below) and its depth below path
+// (0 for the key at path). A visit that returns
 // other than ERROR_SUCCESS ends the walk with that status. Memory grows with the depth
 // only, and each key is opened from its parent, so every key costs the same however deep
 // it lies.
-using KeyVisit = std::function<LONG(HKEY key, const std::string& path)>;
+using KeyVisit =
+    std::function<LONG(HKEY key, const std::string& path, std::size_t depth)>;
 LONG WalkTree(const std::string& path, const KeyVisit& visit);
 
 // The path with each key name spelt as the hive stores it, so that an export keeps the

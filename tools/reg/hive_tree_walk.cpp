@@ -74,7 +74,7 @@ LONG WalkTree(const std::string& path, const KeyVisit& visit) {
     Level& first = levels.emplace_back();
     if (LONG status = first.key.Open(path, KEY_READ); status != ERROR_SUCCESS) return status;
     first.pathSize = current.size();
-    if (LONG status = visit(first.key.get(), current); status != ERROR_SUCCESS) return status;
+    if (LONG status = visit(first.key.get(), current, 0); status != ERROR_SUCCESS) return status;
   }
   std::string name;
   while (!levels.empty()) {
@@ -94,14 +94,14 @@ LONG WalkTree(const std::string& path, const KeyVisit& visit) {
     if (status = child.key.OpenBelow(top.key.get(), name, KEY_READ); status != ERROR_SUCCESS) {
       return status;
     }
-    if (status = visit(child.key.get(), current); status != ERROR_SUCCESS) return status;
+    if (status = visit(child.key.get(), current, levels.size() - 1); status != ERROR_SUCCESS) return status;
   }
   return ERROR_SUCCESS;
 }
 
 LONG CollectTree(const std::string& path, std::vector<regfile::Operation>* ops) {
   std::vector<Value> values;
-  return WalkTree(path, [&](HKEY key, const std::string& keyPath) {
+  return WalkTree(path, [&](HKEY key, const std::string& keyPath, std::size_t) {
     regfile::Operation create;
     create.kind = regfile::Operation::Kind::kCreateKey;
     create.key = keyPath;

@@ -3,7 +3,6 @@
 // after another blank line; a blank line ends the output. A value looked for with /s
 // ends with the number of matches instead.
 #include <cstdio>
-#include <functional>
 #include <ostream>
 #include <sstream>
 
@@ -122,9 +121,8 @@ struct Walk {
   bool recurse;
   std::size_t shown = 0;
 
-  // One key's block; returns the registry's status. display names the key; it is only
-  // asked for when the key is shown.
-  LONG Key(HKEY key, const std::function<std::string()>& displayOf) {
+  // One key's block; returns the registry's status.
+  LONG Key(HKEY key, const std::string& display) {
     std::vector<Value> values;
     if (onlyValue) {
       Value v;
@@ -136,7 +134,6 @@ struct Walk {
     }
     // With /v and /s only the keys that hold the value are shown.
     if (onlyValue && recurse && values.empty()) return ERROR_SUCCESS;
-    const std::string display = displayOf();
     out << '\n' << display << '\n';
     for (const Value& v : values) PrintValue(out, v);
     shown += values.size();
@@ -174,26 +171,30 @@ int Query(const Options& options, Console& console) {
   }
   HeldOutput held(console.out);
   Walk walk{held.stream(), onlyValue, options.recurse};
+  // The key as typed, and what is below it as stored, one name added at each level.
+  std::string display = key.display;
+  std::vector<std::size_t> displayed;  // the display's length at each depth
   const LONG status =
       options.recurse
           ? WalkTree(key.path,
-                     [&](HKEY open, const std::string& path) {
-                       // The key as typed, and what is below it as stored.
-                       const LONG shown = walk.Key(open, [&] {
-                         std::string below = codepage::ToUtf8(
-                             std::string_view(path).substr(key.path.size()));
-                         if (key.path.empty() && !below.empty()) below.insert(0, 1, '\\');
-                         return key.display + below;
-                       });
+                     [&](HKEY open, const std::string& path, std::size_t depth) {
+                       if (depth > 0) {
+                         display.resize(displayed[depth - 1]);
+                         display += '\\';
+                         const std::size_t cut = path.rfind('\\');
+                         display += codepage::ToUtf8(std::string_view(path).substr(
+                             cut == std::string::npos ? 0 : cut + 1));
+                       }
+                       displayed.resize(depth + 1);
+                       displayed[depth] = display.size();
+                       const LONG shown = walk.Key(open, display);
                        held.Spill();
                        return shown;
                      })
           : [&] {
               OpenKey open;
               const LONG opened = open.Open(key.path, KEY_READ);
-              return opened != ERROR_SUCCESS
-                         ? opened
-                         : walk.Key(open.get(), [&] { return key.display; });
+              return opened != ERROR_SUCCESS ? opened : walk.Key(open.get(), key.display);
             }();
   if (status != ERROR_SUCCESS) {
     return console.Fail(RegistryError("Reading " + key.display, status));

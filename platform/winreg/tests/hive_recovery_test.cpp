@@ -2,7 +2,9 @@
 // one that cannot be used is refused for what is really wrong with it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -188,6 +190,52 @@ TEST_F(HiveRecoveryTest, HiveOnAReadOnlyFileSystemIsNamedAsSuch) {
   const std::string message = hive::Open();
   EXPECT_NE(message.find("the file is on a read-only file system"), std::string::npos)
       << message;
+}
+
+}  // namespace
+}  // namespace brindle::winreg::testing
+
+namespace brindle::winreg::testing {
+namespace {
+
+// A large import killed at any moment, its last checkpoint included: the hive opens
+// after each kill, with every transaction that completed.
+TEST_F(HiveRecoveryTest, KilledLargeWriterLeavesAHiveThatOpens) {
+  const std::string path = dir_.File("killed.sqlite");
+  UseHive(path);
+  ASSERT_EQ(hive::Open(), "");
+  hive::Reset();  // the child opens the hive on its own
+  const std::string filler(2000, 'f');
+  for (int delay_ms : {3, 11, 25, 47, 80, 130}) {
+    SCOPED_TRACE(delay_ms);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int round = 0;; ++round) {
+        std::string error;
+        hive::InTransaction(
+            [&] {
+              for (int i = 0; i < 300; ++i) {
+                Key key;
+                const std::string name =
+                    "Software\\Import" + std::to_string(round % 4) + "\\K" + std::to_string(i);
+                if (RegCreateKeyA(HKEY_CURRENT_USER, name.c_str(), key.out()) != 0) return false;
+                SetText(key.get(), "Filler", filler);
+              }
+              return true;
+            },
+            &error);
+        hive::Reset();  // the end of a program: its checkpoint
+      }
+    }
+    usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(hive::Open(), "");
+    EXPECT_EQ(SqlText(path, "PRAGMA quick_check"), "ok");
+    hive::Reset();
+  }
 }
 
 }  // namespace

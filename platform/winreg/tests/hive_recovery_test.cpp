@@ -240,3 +240,47 @@ TEST_F(HiveRecoveryTest, KilledLargeWriterLeavesAHiveThatOpens) {
 
 }  // namespace
 }  // namespace brindle::winreg::testing
+
+namespace brindle::winreg::testing {
+namespace {
+
+// A write that finds the disk full says so, keeps nothing of itself, and the hive is
+// whole again once there is room.
+TEST_F(HiveRecoveryTest, WriteOnAFullDiskSaysSoAndLosesNothing) {
+  SmallDisk disk(dir_.File("disk"), "size=1m");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string path = dir_.File("disk/hive.sqlite");
+  UseHive(path);
+  Key key;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Kept", key.out()), ERROR_SUCCESS);
+  ASSERT_EQ(SetText(key.get(), "Old", "old"), ERROR_SUCCESS);
+  const std::string filler = dir_.File("disk/filler");
+  WriteFile(filler, std::string(700 * 1024, 'f'));
+
+  LONG status = ERROR_SUCCESS;
+  std::string error;
+  const bool stored = hive::InTransaction(
+      [&] {
+        // More than SQLite's page cache holds, so that pages go to the WAL mid-way.
+        for (int i = 0; i < 40 && status == ERROR_SUCCESS; ++i) {
+          status = SetText(key.get(), ("Big" + std::to_string(i)).c_str(),
+                           std::string(120000, 'a'));
+        }
+        return status == ERROR_SUCCESS;
+      },
+      &error);
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(status, ERROR_DISK_FULL) << error;
+
+  fs::remove(filler);
+  hive::Reset();
+  ASSERT_EQ(hive::Open(), "");
+  Key again;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, 0x3F, again.out()),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Read(again.get(), "Old").bytes, std::string("old", 4));
+  EXPECT_EQ(Read(again.get(), "Big0").status, ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace brindle::winreg::testing

@@ -30,7 +30,12 @@ struct HiveFiles {
   FileState db, wal, shm, journal;
 
   static HiveFiles Of(const std::string& path);
-  friend bool operator==(const HiveFiles& a, const HiveFiles& b) = default;
+  // Equal when no program changed the data meanwhile: the WAL index changes under every
+  // reader (a check's own recovery writes it), so only whether it exists counts.
+  friend bool operator==(const HiveFiles& a, const HiveFiles& b) {
+    return a.db == b.db && a.wal == b.wal && a.journal == b.journal &&
+           a.shm.exists == b.shm.exists;
+  }
 };
 
 }  // namespace brindle::winreg

@@ -115,10 +115,8 @@ Finding CheckCopy(const std::string& path, const HiveFiles& files, bool* copied)
   const std::string copy = pattern + "/hive";
   std::error_code ec;
   fs::copy_file(path, copy, ec);
-  for (const char* side : {"-wal", "-journal"}) {
-    const bool present = side[1] == 'w' ? files.wal.exists : files.journal.exists;
-    if (!ec && present) fs::copy_file(path + side, copy + side, ec);
-  }
+  if (!ec && files.wal.exists) fs::copy_file(path + "-wal", copy + "-wal", ec);
+  if (!ec && files.journal.exists) fs::copy_file(path + "-journal", copy + "-journal", ec);
   Finding found;
   if (!ec) {
     *copied = true;

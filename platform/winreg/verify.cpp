@@ -85,8 +85,11 @@ Finding CheckAndClose(const std::string& name, int flags) {
 // No WAL or journal beside the file: the file alone is the database. Read as a file that
 // nobody changes, SQLite makes no -wal or -shm file for it.
 Finding CheckAlone(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) return {"cannot read: " + ec.message()};
   const std::string uri =
-      "file:" + UriPath(fs::absolute(path).lexically_normal().string()) + "?immutable=1";
+      "file:" + UriPath(absolute.lexically_normal().string()) + "?immutable=1";
   return CheckAndClose(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 

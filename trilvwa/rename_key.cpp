@@ -8,6 +8,8 @@
 #endif
 
 #include "platform/codepage/codepage.h"
+#include "platform/winreg/hive.h"
+#include "trilvwa/key_walk.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -22,6 +24,8 @@ std::string FoldedPath(const char* name) {
   return brindle::codepage::Current().UpperUtf8(path);
 }
 
+using trilvwa::Key;
+
 // True when dst under the same parent is the key src or lies inside it. Moving a key
 // into itself would never end: each moved subkey would reappear under the source.
 bool LiesWithin(const char* src, const char* dst) {
@@ -30,28 +34,6 @@ bool LiesWithin(const char* src, const char* dst) {
   if (source.empty()) return true;
   return dest == source || dest.rfind(source + "\\", 0) == 0;
 }
-
-class Key {
- public:
-  Key() = default;
-  ~Key() { Close(); }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* out() { return &handle_; }
-  HKEY get() const { return handle_; }
-  HKEY Release() {
-    HKEY handle = handle_;
-    handle_ = nullptr;
-    return handle;
-  }
-  void Close() {
-    if (handle_ != nullptr) RegCloseKey(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HKEY handle_ = nullptr;
-};
 
 struct KeyInfo {
   DWORD subkeys = 0;
@@ -67,147 +49,155 @@ LONG QueryInfo(HKEY key, KeyInfo* info) {
                          &info->longestValueData, nullptr, nullptr);
 }
 
-LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent, const char* pszDstName);
-
-// Subkeys go from the highest index down, so that the indices still to come stay valid
-// while each moved subkey leaves the source.
-LONG MoveSubkeys(HKEY source, HKEY dest, const KeyInfo& info) {
-  std::vector<char> name(info.longestSubkey + 1);
-  for (DWORD i = info.subkeys; i-- > 0;) {
-    LONG code = RegEnumKeyA(source, i, name.data(), static_cast<DWORD>(name.size()));
-    if (code == ERROR_NO_MORE_ITEMS) continue;
-    if (code != ERROR_SUCCESS) return code;
-    code = MoveKey(source, name.data(), dest, name.data());
-    if (code != ERROR_SUCCESS && code != ERROR_NO_MORE_ITEMS) return code;
-  }
-  return ERROR_SUCCESS;
-}
-
-LONG MoveValues(HKEY source, HKEY dest, const KeyInfo& info) {
+// Values in their order, so that the copy lists them as the source did.
+LONG CopyValues(HKEY source, HKEY dest) {
+  KeyInfo info;
+  LONG code = QueryInfo(source, &info);
+  if (code != ERROR_SUCCESS) return code;
   std::vector<char> name(info.longestValueName + 1);
   // One byte more than needed, so that a key whose values are all empty still has a
   // buffer to point at.
   std::vector<BYTE> data(info.longestValueData + 1);
-  for (DWORD i = info.values; i-- > 0;) {
+  for (DWORD i = 0; i < info.values; ++i) {
     DWORD nameSize = static_cast<DWORD>(name.size());
     DWORD dataSize = info.longestValueData;
     DWORD type = 0;
-    LONG code = RegEnumValueA(source, i, name.data(), &nameSize, nullptr, &type, data.data(),
-                             &dataSize);
+    code = RegEnumValueA(source, i, name.data(), &nameSize, nullptr, &type, data.data(),
+                         &dataSize);
     if (code != ERROR_SUCCESS) return code;
     code = RegSetValueExA(dest, name.data(), 0, type, data.data(), dataSize);
-    if (code != ERROR_SUCCESS) return code;
-    code = RegDeleteValueA(source, name.data());
     if (code != ERROR_SUCCESS) return code;
   }
   return ERROR_SUCCESS;
 }
 
-// The move itself. Only the outermost call needs the check that the destination does not
-// lie within the source: a subkey's destination lies within its source only when the
-// outer destination lies within the outer source.
-LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent, const char* pszDstName) {
-  LONG code;
-  {
-    Key source;
-    code = RegOpenKeyA(hSrcParent, pszSrcName, source.out());
-    if (code != ERROR_SUCCESS) return code;
-    Key dest;
-    code = RegCreateKeyA(hDstParent, pszDstName, dest.out());
-    if (code != ERROR_SUCCESS) return code;
-
-    KeyInfo info;
-    code = QueryInfo(source.get(), &info);
-    if (code != ERROR_SUCCESS) return code;
-    code = MoveSubkeys(source.get(), dest.get(), info);
-    if (code == ERROR_SUCCESS) {
-      KeyInfo left;
-      code = QueryInfo(source.get(), &left);
-      if (code == ERROR_SUCCESS && left.subkeys != 0) return ERROR_REGISTRY_CORRUPT;
-    }
-    if (code == ERROR_SUCCESS) code = MoveValues(source.get(), dest.get(), info);
-  }  // both keys closed here
-  if (code != ERROR_SUCCESS) return code;
-  return RegDeleteKeyA(hSrcParent, pszSrcName);
+bool HoldsValue(HKEY key, const std::string& name) {
+  return RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+         ERROR_SUCCESS;
 }
 
-// True in *found when the probe value is in key or in any key below it.
-LONG HoldsProbe(HKEY key, const std::string& probe, bool* found) {
-  if (RegQueryValueExA(key, probe.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-      ERROR_SUCCESS) {
-    *found = true;
-    return ERROR_SUCCESS;
+// A value of a name nobody else uses, set on one key for the length of a check, which
+// shows whether another handle or path reaches the same key.
+class Probe {
+ public:
+  explicit Probe(HKEY key) : key_(key) {
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
+    // Unique among the callers of this moment: their processes and their stacks differ.
+    name_ = "TrilVwA move check " + std::to_string(process) + " " +
+            std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    const BYTE mark = 0;
+    status_ = RegSetValueExA(key_, name_.c_str(), 0, REG_BINARY, &mark, 1);
   }
-  KeyInfo info;
-  LONG code = QueryInfo(key, &info);
-  std::vector<char> name(info.longestSubkey + 1);
-  for (DWORD i = 0; code == ERROR_SUCCESS && !*found && i < info.subkeys; ++i) {
-    code = RegEnumKeyA(key, i, name.data(), static_cast<DWORD>(name.size()));
-    if (code != ERROR_SUCCESS) break;
-    Key sub;
-    code = RegOpenKeyExA(key, name.data(), 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS,
-                         sub.out());
-    if (code == ERROR_SUCCESS) code = HoldsProbe(sub.get(), probe, found);
+  ~Probe() {
+    if (status_ == ERROR_SUCCESS) RegDeleteValueA(key_, name_.c_str());
   }
-  return code == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : code;
-}
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+  LONG status() const { return status_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  HKEY key_;
+  std::string name_;
+  LONG status_;
+};
 
 // Whether pszDstName under hDstParent is the open key source or would lie inside it,
 // for parent handles that differ and so cannot be compared by name: they may stand for
 // the same key, or for one inside the source. The destination lies within the source
-// exactly when the deepest of its keys that exists already does; a value of a name
-// nobody else uses, set there for the length of the check, shows whether the source's
-// tree holds that key.
+// exactly when the deepest of its keys that exists already does, which then holds a
+// probe that the source's tree shows.
 LONG DestinationWithin(HKEY source, HKEY hDstParent, const char* pszDstName, bool* within) {
   *within = false;
   Key deepest;
-  LONG code = RegOpenKeyExA(hDstParent, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                            deepest.out());
+  LONG code = RegOpenKeyA(hDstParent, nullptr, deepest.out());
   if (code != ERROR_SUCCESS) return code;
   const std::string path = pszDstName != nullptr ? pszDstName : "";
-  // Each leading part of the path in turn, one level more each time.
-  for (std::size_t end = 0; end < path.size(); ++end) {
-    end = path.find('\\', end);
+  // One level more each time, each opened from the one before.
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find('\\', start);
     if (end == std::string::npos) end = path.size();
     Key next;
-    if (RegOpenKeyExA(hDstParent, path.substr(0, end).c_str(), 0,
-                      KEY_QUERY_VALUE | KEY_SET_VALUE, next.out()) != ERROR_SUCCESS) {
+    if (end == start ||
+        RegOpenKeyA(deepest.get(), path.substr(start, end - start).c_str(), next.out()) !=
+            ERROR_SUCCESS) {
       break;
     }
-    deepest.Close();
-    *deepest.out() = next.Release();
+    std::swap(*deepest.out(), *next.out());
+    start = end + 1;
   }
+  Probe probe(deepest.get());
+  if (probe.status() != ERROR_SUCCESS) return probe.status();
+  code = trilvwa::WalkTree(source, nullptr, nullptr, nullptr, trilvwa::Partner::kNone,
+                           [&](HKEY key, HKEY) {
+                             return HoldsValue(key, probe.name()) ? trilvwa::kWalkStopped
+                                                                  : ERROR_SUCCESS;
+                           });
+  *within = code == trilvwa::kWalkStopped;
+  return *within ? ERROR_SUCCESS : code;
+}
 
-#ifdef _WIN32
-  const unsigned long process = GetCurrentProcessId();
-#else
-  const unsigned long process = static_cast<unsigned long>(::getpid());
-#endif
-  // Unique among the callers of this moment: their processes and their stacks differ.
-  std::string probe = "TrilVwA move check " + std::to_string(process) + " " +
-                      std::to_string(reinterpret_cast<std::uintptr_t>(&process));
-  const BYTE mark = 0;
-  code = RegSetValueExA(deepest.get(), probe.c_str(), 0, REG_BINARY, &mark, 1);
+// Whether the copy of some key of the source tree would be the source key itself, as
+// when P\Q with a subkey Q moves onto P: the copy of P\Q\Q would land on P\Q and be
+// deleted with it. Only the keys that the destination already has are looked at.
+LONG CopyLandsInSource(HKEY source, HKEY hDstParent, const char* pszDstName, bool* lands) {
+  *lands = false;
+  Probe probe(source);
+  if (probe.status() != ERROR_SUCCESS) return probe.status();
+  LONG code = trilvwa::WalkTree(source, nullptr, hDstParent, pszDstName,
+                                trilvwa::Partner::kExisting, [&](HKEY, HKEY copy) {
+                                  return HoldsValue(copy, probe.name()) ? trilvwa::kWalkStopped
+                                                                        : ERROR_SUCCESS;
+                                });
+  *lands = code == trilvwa::kWalkStopped;
+  return *lands ? ERROR_SUCCESS : code;
+}
+
+LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
+             const char* pszDstName) {
+  if (hSrcParent == hDstParent && LiesWithin(pszSrcName, pszDstName)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  {
+    Key source;
+    LONG code = RegOpenKeyA(hSrcParent, pszSrcName, source.out());
+    if (code != ERROR_SUCCESS) return code;
+    bool refused = false;
+    if (hSrcParent != hDstParent) {
+      code = DestinationWithin(source.get(), hDstParent, pszDstName, &refused);
+    }
+    if (code == ERROR_SUCCESS && !refused) {
+      code = CopyLandsInSource(source.get(), hDstParent, pszDstName, &refused);
+    }
+    if (code != ERROR_SUCCESS) return code;
+    if (refused) return ERROR_INVALID_PARAMETER;
+  }
+  const LONG code = trilvwa::WalkTree(hSrcParent, pszSrcName, hDstParent, pszDstName,
+                                      trilvwa::Partner::kCreated, CopyValues);
   if (code != ERROR_SUCCESS) return code;
-  code = HoldsProbe(source, probe, within);
-  const LONG removed = RegDeleteValueA(deepest.get(), probe.c_str());
-  return code != ERROR_SUCCESS ? code : removed;
+  return trilvwa::DeleteTree(hSrcParent, pszSrcName);
 }
 
 }  // namespace
 
+// The whole tree is copied first and the source deleted only once the copy is complete:
+// a failure, or the end of the process, half way leaves the source as it was. Where the
+// registry has transactions (the hive) the move is one of them, so that a failure leaves
+// nothing of it at all.
 TRILVWA_API LONG TRILVWA_CALL RegRenameKey(HKEY hSrcParent, const char* pszSrcName,
                                            HKEY hDstParent, const char* pszDstName) {
-  if (hSrcParent == hDstParent) {
-    if (LiesWithin(pszSrcName, pszDstName)) return ERROR_INVALID_PARAMETER;
-  } else {
-    Key source;
-    LONG code = RegOpenKeyA(hSrcParent, pszSrcName, source.out());
-    if (code != ERROR_SUCCESS) return code;
-    bool within = false;
-    code = DestinationWithin(source.get(), hDstParent, pszDstName, &within);
-    if (code != ERROR_SUCCESS) return code;
-    if (within) return ERROR_INVALID_PARAMETER;
-  }
-  return MoveKey(hSrcParent, pszSrcName, hDstParent, pszDstName);
+  LONG code = ERROR_SUCCESS;
+  std::string error;
+  const bool done = brindle::hive::InOneTransaction(
+      [&] {
+        code = MoveKey(hSrcParent, pszSrcName, hDstParent, pszDstName);
+        return code == ERROR_SUCCESS;
+      },
+      &error);
+  if (!done && code == ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;  // the commit failed
+  return code;
 }

@@ -91,6 +91,13 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
   return true;
 }
 
+bool InOneTransaction(const std::function<bool()>& fn, std::string* error) {
+  auto& store = winreg::Store::Instance();
+  std::lock_guard lock(store.Mutex());
+  if (store.outer_transaction) return fn();
+  return InTransaction(fn, error);
+}
+
 void Reset() {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());

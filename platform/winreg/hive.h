@@ -27,6 +27,17 @@ std::string Open();
 // failed. Not nested. On Windows fn simply runs.
 bool InTransaction(const std::function<bool()>& fn, std::string* error);
 
+// How the start-up check asks whether this process may write a file or a folder: 0, or
+// the errno value that says why not; access(2) by default. For tests, which may run as
+// root and so may write everything; null puts the default back.
+using WriteCheck = int (*)(const char* path);
+void SetWriteCheckForTesting(WriteCheck check);
+
+// As InTransaction, except that inside another InTransaction fn runs as part of it (and
+// what it did is kept or dropped with the rest). For library code that does many calls
+// for one caller: all of them at the cost of one.
+bool InOneTransaction(const std::function<bool()>& fn, std::string* error);
+
 // Closes the process's connection to the hive; the next registry call opens it again
 // (at Path() as it is then). Open handles become invalid. For tests.
 void Reset();

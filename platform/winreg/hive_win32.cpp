@@ -9,6 +9,10 @@ std::string Open() { return {}; }
 
 bool InTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
 
+bool InOneTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+
+void SetWriteCheckForTesting(WriteCheck /*check*/) {}
+
 void Reset() {}
 
 }  // namespace brindle::hive

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/winreg/enum_sql.h"
 #include "platform/winreg/hive.h"
@@ -155,6 +156,10 @@ std::string Store::EnsureOpen() {
 
   auto fail = [&](const char* what) {
     std::string line = "registry hive " + path + ": " + what + ": " + sqlite3_errmsg(db_);
+    // SQLite's "disk I/O error" does not say that the disk is full; the system's does.
+    if (const int error = sqlite3_system_errno(db_); error != 0) {
+      line += std::string(" (") + std::strerror(error) + ")";
+    }
     Close();
     return line;
   };
@@ -243,6 +248,8 @@ LONG ErrorFromSqlite(int rc) {
       return ERROR_REGISTRY_CORRUPT;
     case SQLITE_NOMEM:
       return ERROR_OUTOFMEMORY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
     default:
       return ERROR_REGISTRY_IO_FAILED;
   }

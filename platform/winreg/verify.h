@@ -11,12 +11,15 @@ namespace brindle::winreg {
 // refused rather than misread.
 constexpr int kSchemaVersion = 1;
 
-// Opens the hive at path: a missing file is created (with its folder), an existing one
-// must be a readable, whole and consistent SQLite database that holds a hive of this
-// schema version or an earlier one made with the process's code page, or nothing at
-// all. On success *db is the open connection and the result empty; otherwise *db is
-// null and the result is one line naming the file and the reason, and the file has not
-// been changed.
+// Opens the hive at path: a missing file is created (with its folder); an existing one
+// must be a regular file that this process may read and write, in a folder where the
+// hive's -wal and -shm files can be made, and SQLite itself must find it sound (after
+// its own recovery of a WAL left behind) and holding a hive of this schema version or
+// an earlier one made with the process's code page, or nothing at all.
+// On success *db is the open connection and the result empty; otherwise *db is null,
+// the result is one line naming the file, what is wrong and that the file was left
+// untouched, and neither the file nor its folder has been changed (no -wal or -shm
+// file was made beside it).
 std::string OpenVerified(const std::string& path, sqlite3** db);
 
 }  // namespace brindle::winreg

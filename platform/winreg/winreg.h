@@ -34,7 +34,8 @@
 //   ERROR_NO_MORE_ITEMS. Keys have no class, security descriptor or write time: they
 //   are reported empty and zero.
 // - Volatile keys are stored like others. Every call is one transaction of the hive;
-//   when the hive cannot be opened, calls give ERROR_REGISTRY_IO_FAILED.
+//   when the hive cannot be opened, calls give ERROR_REGISTRY_IO_FAILED, and a write
+//   that finds the disk full ERROR_DISK_FULL.
 #pragma once
 
 #ifdef _WIN32
@@ -79,6 +80,7 @@ constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_OUTOFMEMORY = 14;
+constexpr LONG ERROR_DISK_FULL = 112;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_BAD_PATHNAME = 161;
 constexpr LONG ERROR_MORE_DATA = 234;

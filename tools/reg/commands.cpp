@@ -7,6 +7,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
+#include "platform/winreg/winreg.h"
 #include "tools/reg/command_line.h"
 #include "tools/reg/messages.h"
 
@@ -121,8 +122,12 @@ std::string SystemCodec::FromUtf8(std::string_view utf8, std::size_t* unmappable
 std::string SystemCodec::Name() const { return codepage::Name(); }
 
 std::string RegistryError(std::string_view what, long status) {
+  // The causes a user can do something about, named.
+  const char* cause = status == ERROR_DISK_FULL       ? ": the disk is full"
+                      : status == ERROR_ACCESS_DENIED ? ": access denied"
+                                                      : "";
   return "ERROR: " + std::string(what) + " failed (registry error " + std::to_string(status) +
-         ").";
+         cause + ").";
 }
 
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

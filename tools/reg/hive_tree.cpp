@@ -1,5 +1,7 @@
 #include "tools/reg/hive_tree.h"
 
+#include <memory>
+
 #include "platform/codepage/codepage.h"
 
 namespace brindle::reg {
@@ -30,6 +32,25 @@ LONG OpenKey::Open(const std::string& path, REGSAM access) {
     return ERROR_SUCCESS;
   }
   const LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, access, &key_);
+  if (status != ERROR_SUCCESS) key_ = nullptr;
+  owned_ = status == ERROR_SUCCESS;
+  return status;
+}
+
+LONG OpenKey::OpenBelow(HKEY parent, const std::string& name, REGSAM access) {
+  Close();
+  const LONG status = RegOpenKeyExA(parent, name.c_str(), 0, access, &key_);
+  if (status != ERROR_SUCCESS) key_ = nullptr;
+  owned_ = status == ERROR_SUCCESS;
+  return status;
+}
+
+LONG OpenKey::CreateBelow(HKEY parent, const std::string& name) {
+  Close();
+  DWORD disposition = 0;
+  const LONG status =
+      RegCreateKeyExA(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key_, &disposition);
   if (status != ERROR_SUCCESS) key_ = nullptr;
   owned_ = status == ERROR_SUCCESS;
   return status;
@@ -125,106 +146,31 @@ LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names) {
   }
 }
 
-LONG DeleteTree(const std::string& path) {
-  std::vector<std::string> subkeys;
-  {
-    OpenKey key;
-    if (LONG status = key.Open(path, KEY_ALL_ACCESS); status != ERROR_SUCCESS) return status;
-    if (LONG status = ReadSubkeyNames(key.get(), &subkeys); status != ERROR_SUCCESS) {
-      return status;
-    }
-  }
-  for (const std::string& sub : subkeys) {
-    if (LONG status = DeleteTree(Join(path, sub)); status != ERROR_SUCCESS) return status;
-  }
-  return RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
-}
-
 std::string StoredPath(const std::string& path) {
   std::string stored;
-  std::size_t start = 0;
-  while (start < path.size()) {
+  auto parent = std::make_unique<OpenKey>();
+  bool found = parent->Open("", KEY_READ) == ERROR_SUCCESS;
+  std::vector<std::string> subkeys;
+  for (std::size_t start = 0; start < path.size();) {
     std::size_t end = path.find('\\', start);
     if (end == std::string::npos) end = path.size();
     std::string name = path.substr(start, end - start);
-    OpenKey parent;
-    std::vector<std::string> subkeys;
-    if (parent.Open(stored, KEY_READ) == ERROR_SUCCESS &&
-        ReadSubkeyNames(parent.get(), &subkeys) == ERROR_SUCCESS) {
+    // Below a key that is not there, every name stays as typed.
+    if (found && ReadSubkeyNames(parent->get(), &subkeys) == ERROR_SUCCESS) {
       for (std::string& sub : subkeys) {
         if (SameName(sub, name)) {
           name = std::move(sub);
           break;
         }
       }
+      auto child = std::make_unique<OpenKey>();
+      found = child->OpenBelow(parent->get(), name, KEY_READ) == ERROR_SUCCESS;
+      parent = std::move(child);
     }
     stored = Join(stored, name);
     start = end + 1;
   }
   return stored;
-}
-
-LONG CollectTree(const std::string& path, std::vector<regfile::Operation>* ops) {
-  OpenKey key;
-  if (LONG status = key.Open(path, KEY_READ); status != ERROR_SUCCESS) return status;
-  regfile::Operation create;
-  create.kind = regfile::Operation::Kind::kCreateKey;
-  create.key = path;
-  ops->push_back(create);
-  std::vector<Value> values;
-  if (LONG status = ReadValues(key.get(), &values); status != ERROR_SUCCESS) return status;
-  for (Value& v : values) {
-    regfile::Operation set;
-    set.kind = regfile::Operation::Kind::kSetValue;
-    set.key = path;
-    set.name = std::move(v.name);
-    set.type = v.type;
-    set.data = std::move(v.data);
-    ops->push_back(std::move(set));
-  }
-  std::vector<std::string> subkeys;
-  if (LONG status = ReadSubkeyNames(key.get(), &subkeys); status != ERROR_SUCCESS) {
-    return status;
-  }
-  for (const std::string& sub : subkeys) {
-    if (LONG status = CollectTree(Join(path, sub), ops); status != ERROR_SUCCESS) return status;
-  }
-  return ERROR_SUCCESS;
-}
-
-LONG Apply(const std::vector<regfile::Operation>& ops, const regfile::Operation** failed) {
-  using Kind = regfile::Operation::Kind;
-  for (const regfile::Operation& op : ops) {
-    LONG status = ERROR_SUCCESS;
-    OpenKey key;
-    switch (op.kind) {
-      case Kind::kCreateKey:
-        status = key.Create(op.key);
-        break;
-      case Kind::kDeleteKey:
-        status = DeleteTree(op.key);
-        if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
-        break;
-      case Kind::kSetValue:
-        status = key.Create(op.key);
-        if (status == ERROR_SUCCESS) {
-          status = RegSetValueExA(key.get(), op.name.c_str(), 0, op.type,
-                                  reinterpret_cast<const BYTE*>(op.data.data()),
-                                  static_cast<DWORD>(op.data.size()));
-        }
-        break;
-      case Kind::kDeleteValue:
-        status = key.Open(op.key, KEY_SET_VALUE);
-        if (status == ERROR_SUCCESS) status = RegDeleteValueA(key.get(), op.name.c_str());
-        if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
-        break;
-    }
-    if (status != ERROR_SUCCESS) {
-      *failed = &op;
-      return status;
-    }
-  }
-  return ERROR_SUCCESS;
 }
 
 }  // namespace brindle::reg

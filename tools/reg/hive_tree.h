@@ -3,7 +3,10 @@
 // code-page bytes; "" is HKEY_CURRENT_USER itself. Statuses are Win32 error codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,9 @@ class OpenKey {
 
   LONG Open(const std::string& path, REGSAM access);
   LONG Create(const std::string& path);  // with all access, creating missing keys
+  // name (one key or a path) below an open key instead of HKEY_CURRENT_USER.
+  LONG OpenBelow(HKEY parent, const std::string& name, REGSAM access);
+  LONG CreateBelow(HKEY parent, const std::string& name);
   HKEY get() const { return key_; }
 
  private:
@@ -46,8 +52,19 @@ LONG ReadValue(HKEY key, const std::string& name, Value* value);
 LONG ReadValues(HKEY key, std::vector<Value>* values);
 // Subkey names in the registry's (case-insensitive) order.
 LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names);
-// The key and everything below it.
+// The key and everything below it, deepest keys first.
 LONG DeleteTree(const std::string& path);
+
+// Calls visit for the key at path and every key below it, in pre-order (a key before its
+// subkeys, subkeys in the registry's order), with the key opened for reading, its path
+// (as path spells it, then as the hive stores each name below) and its depth below path
+// (0 for the key at path). A visit that returns
+// other than ERROR_SUCCESS ends the walk with that status. Memory grows with the depth
+// only, and each key is opened from its parent, so every key costs the same however deep
+// it lies.
+using KeyVisit =
+    std::function<LONG(HKEY key, const std::string& path, std::size_t depth)>;
+LONG WalkTree(const std::string& path, const KeyVisit& visit);
 
 // The path with each key name spelt as the hive stores it, so that an export keeps the
 // case of names that the user typed in another case. A name the hive does not hold as
@@ -56,6 +73,24 @@ std::string StoredPath(const std::string& path);
 
 // The key and its subtree as .reg operations: each key's kCreateKey, then its values.
 LONG CollectTree(const std::string& path, std::vector<regfile::Operation>* ops);
+
+// Creates keys by path, keeping the keys of the last path open: a path that shares its
+// first components with the one before opens only the rest, so that the sections of a
+// deep tree, each naming its whole path, cost one key each.
+class KeyCursor {
+ public:
+  // *key stays valid until the next call or Forget.
+  LONG Create(const std::string& path, HKEY* key);
+  void Forget();
+
+ private:
+  struct Level {
+    std::string name;
+    OpenKey key;
+  };
+  std::deque<Level> levels_;
+  OpenKey whole_;
+};
 
 // Carries out parsed operations in order. Deleting what is not there is no fault, as in
 // the registry editor. On failure *failed is the operation that the registry refused.

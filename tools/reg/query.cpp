@@ -95,48 +95,54 @@ Value StoredName(HKEY key, Value found) {
   return found;
 }
 
+// Holds the output back while it is small, so that a failure part way prints nothing but
+// the error; a long output (a deep tree's: every key's line names its whole path) goes
+// out as it comes instead of piling up.
+class HeldOutput {
+ public:
+  explicit HeldOutput(std::ostream& out) : out_(out) {}
+  std::ostream& stream() { return held_; }
+  void Spill() {
+    if (held_.tellp() < kHoldLimit) return;
+    out_ << held_.str();
+    held_.str("");
+  }
+  void Finish() { out_ << held_.str(); }
+
+ private:
+  static constexpr std::streamoff kHoldLimit = 1 << 20;
+  std::ostream& out_;
+  std::ostringstream held_;
+};
+
 struct Walk {
-  Console& console;
+  std::ostream& out;
   const std::optional<std::string>& onlyValue;  // code-page name, or all values
   bool recurse;
   std::size_t shown = 0;
 
   // One key's block; returns the registry's status.
-  LONG Key(const std::string& path, const std::string& display) {
-    OpenKey key;
-    if (LONG status = key.Open(path, KEY_READ); status != ERROR_SUCCESS) return status;
+  LONG Key(HKEY key, const std::string& display) {
     std::vector<Value> values;
     if (onlyValue) {
       Value v;
-      const LONG status = ReadValue(key.get(), *onlyValue, &v);
-      if (status == ERROR_SUCCESS) values.push_back(StoredName(key.get(), std::move(v)));
+      const LONG status = ReadValue(key, *onlyValue, &v);
+      if (status == ERROR_SUCCESS) values.push_back(StoredName(key, std::move(v)));
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return status;
-    } else if (LONG status = ReadValues(key.get(), &values); status != ERROR_SUCCESS) {
-      return status;
-    }
-    std::vector<std::string> subkeys;
-    if (LONG status = ReadSubkeyNames(key.get(), &subkeys); status != ERROR_SUCCESS) {
+    } else if (LONG status = ReadValues(key, &values); status != ERROR_SUCCESS) {
       return status;
     }
     // With /v and /s only the keys that hold the value are shown.
-    if (!(onlyValue && recurse && values.empty())) {
-      console.out << '\n' << display << '\n';
-      for (const Value& v : values) PrintValue(console.out, v);
-      shown += values.size();
-      if (!recurse && !onlyValue && !subkeys.empty()) {
-        console.out << '\n';
-        for (const std::string& sub : subkeys) {
-          console.out << display << '\\' << codepage::ToUtf8(sub) << '\n';
-        }
-      }
-    }
-    if (!recurse) return ERROR_SUCCESS;
+    if (onlyValue && recurse && values.empty()) return ERROR_SUCCESS;
+    out << '\n' << display << '\n';
+    for (const Value& v : values) PrintValue(out, v);
+    shown += values.size();
+    if (recurse || onlyValue) return ERROR_SUCCESS;
+    std::vector<std::string> subkeys;
+    if (LONG status = ReadSubkeyNames(key, &subkeys); status != ERROR_SUCCESS) return status;
+    if (!subkeys.empty()) out << '\n';
     for (const std::string& sub : subkeys) {
-      const std::string subPath = path.empty() ? sub : path + "\\" + sub;
-      if (LONG status = Key(subPath, display + "\\" + codepage::ToUtf8(sub));
-          status != ERROR_SUCCESS) {
-        return status;
-      }
+      out << display << '\\' << codepage::ToUtf8(sub) << '\n';
     }
     return ERROR_SUCCESS;
   }
@@ -163,15 +169,39 @@ int Query(const Options& options, Console& console) {
       return console.Fail(text::kNotFound);
     }
   }
-  // Output is built first so that a failure half way prints nothing but the error.
-  std::ostringstream out;
-  Console buffered{console.in, out, console.err};
-  Walk walk{buffered, onlyValue, options.recurse};
-  if (LONG status = walk.Key(key.path, key.display); status != ERROR_SUCCESS) {
+  HeldOutput held(console.out);
+  Walk walk{held.stream(), onlyValue, options.recurse};
+  // The key as typed, and what is below it as stored, one name added at each level.
+  std::string display = key.display;
+  std::vector<std::size_t> displayed;  // the display's length at each depth
+  const LONG status =
+      options.recurse
+          ? WalkTree(key.path,
+                     [&](HKEY open, const std::string& path, std::size_t depth) {
+                       if (depth > 0) {
+                         display.resize(displayed[depth - 1]);
+                         display += '\\';
+                         const std::size_t cut = path.rfind('\\');
+                         display += codepage::ToUtf8(std::string_view(path).substr(
+                             cut == std::string::npos ? 0 : cut + 1));
+                       }
+                       displayed.resize(depth + 1);
+                       displayed[depth] = display.size();
+                       const LONG shown = walk.Key(open, display);
+                       held.Spill();
+                       return shown;
+                     })
+          : [&] {
+              OpenKey open;
+              const LONG opened = open.Open(key.path, KEY_READ);
+              return opened != ERROR_SUCCESS ? opened : walk.Key(open.get(), key.display);
+            }();
+  if (status != ERROR_SUCCESS) {
     return console.Fail(RegistryError("Reading " + key.display, status));
   }
   if (onlyValue && walk.shown == 0) return console.Fail(text::kNotFound);
-  console.out << out.str() << '\n';
+  held.Finish();
+  console.out << '\n';
   // A value looked for through a subtree is a search, and a search reports its count.
   if (onlyValue && options.recurse) {
     console.out << "End of search: " << walk.shown << " match(es) found.\n";

@@ -11,7 +11,7 @@ add_executable(hive_worker ${CMAKE_CURRENT_LIST_DIR}/hive_worker.cpp)
 target_link_libraries(hive_worker PRIVATE brindle_winreg brindle_warnings)
 
 brindle_test(winreg_hive_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hive_file_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hive_file_test.cpp ${CMAKE_CURRENT_LIST_DIR}/hive_recovery_test.cpp
   LIBS brindle_winreg SQLite::SQLite3)
 add_dependencies(winreg_hive_test hivecheck)
 target_compile_definitions(winreg_hive_test PRIVATE

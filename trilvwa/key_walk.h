@@ -1,0 +1,52 @@
+// Walking a registry key tree without recursion, for the key move: memory grows with the
+// depth of the tree only, and every key is opened from its parent's handle, so that each
+// key costs the same however deep it lies.
+#pragma once
+
+#include <functional>
+
+#include "platform/winreg/winreg.h"
+
+namespace trilvwa {
+
+// A key handle closed at the end of its scope.
+class Key {
+ public:
+  Key() = default;
+  ~Key() { Close(); }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  HKEY* out() { return &handle_; }
+  HKEY get() const { return handle_; }
+  void Close() {
+    if (handle_ != nullptr) RegCloseKey(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HKEY handle_ = nullptr;
+};
+
+// What the walk does with the key of the same path under the second tree.
+enum class Partner {
+  kNone,      // there is no second tree; visit gets null for it
+  kExisting,  // opened where it exists; a key without one is skipped with its subtree
+  kCreated,   // created where it is missing
+};
+
+// Returned by a visit to end the walk at once; the walk then returns it too.
+constexpr LONG kWalkStopped = -1;
+
+// Visits parent\name and every key below it in pre-order (a key before its subkeys,
+// subkeys in the registry's order), each with its partner: the key of the same path
+// below partnerParent\partnerName. visit returns ERROR_SUCCESS to go on; any other code
+// ends the walk and is returned. The source tree must not change during the walk (the
+// visits may change the partner tree). Errors of the registry calls are returned as
+// they come.
+LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* partnerName,
+              Partner partner, const std::function<LONG(HKEY key, HKEY partner)>& visit);
+
+// Deletes parent\name with everything below it, deepest keys first.
+LONG DeleteTree(HKEY parent, const char* name);
+
+}  // namespace trilvwa

@@ -1,8 +1,8 @@
 // The codec's word-at-a-time and vector paths against a byte-at-a-time reading of the
 // record format, on random pictures and records: same bytes out, same results, same
-// refusals. The library's routines run whichever path the build picked; the portable
-// path, and the vector path where the build has one, also run on their own here, so
-// that the fallback stays tested on machines that never use it.
+// refusals. The library's routines run whichever path suits the processor; the portable
+// path and every vector path that the processor runs also run on their own here, so
+// that the fallbacks stay tested on machines that never use them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,28 +188,39 @@ struct CodecPath {
                          BITMAPINFO*, std::uint8_t*, std::int32_t*);
 };
 
-template <bool kSimd>
+// The exported routines' arguments, passed on to one path's routines.
+template <brindle::trilvwa::codec_detail::Path P>
 std::int32_t TRILVWA_CALL EncodeOn(const BITMAPINFOHEADER* info, const std::uint8_t* bits, const void*,
                       const char* name, std::uint8_t* out, std::int32_t* picture,
                       std::int32_t* extra, std::int32_t* nameLen) {
-  return brindle::trilvwa::codec_detail::BmpToTp<kSimd>(info, bits, name, out, picture, extra,
-                                                        nameLen);
+  return brindle::trilvwa::codec_detail::BmpToTp<P>(info, bits, name, out, picture, extra,
+                                                    nameLen);
 }
 
-template <bool kSimd>
+template <brindle::trilvwa::codec_detail::Path P>
 std::int32_t TRILVWA_CALL DecodeOn(const std::uint8_t* record, std::int32_t pictureLen,
                       const std::uint8_t* extra, const void*, BITMAPINFO* info,
                       std::uint8_t* bits, std::int32_t* rows) {
-  return brindle::trilvwa::codec_detail::TpToBmp<kSimd>(record, pictureLen, extra, info, bits,
-                                                        rows);
+  return brindle::trilvwa::codec_detail::TpToBmp<P>(record, pictureLen, extra, info, bits,
+                                                    rows);
 }
 
+// The exports, and every path that this build has and this processor runs.
 std::vector<CodecPath> Paths() {
-  std::vector<CodecPath> paths = {{"exported", &TvBmpToTpEx, &TvTpToBmpEx},
-                                  {"portable", &EncodeOn<false>, &DecodeOn<false>}};
-  if constexpr (brindle::trilvwa::codec_detail::kHaveSimd) {
-    paths.push_back({"vector", &EncodeOn<brindle::trilvwa::codec_detail::kHaveSimd>,
-                     &DecodeOn<brindle::trilvwa::codec_detail::kHaveSimd>});
+  using brindle::trilvwa::codec_detail::Path;
+  std::vector<CodecPath> paths = {{"exported", &TvBmpToTpEx, &TvTpToBmpEx}};
+  for (Path path : brindle::trilvwa::codec_detail::RunnablePaths()) {
+    switch (path) {
+      case Path::kPortable:
+        paths.push_back({"portable", &EncodeOn<Path::kPortable>, &DecodeOn<Path::kPortable>});
+        break;
+      case Path::kSse2:
+        paths.push_back({"sse2", &EncodeOn<Path::kSse2>, &DecodeOn<Path::kSse2>});
+        break;
+      case Path::kSsse3:
+        paths.push_back({"ssse3", &EncodeOn<Path::kSsse3>, &DecodeOn<Path::kSsse3>});
+        break;
+    }
   }
   return paths;
 }

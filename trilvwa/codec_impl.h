@@ -42,7 +42,8 @@ inline bool PathRuns(Path path) {
     case Path::kSse2: return true;
 #endif
 #ifdef TRILVWA_CODEC_RUNTIME
-    case Path::kSsse3: return __builtin_cpu_supports("ssse3");
+    case Path::kSsse3:
+      return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
 #endif
     default: return false;
   }
@@ -111,7 +112,7 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
 
 #ifdef TRILVWA_CODEC_RUNTIME
 // The loop and its band function in one function of the processor's instruction set.
-TRILVWA_TARGET("ssse3") __attribute__((flatten)) inline std::uint8_t* EncodeBandsSsse3(
+TRILVWA_TARGET("ssse3,popcnt") __attribute__((flatten)) inline std::uint8_t* EncodeBandsSsse3(
     const std::uint8_t* first, std::int64_t stride, std::int64_t fullBands, int partialRows,
     std::int64_t bands, std::uint8_t* out) {
   return EncodeBands<Path::kSsse3>(first, stride, fullBands, partialRows, bands, out);
@@ -211,26 +212,28 @@ std::int32_t BmpToTp(const BITMAPINFOHEADER* pInfo, const std::uint8_t* pBits,
 
 // ---- Decoding ----
 
+#ifdef TRILVWA_CODEC_RUNTIME
 // The ink bytes that the `count` column masks at masks declare; with `wide`, 24 bytes
 // from masks are readable.
-inline int DeclaredInk(const std::uint8_t* masks, int count, bool wide) {
+TRILVWA_ALWAYS_INLINE int DeclaredInk(const std::uint8_t* masks, int count, bool wide) {
   if (!wide) {
     int ink = 0;
-    for (int k = 0; k < count; ++k) ink += CountBits(masks[k]);
+    for (int k = 0; k < count; ++k) ink += std::popcount(masks[k]);
     return ink;
   }
   auto first = [](int bytes) {
     return bytes >= 8 ? kAllWhite : bytes <= 0 ? 0 : (std::uint64_t{1} << (8 * bytes)) - 1;
   };
-  return CountBits(LoadWord(masks) & first(count)) +
-         CountBits(LoadWord(masks + 8) & first(count - 8)) +
-         CountBits(LoadWord(masks + 16) & first(count - 16));
+  return std::popcount(LoadWord(masks) & first(count)) +
+         std::popcount(LoadWord(masks + 8) & first(count - 8)) +
+         std::popcount(LoadWord(masks + 16) & first(count - 16));
 }
 
 // ReadPicturePart's checks without its ink flags, for the vector decoders: starts[k]
 // receives the offset of band k.
-inline bool FindPictureBands(const std::uint8_t* record, std::int64_t pictureLen, int g1,
-                             std::int32_t* starts) {
+TRILVWA_ALWAYS_INLINE bool FindPictureBands(const std::uint8_t* record,
+                                            std::int64_t pictureLen, int g1,
+                                            std::int32_t* starts) {
   std::int64_t p = pictureLen - 1;
   for (int k = g1 - 1; k >= 0; --k) {
     if (p < kFirstBand) return false;
@@ -238,7 +241,8 @@ inline bool FindPictureBands(const std::uint8_t* record, std::int64_t pictureLen
     const std::int64_t start = p - length;
     if (start < kFirstBand || length < 3) return false;
     const std::uint8_t* band = record + start;
-    const int nMasks = BandColumns(band).Count();
+    const int nMasks = std::popcount((unsigned{band[0]} << 16) | (unsigned{band[1]} << 8) |
+                                     (band[2] & 0xF0u));
     if (3 + nMasks > length) return false;
     const int ink = DeclaredInk(band + 3, nMasks, pictureLen - start >= 3 + 24);
     if (3 + nMasks + ink > length) return false;
@@ -247,6 +251,12 @@ inline bool FindPictureBands(const std::uint8_t* record, std::int64_t pictureLen
   }
   return true;
 }
+
+TRILVWA_TARGET("ssse3,popcnt") __attribute__((flatten)) inline bool FindPictureBandsSsse3(
+    const std::uint8_t* record, std::int64_t pictureLen, int g1, std::int32_t* starts) {
+  return FindPictureBands(record, pictureLen, g1, starts);
+}
+#endif
 
 #ifdef TRILVWA_CODEC_RUNTIME
 // Decodes the g1 bands found by FindPictureBands. A band too near the end of the picture
@@ -270,7 +280,7 @@ TRILVWA_ALWAYS_INLINE void DecodeBands(const std::uint8_t* record, std::int64_t 
   }
 }
 
-TRILVWA_TARGET("ssse3") __attribute__((flatten)) inline void DecodeBandsSsse3(
+TRILVWA_TARGET("ssse3,popcnt") __attribute__((flatten)) inline void DecodeBandsSsse3(
     const std::uint8_t* record, std::int64_t pictureLen, const std::int32_t* starts, int g1,
     std::uint8_t* bits) {
   DecodeBands<Path::kSsse3>(record, pictureLen, starts, g1, bits);
@@ -314,8 +324,14 @@ std::int32_t TpToBmp(const std::uint8_t* pRecord, std::int32_t nPictureLen,
 #endif
   StoredBand pictureBands[kShuffle ? 1 : kMaxBands];
   std::int32_t starts[kShuffle ? kMaxBands : 1];
-  const bool sound = kShuffle ? FindPictureBands(pRecord, nPictureLen, g1, starts)
-                              : ReadPicturePart(pRecord, nPictureLen, g1, pictureBands);
+  bool sound = false;
+  if constexpr (kShuffle) {
+#ifdef TRILVWA_CODEC_RUNTIME
+    sound = FindPictureBandsSsse3(pRecord, nPictureLen, g1, starts);
+#endif
+  } else {
+    sound = ReadPicturePart(pRecord, nPictureLen, g1, pictureBands);
+  }
   if (!sound) return brindle::trilvwa::kBadPicturePart;
   const int g2 = pExtra[0];
   const int bands = g1 + g2;

@@ -248,7 +248,7 @@ inline __m128i ControlPair(const ShuffleBytes& a, const ShuffleBytes& b) {
 }
 
 // As EncodeBandSse2, packing with byte shuffles.
-TRILVWA_TARGET("ssse3")
+TRILVWA_TARGET("ssse3,popcnt")
 inline int EncodeBandSsse3(const std::uint8_t* const rows[kBandRows], std::uint8_t* out) {
   const __m128i white = _mm_set1_epi8(-1);
   const __m128i zero = _mm_setzero_si128();
@@ -290,9 +290,9 @@ inline int EncodeBandSsse3(const std::uint8_t* const rows[kBandRows], std::uint8
 }
 
 // Bytes from a band's start that the vector decoders read, for a band whose length byte
-// says `length`: the masks 16 and 8 at a time, each column's ink 8 at a time.
+// says `length`: the masks 16 and 8 at a time, each pair of columns' ink 16 at a time.
 constexpr std::int64_t VectorDecodeReach(int length) {
-  return std::max<std::int64_t>(3 + 16 + 8, std::int64_t{length} + 8);
+  return std::max<std::int64_t>(3 + 16 + 8, std::int64_t{length} + 16);
 }
 
 // Stores 8 rows of 20 bytes: rows 0 to 7 of columns 0 to 15 in r, columns 16 to 19 of
@@ -313,7 +313,7 @@ inline void StoreRows(const __m128i r[kBandRows], __m128i x, __m128i y, std::uin
 
 // Writes the 8 rows of 20 bytes of the band at band to rows, every byte. The band's masks
 // and ink must be sound, and VectorDecodeReach of its length readable from its start.
-TRILVWA_TARGET("ssse3")
+TRILVWA_TARGET("ssse3,popcnt")
 inline void DecodeBandSsse3(const std::uint8_t* band, std::uint8_t* rows) {
   const unsigned b0 = band[0];
   const unsigned b1 = band[1];
@@ -333,16 +333,18 @@ inline void DecodeBandSsse3(const std::uint8_t* band, std::uint8_t* rows) {
   // Each pair of columns spread by its masks, the two columns' bytes of a row side by
   // side: word j of v[m] is row j of columns 2m and 2m + 1.
   const __m128i white = _mm_set1_epi8(-1);
-  const __m128i high = _mm_set1_epi8(8);
   const std::uint8_t* ink = masks + c01 + kBitCount[b2];
   __m128i v[kColumns / 2];
   for (int m = 0; m < kColumns / 2; ++m) {
     const unsigned lo = columnMask[2 * m];
     const unsigned hi = columnMask[2 * m + 1];
-    const __m128i bytes = _mm_unpacklo_epi64(LoadLow(ink), LoadLow(ink + kBitCount[lo]));
-    ink += kBitCount[lo] + kBitCount[hi];
-    const __m128i spread = _mm_unpacklo_epi8(LoadLow(kExpand[lo].data()),
-                                             _mm_add_epi8(LoadLow(kExpand[hi].data()), high));
+    // The two columns' ink lies side by side, at most 16 bytes.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink));
+    const int count = std::popcount(lo);
+    ink += count + std::popcount(hi);
+    const __m128i spread = _mm_unpacklo_epi8(
+        LoadLow(kExpand[lo].data()),
+        _mm_add_epi8(LoadLow(kExpand[hi].data()), _mm_set1_epi8(static_cast<char>(count))));
     v[m] = _mm_xor_si128(_mm_shuffle_epi8(bytes, spread), white);
   }
   // Words to rows: three rounds of unpacking.

@@ -268,12 +268,12 @@ inline int EncodeBandSsse3(const std::uint8_t* const rows[kBandRows], std::uint8
   const __m128i packedMasks = _mm_shuffle_epi8(
       band.masks, ControlPair(kCompress[inked & 0xFFu], kCompress[inked >> 8]));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), packedMasks);
-  n += kBitCount[inked & 0xFFu];
+  n += std::popcount(inked & 0xFFu);
   StoreHigh(out + n, packedMasks);
-  n += kBitCount[inked >> 8];
+  n += std::popcount(inked >> 8);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n),
                    _mm_shuffle_epi8(band.tailMasks, LoadLow(kCompress[inkedTail].data())));
-  n += kBitCount[inkedTail];
+  n += std::popcount(inkedTail);
 
   for (int m = 0; m < kColumns / 2; ++m) {
     const unsigned lo = columnMask[2 * m];
@@ -281,9 +281,9 @@ inline int EncodeBandSsse3(const std::uint8_t* const rows[kBandRows], std::uint8
     const __m128i w = _mm_shuffle_epi8(_mm_xor_si128(band.v[m], white),
                                        ControlPair(kInkCompress[lo], kInkCompress[hi]));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), w);
-    n += kBitCount[lo];
+    n += std::popcount(lo);
     StoreHigh(out + n, w);
-    n += kBitCount[hi];
+    n += std::popcount(hi);
   }
   out[n] = static_cast<std::uint8_t>(n);
   return n + 1;

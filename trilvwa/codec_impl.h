@@ -64,6 +64,37 @@ inline Path BestPath() {
 
 // ---- Encoding ----
 
+// Writes the band whose rows start at row0 to out with path P's band function (up to
+// kEncodeSpill bytes behind it too) and returns N + 1. `count` rows exist, the others
+// count as white and are not read.
+template <Path P>
+TRILVWA_ALWAYS_INLINE int EncodeOneBand(const std::uint8_t* row0, std::int64_t stride, int count,
+                                        [[maybe_unused]] const RowOffsets* offsets,
+                                        std::uint8_t* out) {
+  if constexpr (P == Path::kPortable) {
+    const GroupInk ink = count == kBandRows ? ReadBand<true>(row0, stride, 0)
+                                            : ReadBand<false>(row0, stride, count);
+    return EncodeBand(ink, row0, *offsets, out);
+  } else {
+    // The vector band functions read whole rows: a short band is read from a white copy.
+    std::uint8_t copy[kBandBytes];
+    if (count < kBandRows) {
+      std::memset(copy, 0xFF, sizeof copy);
+      for (int j = 0; j < count; ++j) std::memcpy(copy + j * kColumns, row0 + j * stride, kColumns);
+      row0 = copy;
+      stride = kColumns;
+    }
+#ifdef TRILVWA_CODEC_RUNTIME
+    if constexpr (P == Path::kSsse3) return EncodeBandSsse3(row0, stride, out);
+#endif
+#ifdef TRILVWA_CODEC_SSE2
+    return EncodeBandSse2(row0, stride, out);
+#else
+    return 0;
+#endif
+  }
+}
+
 // Encodes the band rows of the window to out and returns the end of what it wrote:
 // fullBands bands wholly inside the bitmap from row `first` on, then, when partialRows
 // is not 0, one band that the bitmap ends in.
@@ -74,37 +105,20 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
   const std::int64_t readBands = fullBands + (partialRows > 0 ? 1 : 0);
   std::uint8_t spill[kMaxBandBytes + 1 + kEncodeSpill];
   // The vector paths find a band's bytes through its row pointers instead.
-  [[maybe_unused]] const std::conditional_t<P == Path::kPortable, RowOffsets, NoRowOffsets>
-      offsets(stride);
-  for (std::int64_t b = 0; b < readBands; ++b) {
-    const std::uint8_t* row0 = first + b * kBandRows * stride;
-    // Every later band takes at least 4 bytes and the record ends in at least two
-    // more, so only the last two bands' spill could run past it.
-    const bool nearEnd = b + 2 >= bands;
-    std::uint8_t* target = nearEnd ? spill : out;
-    int written = 0;
-    if constexpr (P == Path::kPortable) {
-      const GroupInk ink = b < fullBands ? ReadBand<true>(row0, stride, 0)
-                                         : ReadBand<false>(row0, stride, partialRows);
-      written = EncodeBand(ink, row0, offsets, target);
-    } else {
-#ifdef TRILVWA_CODEC_SSE2
-      static constexpr std::uint8_t kWhiteRow[kColumns] = {
-          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-      const int count = b < fullBands ? kBandRows : partialRows;
-      const std::uint8_t* rows[kBandRows];
-      for (int j = 0; j < kBandRows; ++j) rows[j] = j < count ? row0 + j * stride : kWhiteRow;
-      if constexpr (P == Path::kSse2) {
-        written = EncodeBandSse2(rows, target);
-      } else {
-#ifdef TRILVWA_CODEC_RUNTIME
-        written = EncodeBandSsse3(rows, target);
-#endif
-      }
-#endif
-    }
-    if (nearEnd) std::memcpy(out, spill, static_cast<std::size_t>(written));
+  const RowOffsets* offsets = nullptr;
+  [[maybe_unused]] std::conditional_t<P == Path::kPortable, RowOffsets, NoRowOffsets> table(
+      stride);
+  if constexpr (P == Path::kPortable) offsets = &table;
+  // Every later band takes at least 4 bytes and the record ends in at least two more,
+  // so only the last two bands' spill could run past it.
+  const std::int64_t direct = std::min(fullBands, bands - 2);
+  for (std::int64_t b = 0; b < direct; ++b) {
+    out += EncodeOneBand<P>(first + b * kBandRows * stride, stride, kBandRows, offsets, out);
+  }
+  for (std::int64_t b = std::max<std::int64_t>(direct, 0); b < readBands; ++b) {
+    const int written = EncodeOneBand<P>(first + b * kBandRows * stride, stride,
+                                         b < fullBands ? kBandRows : partialRows, offsets, spill);
+    std::memcpy(out, spill, static_cast<std::size_t>(written));
     out += written;
   }
   return out;

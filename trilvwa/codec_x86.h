@@ -89,13 +89,13 @@ struct TurnedBand {
   __m128i tailMasks;        // of columns 16 to 19 in the low four bytes, the rest 0
 };
 
-inline TurnedBand TurnBand(const std::uint8_t* const rows[kBandRows]) {
+inline TurnedBand TurnBand(const std::uint8_t* row0, std::int64_t stride) {
   const __m128i white = _mm_set1_epi8(-1);
   __m128i r[kBandRows];
   __m128i tails[kBandRows];
   for (int j = 0; j < kBandRows; ++j) {
-    r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j]));
-    tails[j] = LoadTail(rows[j] + 16);
+    r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + j * stride));
+    tails[j] = LoadTail(row0 + j * stride + 16);
   }
   // Columns 16 to 19: rows 0 to 3 in x, 4 to 7 in y, one row per 32 bits.
   const __m128i x = _mm_unpacklo_epi64(_mm_unpacklo_epi32(tails[0], tails[1]),
@@ -146,13 +146,14 @@ inline TurnedBand TurnBand(const std::uint8_t* const rows[kBandRows]) {
   return band;
 }
 
-// Writes the band whose rows are rows[0] to rows[7] to out, its length byte included,
+// Writes the band whose 8 rows start at row0, `stride` bytes apart, to out, its length
+// byte included,
 // and returns N + 1; up to kEncodeSpill bytes behind it may be written too, as with
 // EncodeBand.
-inline int EncodeBandSse2(const std::uint8_t* const rows[kBandRows], std::uint8_t* out) {
+inline int EncodeBandSse2(const std::uint8_t* row0, std::int64_t stride, std::uint8_t* out) {
   const __m128i white = _mm_set1_epi8(-1);
   const __m128i zero = _mm_setzero_si128();
-  const TurnedBand band = TurnBand(rows);
+  const TurnedBand band = TurnBand(row0, stride);
   alignas(16) std::uint8_t columnMask[32];
   _mm_store_si128(reinterpret_cast<__m128i*>(columnMask), band.masks);
   _mm_store_si128(reinterpret_cast<__m128i*>(columnMask + 16), band.tailMasks);
@@ -249,10 +250,10 @@ inline __m128i ControlPair(const ShuffleBytes& a, const ShuffleBytes& b) {
 
 // As EncodeBandSse2, packing with byte shuffles.
 TRILVWA_TARGET("ssse3,popcnt")
-inline int EncodeBandSsse3(const std::uint8_t* const rows[kBandRows], std::uint8_t* out) {
+inline int EncodeBandSsse3(const std::uint8_t* row0, std::int64_t stride, std::uint8_t* out) {
   const __m128i white = _mm_set1_epi8(-1);
   const __m128i zero = _mm_setzero_si128();
-  const TurnedBand band = TurnBand(rows);
+  const TurnedBand band = TurnBand(row0, stride);
   alignas(16) std::uint8_t columnMask[32];
   _mm_store_si128(reinterpret_cast<__m128i*>(columnMask), band.masks);
   _mm_store_si128(reinterpret_cast<__m128i*>(columnMask + 16), band.tailMasks);

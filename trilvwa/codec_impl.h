@@ -23,13 +23,14 @@ namespace brindle::trilvwa::codec_detail {
 
 // The sets of band functions, slowest first. A path that the build or the processor
 // lacks runs the portable one in its place.
-enum class Path { kPortable, kSse2, kSsse3 };
+enum class Path { kPortable, kSse2, kSsse3, kAvx2 };
 
 inline const char* PathName(Path path) {
   switch (path) {
     case Path::kPortable: return "portable";
     case Path::kSse2: return "sse2";
     case Path::kSsse3: return "ssse3";
+    case Path::kAvx2: return "avx2";
   }
   return "?";
 }
@@ -44,6 +45,8 @@ inline bool PathRuns(Path path) {
 #ifdef TRILVWA_CODEC_RUNTIME
     case Path::kSsse3:
       return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    case Path::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #endif
     default: return false;
   }
@@ -51,7 +54,7 @@ inline bool PathRuns(Path path) {
 
 inline std::vector<Path> RunnablePaths() {
   std::vector<Path> paths;
-  for (Path path : {Path::kPortable, Path::kSse2, Path::kSsse3}) {
+  for (Path path : {Path::kPortable, Path::kSse2, Path::kSsse3, Path::kAvx2}) {
     if (PathRuns(path)) paths.push_back(path);
   }
   return paths;
@@ -85,7 +88,7 @@ TRILVWA_ALWAYS_INLINE int EncodeOneBand(const std::uint8_t* row0, std::int64_t s
       stride = kColumns;
     }
 #ifdef TRILVWA_CODEC_RUNTIME
-    if constexpr (P == Path::kSsse3) return EncodeBandSsse3(row0, stride, out);
+    if constexpr (P == Path::kSsse3 || P == Path::kAvx2) return EncodeBandSsse3(row0, stride, out);
 #endif
 #ifdef TRILVWA_CODEC_SSE2
     return EncodeBandSse2(row0, stride, out);
@@ -112,10 +115,19 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
   // Every later band takes at least 4 bytes and the record ends in at least two more,
   // so only the last two bands' spill could run past it.
   const std::int64_t direct = std::min(fullBands, bands - 2);
-  for (std::int64_t b = 0; b < direct; ++b) {
+  std::int64_t b = 0;
+#ifdef TRILVWA_CODEC_RUNTIME
+  if constexpr (P == Path::kAvx2) {
+    for (; b + 1 < direct; b += 2) {
+      const std::uint8_t* row0 = first + b * kBandRows * stride;
+      out += EncodeBandPairAvx2(row0, row0 + kBandRows * stride, stride, out);
+    }
+  }
+#endif
+  for (; b < direct; ++b) {
     out += EncodeOneBand<P>(first + b * kBandRows * stride, stride, kBandRows, offsets, out);
   }
-  for (std::int64_t b = std::max<std::int64_t>(direct, 0); b < readBands; ++b) {
+  for (b = std::max<std::int64_t>(b, 0); b < readBands; ++b) {
     const int written = EncodeOneBand<P>(first + b * kBandRows * stride, stride,
                                          b < fullBands ? kBandRows : partialRows, offsets, spill);
     std::memcpy(out, spill, static_cast<std::size_t>(written));
@@ -131,6 +143,12 @@ TRILVWA_TARGET("ssse3,popcnt") __attribute__((flatten)) inline std::uint8_t* Enc
     std::int64_t bands, std::uint8_t* out) {
   return EncodeBands<Path::kSsse3>(first, stride, fullBands, partialRows, bands, out);
 }
+
+TRILVWA_TARGET("avx2,popcnt") __attribute__((flatten)) inline std::uint8_t* EncodeBandsAvx2(
+    const std::uint8_t* first, std::int64_t stride, std::int64_t fullBands, int partialRows,
+    std::int64_t bands, std::uint8_t* out) {
+  return EncodeBands<Path::kAvx2>(first, stride, fullBands, partialRows, bands, out);
+}
 #endif
 
 template <Path P>
@@ -140,6 +158,9 @@ std::uint8_t* EncodeBandsOn(const std::uint8_t* first, std::int64_t stride,
 #ifdef TRILVWA_CODEC_RUNTIME
   if constexpr (P == Path::kSsse3) {
     return EncodeBandsSsse3(first, stride, fullBands, partialRows, bands, out);
+  }
+  if constexpr (P == Path::kAvx2) {
+    return EncodeBandsAvx2(first, stride, fullBands, partialRows, bands, out);
   }
 #endif
 #ifdef TRILVWA_CODEC_SSE2
@@ -332,7 +353,7 @@ std::int32_t TpToBmp(const std::uint8_t* pRecord, std::int32_t nPictureLen,
   if (nPictureLen < kFirstBand) return brindle::trilvwa::kBadPicturePart;
   const int g1 = pRecord[2];
 #ifdef TRILVWA_CODEC_RUNTIME
-  constexpr bool kShuffle = P == Path::kSsse3;
+  constexpr bool kShuffle = P == Path::kSsse3 || P == Path::kAvx2;
 #else
   constexpr bool kShuffle = false;
 #endif
@@ -381,6 +402,7 @@ inline Routines RoutinesFor(Path path) {
   switch (path) {
     case Path::kSse2: return {&BmpToTp<Path::kSse2>, &TpToBmp<Path::kSse2>};
     case Path::kSsse3: return {&BmpToTp<Path::kSsse3>, &TpToBmp<Path::kSsse3>};
+    case Path::kAvx2: return {&BmpToTp<Path::kAvx2>, &TpToBmp<Path::kAvx2>};
     case Path::kPortable: break;
   }
   return {&BmpToTp<Path::kPortable>, &TpToBmp<Path::kPortable>};

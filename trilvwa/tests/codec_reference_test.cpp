@@ -220,6 +220,9 @@ std::vector<CodecPath> Paths() {
       case Path::kSsse3:
         paths.push_back({"ssse3", &EncodeOn<Path::kSsse3>, &DecodeOn<Path::kSsse3>});
         break;
+      case Path::kAvx2:
+        paths.push_back({"avx2", &EncodeOn<Path::kAvx2>, &DecodeOn<Path::kAvx2>});
+        break;
     }
   }
   return paths;

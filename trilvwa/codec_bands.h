@@ -1,6 +1,7 @@
 // The drawing record codec's portable band functions: the word helpers, the tables, and
 // the encoding and decoding of one band, for every machine. codec_impl.h builds the two
-// routines on them or on the vector band functions of codec_x86.h.
+// routines on them or on the vector band functions of codec_sse2.h, codec_ssse3.h and
+// codec_avx2.h.
 //
 // The portable band functions hold a band as three words of ink flags, one per group of
 // eight byte columns (the third group has only columns 16 to 19): bit 8 * i + j of a

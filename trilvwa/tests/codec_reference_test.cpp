@@ -210,18 +210,19 @@ std::vector<CodecPath> Paths() {
   using brindle::trilvwa::codec_detail::Path;
   std::vector<CodecPath> paths = {{"exported", &TvBmpToTpEx, &TvTpToBmpEx}};
   for (Path path : brindle::trilvwa::codec_detail::RunnablePaths()) {
+    const char* name = brindle::trilvwa::codec_detail::PathName(path);
     switch (path) {
       case Path::kPortable:
-        paths.push_back({"portable", &EncodeOn<Path::kPortable>, &DecodeOn<Path::kPortable>});
+        paths.push_back({name, &EncodeOn<Path::kPortable>, &DecodeOn<Path::kPortable>});
         break;
       case Path::kSse2:
-        paths.push_back({"sse2", &EncodeOn<Path::kSse2>, &DecodeOn<Path::kSse2>});
+        paths.push_back({name, &EncodeOn<Path::kSse2>, &DecodeOn<Path::kSse2>});
         break;
       case Path::kSsse3:
-        paths.push_back({"ssse3", &EncodeOn<Path::kSsse3>, &DecodeOn<Path::kSsse3>});
+        paths.push_back({name, &EncodeOn<Path::kSsse3>, &DecodeOn<Path::kSsse3>});
         break;
       case Path::kAvx2:
-        paths.push_back({"avx2", &EncodeOn<Path::kAvx2>, &DecodeOn<Path::kAvx2>});
+        paths.push_back({name, &EncodeOn<Path::kAvx2>, &DecodeOn<Path::kAvx2>});
         break;
     }
   }

@@ -9,6 +9,34 @@
 
 namespace brindle::trilvwa::codec_detail {
 
+// TurnRows in both lanes.
+TRILVWA_TARGET("avx2,popcnt")
+inline void TurnRows(const __m256i r[kBandRows], __m256i x, __m256i y,
+                     __m256i v[kColumns / 2]) {
+  __m256i t[8];
+  for (int p = 0; p < 4; ++p) {
+    t[2 * p] = _mm256_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+    t[2 * p + 1] = _mm256_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+  }
+  __m256i u[8];
+  for (int h = 0; h < 2; ++h) {
+    u[4 * h + 0] = _mm256_unpacklo_epi16(t[4 * h + 0], t[4 * h + 2]);
+    u[4 * h + 1] = _mm256_unpackhi_epi16(t[4 * h + 0], t[4 * h + 2]);
+    u[4 * h + 2] = _mm256_unpacklo_epi16(t[4 * h + 1], t[4 * h + 3]);
+    u[4 * h + 3] = _mm256_unpackhi_epi16(t[4 * h + 1], t[4 * h + 3]);
+  }
+  for (int q = 0; q < 4; ++q) {
+    v[2 * q] = _mm256_unpacklo_epi32(u[q], u[q + 4]);
+    v[2 * q + 1] = _mm256_unpackhi_epi32(u[q], u[q + 4]);
+  }
+  const __m256i a = _mm256_unpacklo_epi8(x, y);
+  const __m256i b = _mm256_unpackhi_epi8(x, y);
+  const __m256i c = _mm256_unpacklo_epi8(a, b);
+  const __m256i d = _mm256_unpackhi_epi8(a, b);
+  v[8] = _mm256_unpacklo_epi8(c, d);
+  v[9] = _mm256_unpackhi_epi8(c, d);
+}
+
 // A pair of bands turned column-major, as TurnedBand, the first band in the low lanes.
 struct TurnedPair {
   __m256i v[kColumns / 2];
@@ -57,28 +85,7 @@ inline TurnedPair TurnBandPair(const std::uint8_t* rowA, const std::uint8_t* row
   tailMasks = _mm256_or_si256(tailMasks, _mm256_srli_si256(tailMasks, 4));
   band.tailMasks = _mm256_and_si256(tailMasks, _mm256_set_epi32(0, 0, 0, -1, 0, 0, 0, -1));
 
-  __m256i t[8];
-  for (int p = 0; p < 4; ++p) {
-    t[2 * p] = _mm256_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
-    t[2 * p + 1] = _mm256_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
-  }
-  __m256i u[8];
-  for (int h = 0; h < 2; ++h) {
-    u[4 * h + 0] = _mm256_unpacklo_epi16(t[4 * h + 0], t[4 * h + 2]);
-    u[4 * h + 1] = _mm256_unpackhi_epi16(t[4 * h + 0], t[4 * h + 2]);
-    u[4 * h + 2] = _mm256_unpacklo_epi16(t[4 * h + 1], t[4 * h + 3]);
-    u[4 * h + 3] = _mm256_unpackhi_epi16(t[4 * h + 1], t[4 * h + 3]);
-  }
-  for (int q = 0; q < 4; ++q) {
-    band.v[2 * q] = _mm256_unpacklo_epi32(u[q], u[q + 4]);
-    band.v[2 * q + 1] = _mm256_unpackhi_epi32(u[q], u[q + 4]);
-  }
-  const __m256i a = _mm256_unpacklo_epi8(x, y);
-  const __m256i b = _mm256_unpackhi_epi8(x, y);
-  const __m256i c = _mm256_unpacklo_epi8(a, b);
-  const __m256i d = _mm256_unpackhi_epi8(a, b);
-  band.v[8] = _mm256_unpacklo_epi8(c, d);
-  band.v[9] = _mm256_unpackhi_epi8(c, d);
+  TurnRows(r, x, y, band.v);
   return band;
 }
 

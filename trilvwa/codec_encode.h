@@ -51,7 +51,7 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
                                                 std::int64_t fullBands, int partialRows,
                                                 std::int64_t bands, std::uint8_t* out) {
   const std::int64_t readBands = fullBands + (partialRows > 0 ? 1 : 0);
-  std::uint8_t spill[kMaxBandBytes + 1 + kEncodeSpill];
+  std::uint8_t spill[2 * (kMaxBandBytes + 1) + kEncodeSpill];  // room for a pair of bands
   // The vector paths find a band's bytes through its row pointers instead.
   const RowOffsets* offsets = nullptr;
   [[maybe_unused]] std::conditional_t<P == Path::kPortable, RowOffsets, NoRowOffsets> table(
@@ -63,9 +63,13 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
   std::int64_t b = 0;
 #ifdef TRILVWA_CODEC_RUNTIME
   if constexpr (P == Path::kAvx2) {
-    for (; b + 1 < direct; b += 2) {
+    for (; b + 1 < fullBands; b += 2) {
       const std::uint8_t* row0 = first + b * kBandRows * stride;
-      out += EncodeBandPairAvx2(row0, row0 + kBandRows * stride, stride, out);
+      const bool nearEnd = b + 2 > bands - 2;
+      const int written =
+          EncodeBandPairAvx2(row0, row0 + kBandRows * stride, stride, nearEnd ? spill : out);
+      if (nearEnd) std::memcpy(out, spill, static_cast<std::size_t>(written));
+      out += written;
     }
   }
 #endif

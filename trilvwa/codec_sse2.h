@@ -82,6 +82,35 @@ inline void StoreHigh(std::uint8_t* p, __m128i x) {
   _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(x));
 }
 
+// Column-major from rows: v[m] receives columns 2m and 2m + 1 of the 8 rows r (columns
+// 0 to 15), v[8] and v[9] columns 16 to 19, from rows 0 to 3 in the 32-bit lanes of x and
+// rows 4 to 7 in those of y.
+inline void TurnRows(const __m128i r[kBandRows], __m128i x, __m128i y,
+                     __m128i v[kColumns / 2]) {
+  __m128i t[8];
+  for (int p = 0; p < 4; ++p) {
+    t[2 * p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+    t[2 * p + 1] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+  }
+  __m128i u[8];
+  for (int h = 0; h < 2; ++h) {
+    u[4 * h + 0] = _mm_unpacklo_epi16(t[4 * h + 0], t[4 * h + 2]);
+    u[4 * h + 1] = _mm_unpackhi_epi16(t[4 * h + 0], t[4 * h + 2]);
+    u[4 * h + 2] = _mm_unpacklo_epi16(t[4 * h + 1], t[4 * h + 3]);
+    u[4 * h + 3] = _mm_unpackhi_epi16(t[4 * h + 1], t[4 * h + 3]);
+  }
+  for (int q = 0; q < 4; ++q) {
+    v[2 * q] = _mm_unpacklo_epi32(u[q], u[q + 4]);
+    v[2 * q + 1] = _mm_unpackhi_epi32(u[q], u[q + 4]);
+  }
+  const __m128i a = _mm_unpacklo_epi8(x, y);
+  const __m128i b = _mm_unpackhi_epi8(x, y);
+  const __m128i c = _mm_unpacklo_epi8(a, b);
+  const __m128i d = _mm_unpackhi_epi8(a, b);
+  v[8] = _mm_unpacklo_epi8(c, d);
+  v[9] = _mm_unpackhi_epi8(c, d);
+}
+
 // A band turned column-major, with its column masks.
 struct TurnedBand {
   __m128i v[kColumns / 2];  // columns 2m and 2m + 1; v[8] and v[9] are columns 16 to 19
@@ -121,28 +150,7 @@ inline TurnedBand TurnBand(const std::uint8_t* row0, std::int64_t stride) {
   tailMasks = _mm_or_si128(tailMasks, _mm_srli_si128(tailMasks, 4));
   band.tailMasks = _mm_and_si128(tailMasks, _mm_cvtsi32_si128(-1));
 
-  __m128i t[8];
-  for (int p = 0; p < 4; ++p) {
-    t[2 * p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
-    t[2 * p + 1] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
-  }
-  __m128i u[8];
-  for (int h = 0; h < 2; ++h) {
-    u[4 * h + 0] = _mm_unpacklo_epi16(t[4 * h + 0], t[4 * h + 2]);
-    u[4 * h + 1] = _mm_unpackhi_epi16(t[4 * h + 0], t[4 * h + 2]);
-    u[4 * h + 2] = _mm_unpacklo_epi16(t[4 * h + 1], t[4 * h + 3]);
-    u[4 * h + 3] = _mm_unpackhi_epi16(t[4 * h + 1], t[4 * h + 3]);
-  }
-  for (int q = 0; q < 4; ++q) {
-    band.v[2 * q] = _mm_unpacklo_epi32(u[q], u[q + 4]);
-    band.v[2 * q + 1] = _mm_unpackhi_epi32(u[q], u[q + 4]);
-  }
-  const __m128i a = _mm_unpacklo_epi8(x, y);
-  const __m128i b = _mm_unpackhi_epi8(x, y);
-  const __m128i c = _mm_unpacklo_epi8(a, b);
-  const __m128i d = _mm_unpackhi_epi8(a, b);
-  band.v[8] = _mm_unpacklo_epi8(c, d);
-  band.v[9] = _mm_unpackhi_epi8(c, d);
+  TurnRows(r, x, y, band.v);
   return band;
 }
 

@@ -111,12 +111,31 @@ constexpr std::int64_t VectorDecodeReach(int length) {
   return std::max<std::int64_t>(3 + 16 + 8, std::int64_t{length} + 16);
 }
 
-// Stores 8 rows of 20 bytes: rows 0 to 7 of columns 0 to 15 in r, columns 16 to 19 of
-// rows 0 to 3 in the 32-bit lanes of x and of rows 4 to 7 in y.
-inline void StoreRows(const __m128i r[kBandRows], __m128i x, __m128i y, std::uint8_t* rows) {
-  for (int j = 0; j < kBandRows; ++j) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + j * kColumns), r[j]);
+// Stores 8 rows of 20 bytes from pairs of columns: word j of v[m] is row j of columns
+// 2m and 2m + 1. Three rounds of unpacking turn the words of columns 0 to 15 into rows;
+// columns 16 to 19 go out 4 bytes a row.
+inline void StoreColumnPairs(const __m128i v[kColumns / 2], std::uint8_t* rows) {
+  __m128i t[8];
+  for (int p = 0; p < 4; ++p) {
+    t[2 * p] = _mm_unpacklo_epi16(v[2 * p], v[2 * p + 1]);      // rows 0-3, 4 columns
+    t[2 * p + 1] = _mm_unpackhi_epi16(v[2 * p], v[2 * p + 1]);  // rows 4-7
   }
+  __m128i u[8];
+  for (int h = 0; h < 2; ++h) {
+    u[4 * h + 0] = _mm_unpacklo_epi32(t[4 * h + 0], t[4 * h + 2]);  // rows 0, 1
+    u[4 * h + 1] = _mm_unpackhi_epi32(t[4 * h + 0], t[4 * h + 2]);  // rows 2, 3
+    u[4 * h + 2] = _mm_unpacklo_epi32(t[4 * h + 1], t[4 * h + 3]);  // rows 4, 5
+    u[4 * h + 3] = _mm_unpackhi_epi32(t[4 * h + 1], t[4 * h + 3]);  // rows 6, 7
+  }
+  for (int q = 0; q < 4; ++q) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + 2 * q * kColumns),
+                     _mm_unpacklo_epi64(u[q], u[q + 4]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + (2 * q + 1) * kColumns),
+                     _mm_unpackhi_epi64(u[q], u[q + 4]));
+  }
+  // Rows 0 to 3 of columns 16 to 19 in the 32-bit lanes of x, rows 4 to 7 in y.
+  __m128i x = _mm_unpacklo_epi16(v[8], v[9]);
+  __m128i y = _mm_unpackhi_epi16(v[8], v[9]);
   for (int j = 0; j < 4; ++j) {
     const std::int32_t top = _mm_cvtsi128_si32(x);
     const std::int32_t bottom = _mm_cvtsi128_si32(y);
@@ -163,25 +182,7 @@ inline void DecodeBandSsse3(const std::uint8_t* band, std::uint8_t* rows) {
         _mm_add_epi8(LoadLow(kExpand[hi].data()), _mm_set1_epi8(static_cast<char>(count))));
     v[m] = _mm_xor_si128(_mm_shuffle_epi8(bytes, spread), white);
   }
-  // Words to rows: three rounds of unpacking.
-  __m128i t[8];
-  for (int p = 0; p < 4; ++p) {
-    t[2 * p] = _mm_unpacklo_epi16(v[2 * p], v[2 * p + 1]);      // rows 0-3, 4 columns
-    t[2 * p + 1] = _mm_unpackhi_epi16(v[2 * p], v[2 * p + 1]);  // rows 4-7
-  }
-  __m128i u[8];
-  for (int h = 0; h < 2; ++h) {
-    u[4 * h + 0] = _mm_unpacklo_epi32(t[4 * h + 0], t[4 * h + 2]);  // rows 0, 1
-    u[4 * h + 1] = _mm_unpackhi_epi32(t[4 * h + 0], t[4 * h + 2]);  // rows 2, 3
-    u[4 * h + 2] = _mm_unpacklo_epi32(t[4 * h + 1], t[4 * h + 3]);  // rows 4, 5
-    u[4 * h + 3] = _mm_unpackhi_epi32(t[4 * h + 1], t[4 * h + 3]);  // rows 6, 7
-  }
-  __m128i r[kBandRows];
-  for (int q = 0; q < 4; ++q) {
-    r[2 * q] = _mm_unpacklo_epi64(u[q], u[q + 4]);
-    r[2 * q + 1] = _mm_unpackhi_epi64(u[q], u[q + 4]);
-  }
-  StoreRows(r, _mm_unpacklo_epi16(v[8], v[9]), _mm_unpackhi_epi16(v[8], v[9]), rows);
+  StoreColumnPairs(v, rows);
 }
 
 }  // namespace brindle::trilvwa::codec_detail

@@ -32,6 +32,11 @@ inline const char* PathName(Path path) {
 
 // Whether this build has the path and this processor can run it.
 inline bool PathRuns(Path path) {
+#ifdef TRILVWA_CODEC_RUNTIME
+  // Idempotent; makes the answer right even before the run-time library's own start-up
+  // code has asked the processor (a caller's static constructor).
+  __builtin_cpu_init();
+#endif
   switch (path) {
     case Path::kPortable: return true;
 #ifdef TRILVWA_CODEC_SSE2

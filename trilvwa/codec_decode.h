@@ -55,12 +55,9 @@ TRILVWA_TARGET("ssse3,popcnt") __attribute__((flatten)) inline bool FindPictureB
     const std::uint8_t* record, std::int64_t pictureLen, int g1, std::int32_t* starts) {
   return FindPictureBands(record, pictureLen, g1, starts);
 }
-#endif
 
-#ifdef TRILVWA_CODEC_RUNTIME
 // Decodes the g1 bands found by FindPictureBands. A band too near the end of the picture
 // part for the vector reads is copied out first.
-template <Path P>
 TRILVWA_ALWAYS_INLINE void DecodeBands(const std::uint8_t* record, std::int64_t pictureLen,
                                        const std::int32_t* starts, int g1,
                                        std::uint8_t* bits) {
@@ -82,7 +79,7 @@ TRILVWA_ALWAYS_INLINE void DecodeBands(const std::uint8_t* record, std::int64_t 
 TRILVWA_TARGET("ssse3,popcnt") __attribute__((flatten)) inline void DecodeBandsSsse3(
     const std::uint8_t* record, std::int64_t pictureLen, const std::int32_t* starts, int g1,
     std::uint8_t* bits) {
-  DecodeBands<Path::kSsse3>(record, pictureLen, starts, g1, bits);
+  DecodeBands(record, pictureLen, starts, g1, bits);
 }
 #endif
 

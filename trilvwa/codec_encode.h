@@ -52,7 +52,7 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
                                                 std::int64_t bands, std::uint8_t* out) {
   const std::int64_t readBands = fullBands + (partialRows > 0 ? 1 : 0);
   std::uint8_t spill[2 * (kMaxBandBytes + 1) + kEncodeSpill];  // room for a pair of bands
-  // The vector paths find a band's bytes through its row pointers instead.
+  // Only the portable path looks its bytes up through a table of offsets.
   const RowOffsets* offsets = nullptr;
   [[maybe_unused]] std::conditional_t<P == Path::kPortable, RowOffsets, NoRowOffsets> table(
       stride);

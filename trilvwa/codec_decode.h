@@ -66,10 +66,13 @@ TRILVWA_ALWAYS_INLINE void DecodeBands(const std::uint8_t* record, std::int64_t 
     const std::int64_t end = k + 1 < g1 ? starts[k + 1] : pictureLen;
     const int length = record[end - 1];
     const std::uint8_t* band = record + start;
-    alignas(16) std::uint8_t copy[VectorDecodeReach(255)];
+    // The band and its length byte, then zeros as far as the vector reads go.
+    constexpr std::int64_t kPastBand = VectorDecodeReach(3) - 4;
+    static_assert(VectorDecodeReach(255) - 256 <= kPastBand);
+    std::uint8_t copy[256 + kPastBand];
     if (pictureLen - start < VectorDecodeReach(length)) {
-      std::memset(copy, 0, sizeof copy);
       std::memcpy(copy, band, static_cast<std::size_t>(length) + 1);
+      std::memset(copy + length + 1, 0, kPastBand);
       band = copy;
     }
     DecodeBandSsse3(band, bits + k * kBandBytes);

@@ -158,12 +158,15 @@ inline void DecodeBandSsse3(const std::uint8_t* band, std::uint8_t* rows) {
   const std::uint8_t* masks = band + 3;
   __m128i control = _mm_unpacklo_epi64(LoadLow(kExpand[b0].data()), LoadLow(kExpand[b1].data()));
   control = _mm_add_epi8(control, _mm_set_epi64x(static_cast<std::int64_t>(kByteOnes * c0), 0));
-  alignas(16) std::uint8_t columnMask[32];
-  _mm_store_si128(reinterpret_cast<__m128i*>(columnMask),
-                  _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)),
-                                   control));
-  _mm_store_si128(reinterpret_cast<__m128i*>(columnMask + 16),
-                  _mm_shuffle_epi8(LoadLow(masks + c01), LoadLow(kExpand[b2].data())));
+  const __m128i spreadMasks =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)), control);
+  // The column masks as words, column 8g + k in byte k of word g: taken apart in
+  // registers, not through memory.
+  const std::uint64_t columnWords[3] = {
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(spreadMasks)),
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(spreadMasks, spreadMasks))),
+      static_cast<std::uint64_t>(
+          _mm_cvtsi128_si64(_mm_shuffle_epi8(LoadLow(masks + c01), LoadLow(kExpand[b2].data()))))};
 
   // Each pair of columns spread by its masks, the two columns' bytes of a row side by
   // side: word j of v[m] is row j of columns 2m and 2m + 1.
@@ -171,8 +174,9 @@ inline void DecodeBandSsse3(const std::uint8_t* band, std::uint8_t* rows) {
   const std::uint8_t* ink = masks + c01 + kBitCount[b2];
   __m128i v[kColumns / 2];
   for (int m = 0; m < kColumns / 2; ++m) {
-    const unsigned lo = columnMask[2 * m];
-    const unsigned hi = columnMask[2 * m + 1];
+    const std::uint64_t pair = columnWords[m / 4] >> (16 * (m % 4));
+    const unsigned lo = static_cast<unsigned>(pair & 0xFFu);
+    const unsigned hi = static_cast<unsigned>((pair >> 8) & 0xFFu);
     // The two columns' ink lies side by side, at most 16 bytes.
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink));
     const int count = std::popcount(lo);

@@ -100,13 +100,12 @@ inline __m128i Lane(__m256i x) {
   }
 }
 
-// The packed pieces of a pair of bands; columnMask holds the first band's column masks
-// at 0 (columns 0 to 15) and 32 (16 to 19), the second band's at 16 and 48.
+// The packed pieces of a pair of bands, and each band's column masks.
 struct PackedPair {
   __m256i ink[kColumns / 2];
   __m256i masks;
   __m256i tailMasks;
-  alignas(32) std::uint8_t columnMask[64];
+  ColumnWords columnMask[2];
   unsigned inked;      // bit k: column k of the first band, 16 + k of the second
   unsigned inkedTail;  // bits 0 to 3: columns 16 to 19 of the first band, 16 to 19 of the second
 };
@@ -128,15 +127,13 @@ inline int WriteLane(const PackedPair& pair, std::uint8_t* out) {
   n += std::popcount(inked >> 8);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), Lane<kLane>(pair.tailMasks));
   n += std::popcount(inkedTail);
-  const std::uint8_t* head = pair.columnMask + 16 * kLane;
-  const std::uint8_t* tail = pair.columnMask + 32 + 16 * kLane;
+  const ColumnWords& columnMask = pair.columnMask[kLane];
   for (int m = 0; m < kColumns / 2; ++m) {
-    const std::uint8_t* at = m < 8 ? head + 2 * m : tail + 2 * (m - 8);
     const __m128i w = Lane<kLane>(pair.ink[m]);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), w);
-    n += std::popcount(at[0]);
+    n += std::popcount(columnMask[2 * m]);
     StoreHigh(out + n, w);
-    n += std::popcount(at[1]);
+    n += std::popcount(columnMask[2 * m + 1]);
   }
   out[n] = static_cast<std::uint8_t>(n);
   return n + 1;
@@ -151,8 +148,12 @@ inline int EncodeBandPairAvx2(const std::uint8_t* rowA, const std::uint8_t* rowB
   const __m256i zero = _mm256_setzero_si256();
   const TurnedPair band = TurnBandPair(rowA, rowB, stride);
   PackedPair pair;
-  _mm256_store_si256(reinterpret_cast<__m256i*>(pair.columnMask), band.masks);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(pair.columnMask + 32), band.tailMasks);
+  pair.columnMask[0] =
+      ColumnWords(_mm256_castsi256_si128(band.masks), _mm256_castsi256_si128(band.tailMasks));
+  pair.columnMask[1] = ColumnWords(_mm256_extracti128_si256(band.masks, 1),
+                                   _mm256_extracti128_si256(band.tailMasks, 1));
+  const ColumnWords& a = pair.columnMask[0];
+  const ColumnWords& b = pair.columnMask[1];
   pair.inked = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(band.masks, zero)));
   pair.inkedTail =
       ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(band.tailMasks, zero))) &
@@ -166,12 +167,10 @@ inline int EncodeBandPairAvx2(const std::uint8_t* rowA, const std::uint8_t* rowB
       band.tailMasks, Lanes(LoadLow(kCompress[pair.inkedTail & 0xFu].data()),
                             LoadLow(kCompress[pair.inkedTail >> 16].data())));
   for (int m = 0; m < kColumns / 2; ++m) {
-    const std::uint8_t* a = m < 8 ? pair.columnMask + 2 * m : pair.columnMask + 32 + 2 * (m - 8);
-    const std::uint8_t* b = a + 16;
     pair.ink[m] = _mm256_shuffle_epi8(
         _mm256_xor_si256(band.v[m], white),
-        Lanes(ControlPair(kInkCompress[a[0]], kInkCompress[a[1]]),
-              ControlPair(kInkCompress[b[0]], kInkCompress[b[1]])));
+        Lanes(ControlPair(kInkCompress[a[2 * m]], kInkCompress[a[2 * m + 1]]),
+              ControlPair(kInkCompress[b[2 * m]], kInkCompress[b[2 * m + 1]])));
   }
   // The first band's spill lands where the second is written afterwards.
   const int first = WriteLane<0>(pair, out);

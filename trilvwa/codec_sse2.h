@@ -111,6 +111,21 @@ inline void TurnRows(const __m128i r[kBandRows], __m128i x, __m128i y,
   v[9] = _mm_unpackhi_epi8(c, d);
 }
 
+// A band's 20 column masks as three words, column 8g + k in byte k of word g, from the
+// masks of columns 0 to 15 and of 16 to 19. Reading them as bytes from a stored copy
+// made the compiler store the register again for every few bytes read.
+struct ColumnWords {
+  ColumnWords() = default;
+  ColumnWords(__m128i masks, __m128i tailMasks)
+      : words{static_cast<std::uint64_t>(_mm_cvtsi128_si64(masks)),
+              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(masks, masks))),
+              static_cast<std::uint64_t>(_mm_cvtsi128_si64(tailMasks))} {}
+  unsigned operator[](int column) const {
+    return static_cast<unsigned>((words[column / 8] >> (8 * (column % 8))) & 0xFFu);
+  }
+  std::uint64_t words[3] = {};
+};
+
 // A band turned column-major, with its column masks.
 struct TurnedBand {
   __m128i v[kColumns / 2];  // columns 2m and 2m + 1; v[8] and v[9] are columns 16 to 19

@@ -69,9 +69,7 @@ inline int EncodeBandSsse3(const std::uint8_t* row0, std::int64_t stride, std::u
   const __m128i white = _mm_set1_epi8(-1);
   const __m128i zero = _mm_setzero_si128();
   const TurnedBand band = TurnBand(row0, stride);
-  alignas(16) std::uint8_t columnMask[32];
-  _mm_store_si128(reinterpret_cast<__m128i*>(columnMask), band.masks);
-  _mm_store_si128(reinterpret_cast<__m128i*>(columnMask + 16), band.tailMasks);
+  const ColumnWords columnMask(band.masks, band.tailMasks);
 
   const unsigned inked =
       ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(band.masks, zero))) & 0xFFFFu;

@@ -121,12 +121,25 @@ void BM_CopyPixels(benchmark::State& state) {
   }
 }
 
-// The exported routines, or one path's when `path` is given.
-void BM_Encode(benchmark::State& state, Kind kind, codec::Path path = codec::BestPath()) {
+// The exported routines, as callers run them.
+std::int32_t ExportedEncode(const BITMAPINFOHEADER* info, const std::uint8_t* bits,
+                            const char* name, std::uint8_t* out, std::int32_t* picture,
+                            std::int32_t* extra, std::int32_t* nameLen) {
+  return TvBmpToTpEx(info, bits, nullptr, name, out, picture, extra, nameLen);
+}
+
+std::int32_t ExportedDecode(const std::uint8_t* record, std::int32_t pictureLen,
+                            const std::uint8_t* extra, BITMAPINFO* info, std::uint8_t* bits,
+                            std::int32_t* rows) {
+  return TvTpToBmpEx(record, pictureLen, extra, nullptr, info, bits, rows);
+}
+
+constexpr codec::Routines kExported = {&ExportedEncode, &ExportedDecode};
+
+void BM_Encode(benchmark::State& state, Kind kind, codec::Routines routines = kExported) {
   const Picture picture(kind, static_cast<int>(state.range(0)));
   std::vector<std::uint8_t> out(picture.record.size());
   std::int32_t lengths[3];
-  const codec::Routines routines = codec::RoutinesFor(path);
   for (auto _ : state) {
     benchmark::DoNotOptimize(routines.encode(&picture.header, picture.bits.data(), "bench",
                                              out.data(), &lengths[0], &lengths[1], &lengths[2]));
@@ -134,12 +147,11 @@ void BM_Encode(benchmark::State& state, Kind kind, codec::Path path = codec::Bes
   }
 }
 
-void BM_Decode(benchmark::State& state, Kind kind, codec::Path path = codec::BestPath()) {
+void BM_Decode(benchmark::State& state, Kind kind, codec::Routines routines = kExported) {
   const Picture picture(kind, static_cast<int>(state.range(0)));
   std::vector<std::uint8_t> out(picture.bits.size());
   BITMAPINFO info;
   std::int32_t rows = 0;
-  const codec::Routines routines = codec::RoutinesFor(path);
   for (auto _ : state) {
     benchmark::DoNotOptimize(routines.decode(picture.record.data(), picture.pictureLen,
                                              picture.record.data() + picture.pictureLen, &info,
@@ -148,6 +160,8 @@ void BM_Decode(benchmark::State& state, Kind kind, codec::Path path = codec::Bes
   }
 }
 
+const codec::Routines kPortable = codec::RoutinesFor(codec::Path::kPortable);
+
 BENCHMARK(BM_CopyPixels)->Arg(2040)->Arg(144);
 BENCHMARK_CAPTURE(BM_Encode, sparse, Kind::kSparse)->Arg(2040)->Arg(144);
 BENCHMARK_CAPTURE(BM_Encode, dense, Kind::kDense)->Arg(2040)->Arg(144);
@@ -155,10 +169,10 @@ BENCHMARK_CAPTURE(BM_Encode, drawing, Kind::kDrawing)->Arg(2040)->Arg(144);
 BENCHMARK_CAPTURE(BM_Decode, sparse, Kind::kSparse)->Arg(2040)->Arg(144);
 BENCHMARK_CAPTURE(BM_Decode, dense, Kind::kDense)->Arg(2040)->Arg(144);
 BENCHMARK_CAPTURE(BM_Decode, drawing, Kind::kDrawing)->Arg(2040)->Arg(144);
-BENCHMARK_CAPTURE(BM_Encode, dense_portable, Kind::kDense, codec::Path::kPortable)->Arg(2040);
-BENCHMARK_CAPTURE(BM_Encode, drawing_portable, Kind::kDrawing, codec::Path::kPortable)->Arg(2040);
-BENCHMARK_CAPTURE(BM_Decode, dense_portable, Kind::kDense, codec::Path::kPortable)->Arg(2040);
-BENCHMARK_CAPTURE(BM_Decode, drawing_portable, Kind::kDrawing, codec::Path::kPortable)->Arg(2040);
+BENCHMARK_CAPTURE(BM_Encode, dense_portable, Kind::kDense, kPortable)->Arg(2040);
+BENCHMARK_CAPTURE(BM_Encode, drawing_portable, Kind::kDrawing, kPortable)->Arg(2040);
+BENCHMARK_CAPTURE(BM_Decode, dense_portable, Kind::kDense, kPortable)->Arg(2040);
+BENCHMARK_CAPTURE(BM_Decode, drawing_portable, Kind::kDrawing, kPortable)->Arg(2040);
 
 BRINDLE_RATIO("BM_Encode/sparse/2040", "BM_CopyPixels/2040", 10);
 BRINDLE_RATIO("BM_Encode/dense/2040", "BM_CopyPixels/2040", 10);

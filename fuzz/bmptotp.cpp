@@ -2,11 +2,12 @@
 // processor runs must write the portable path's bytes, to buffers of exactly the size the
 // query reports; every decoding path must give the same pixels back; the transposition
 // must match a pixel-by-pixel reading of it.
-// Input: byte 0, the width (bits 0-1: 160, 192 or 224 pixels) and the name's length
-// (bits 2-4); bytes 1-2, the height (low byte first, below 2,100 rows so that refusals of
-// pictures over 255 bands stay reachable); bytes 3-4, the row where the pixel bytes
-// begin; byte 5, the transposed picture's height less one; then the name, then the pixel
-// bytes, which run on from that row as far as they go. The other rows are white.
+// Input: byte 0, the width (bits 0-1: 160, 192 or 224 pixels), the name's length (bits
+// 2-4) and top-down rows (bit 7); bytes 1-2, the height (low byte first, below 2,100
+// rows: a little over what 255 bands hold, so that long inputs reach the refusal); bytes
+// 3-4, the row where the pixel bytes begin; byte 5, the transposed picture's height less
+// one; then the name, then the pixel bytes, which run on from that row as far as they
+// go. The other rows are white.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

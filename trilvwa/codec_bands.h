@@ -248,8 +248,9 @@ inline int EncodedBandSize(const GroupInk& ink) {
   return 3 + CountBits(columns) + CountBits(ink[0]) + CountBits(ink[1]) + CountBits(ink[2]) + 1;
 }
 
-// Bytes that EncodeBand may write beyond the band's length byte.
-inline constexpr int kEncodeSpill = 8;
+// Bytes behind a band's length byte that the band functions may write: their last
+// 8-byte store starts at the length byte at the latest.
+inline constexpr int kEncodeSpill = 7;
 
 // Writes the band to out, its length byte included, and returns N + 1. The column masks
 // go out a word at a time, so up to kEncodeSpill bytes behind the band may be written

@@ -45,11 +45,12 @@ TRILVWA_ALWAYS_INLINE int EncodeOneBand(const std::uint8_t* row0, std::int64_t s
 
 // Encodes the band rows of the window to out and returns the end of what it wrote:
 // fullBands bands wholly inside the bitmap from row `first` on, then, when partialRows
-// is not 0, one band that the bitmap ends in.
+// is not 0, one band that the bitmap ends in. The record holds `room` bytes behind them
+// (the white bands, the extra part and the name), written afterwards.
 template <Path P>
 TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::int64_t stride,
                                                 std::int64_t fullBands, int partialRows,
-                                                std::int64_t bands, std::uint8_t* out) {
+                                                std::int64_t room, std::uint8_t* out) {
   const std::int64_t readBands = fullBands + (partialRows > 0 ? 1 : 0);
   std::uint8_t spill[2 * (kMaxBandBytes + 1) + kEncodeSpill];  // room for a pair of bands
   // Only the portable path looks its bytes up through a table of offsets.
@@ -57,15 +58,18 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
   [[maybe_unused]] std::conditional_t<P == Path::kPortable, RowOffsets, NoRowOffsets> table(
       stride);
   if constexpr (P == Path::kPortable) offsets = &table;
-  // Every later band takes at least 4 bytes and the record ends in at least two more,
-  // so only the last two bands' spill could run past it.
-  const std::int64_t direct = std::min(fullBands, bands - 2);
+  // A band whose spill could run past the end of the record goes through the spill
+  // area; every band behind it takes at least 4 bytes. Only the last two can (`room` is at
+  // least 2), and none when the name is long enough.
+  std::int64_t spilled = 0;
+  while (spilled < readBands && 4 * spilled + room < kEncodeSpill) ++spilled;
+  const std::int64_t direct = std::min(fullBands, readBands - spilled);
   std::int64_t b = 0;
 #ifdef TRILVWA_CODEC_RUNTIME
   if constexpr (P == Path::kAvx2) {
     for (; b + 1 < fullBands; b += 2) {
       const std::uint8_t* row0 = first + b * kBandRows * stride;
-      const bool nearEnd = b + 2 > bands - 2;
+      const bool nearEnd = b + 2 > direct;
       const int written =
           EncodeBandPairAvx2(row0, row0 + kBandRows * stride, stride, nearEnd ? spill : out);
       if (nearEnd) std::memcpy(out, spill, static_cast<std::size_t>(written));
@@ -89,35 +93,35 @@ TRILVWA_ALWAYS_INLINE std::uint8_t* EncodeBands(const std::uint8_t* first, std::
 // The loop and its band function in one function of the processor's instruction set.
 TRILVWA_TARGET("ssse3,popcnt") __attribute__((flatten)) inline std::uint8_t* EncodeBandsSsse3(
     const std::uint8_t* first, std::int64_t stride, std::int64_t fullBands, int partialRows,
-    std::int64_t bands, std::uint8_t* out) {
-  return EncodeBands<Path::kSsse3>(first, stride, fullBands, partialRows, bands, out);
+    std::int64_t room, std::uint8_t* out) {
+  return EncodeBands<Path::kSsse3>(first, stride, fullBands, partialRows, room, out);
 }
 
 TRILVWA_TARGET("avx2,popcnt") __attribute__((flatten)) inline std::uint8_t* EncodeBandsAvx2(
     const std::uint8_t* first, std::int64_t stride, std::int64_t fullBands, int partialRows,
-    std::int64_t bands, std::uint8_t* out) {
-  return EncodeBands<Path::kAvx2>(first, stride, fullBands, partialRows, bands, out);
+    std::int64_t room, std::uint8_t* out) {
+  return EncodeBands<Path::kAvx2>(first, stride, fullBands, partialRows, room, out);
 }
 #endif
 
 template <Path P>
 std::uint8_t* EncodeBandsOn(const std::uint8_t* first, std::int64_t stride,
-                            std::int64_t fullBands, int partialRows, std::int64_t bands,
+                            std::int64_t fullBands, int partialRows, std::int64_t room,
                             std::uint8_t* out) {
 #ifdef TRILVWA_CODEC_RUNTIME
   if constexpr (P == Path::kSsse3) {
-    return EncodeBandsSsse3(first, stride, fullBands, partialRows, bands, out);
+    return EncodeBandsSsse3(first, stride, fullBands, partialRows, room, out);
   }
   if constexpr (P == Path::kAvx2) {
-    return EncodeBandsAvx2(first, stride, fullBands, partialRows, bands, out);
+    return EncodeBandsAvx2(first, stride, fullBands, partialRows, room, out);
   }
 #endif
 #ifdef TRILVWA_CODEC_SSE2
   if constexpr (P != Path::kPortable) {
-    return EncodeBands<Path::kSse2>(first, stride, fullBands, partialRows, bands, out);
+    return EncodeBands<Path::kSse2>(first, stride, fullBands, partialRows, room, out);
   }
 #endif
-  return EncodeBands<Path::kPortable>(first, stride, fullBands, partialRows, bands, out);
+  return EncodeBands<Path::kPortable>(first, stride, fullBands, partialRows, room, out);
 }
 
 template <Path P>
@@ -152,6 +156,7 @@ std::int32_t BmpToTp(const BITMAPINFOHEADER* pInfo, const std::uint8_t* pBits,
   const std::int64_t readBands = fullBands + (partialBand ? 1 : 0);
   constexpr int kBlankBandSize = 4;  // no columns, N = 3
 
+  const std::size_t nameLen = pszName != nullptr ? std::strlen(pszName) : 0;
   std::int64_t pictureLen = kFirstBand;
   if (pOut == nullptr) {
     for (std::int64_t b = 0; b < fullBands; ++b) {
@@ -165,7 +170,9 @@ std::int32_t BmpToTp(const BITMAPINFOHEADER* pInfo, const std::uint8_t* pBits,
   } else {
     std::uint8_t* out = pOut + kFirstBand;
     if (readBands > 0) {
-      out = EncodeBandsOn<P>(row(first), stride, fullBands, partialRows, bands, out);
+      const std::int64_t room = kBlankBandSize * (bands - readBands) + 1 +
+                                static_cast<std::int64_t>(nameLen) + 1;
+      out = EncodeBandsOn<P>(row(first), stride, fullBands, partialRows, room, out);
     }
     for (std::int64_t b = readBands; b < bands; ++b) {
       out[0] = 0;
@@ -177,7 +184,6 @@ std::int32_t BmpToTp(const BITMAPINFOHEADER* pInfo, const std::uint8_t* pBits,
     pictureLen = out - pOut;
   }
 
-  const std::size_t nameLen = pszName != nullptr ? std::strlen(pszName) : 0;
   const std::int64_t total = pictureLen + 1 + static_cast<std::int64_t>(nameLen) + 1;
   if (pOut == nullptr) return static_cast<std::int32_t>(total);
 

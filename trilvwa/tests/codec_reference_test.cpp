@@ -259,6 +259,36 @@ TEST_P(CodecReference, EncoderWritesTheReferenceBytes) {
   }
 }
 
+// The band functions write a few bytes past a band and let later bytes of the record
+// cover them; the end of the record must stay untouched however little follows the last
+// band: dense pictures that fill their last band or end inside it, names of every short
+// length.
+TEST_P(CodecReference, EncoderWritesNothingPastTheRecord) {
+  const CodecPath& path = GetParam();
+  std::mt19937 random(7);
+  for (int height : {144, 150, 152, 2040}) {
+    Bytes bits(static_cast<std::size_t>(height) * 20);
+    for (std::uint8_t& b : bits) b = static_cast<std::uint8_t>(random());
+    BITMAPINFOHEADER header{};
+    header.biWidth = 160;
+    header.biHeight = height;
+    for (std::size_t nameLen = 0; nameLen <= 8; ++nameLen) {
+      SCOPED_TRACE("height " + std::to_string(height) + ", name of " + std::to_string(nameLen));
+      const std::string name(nameLen, 'n');
+      const Bytes want = ReferenceEncode(bits.data(), 20, height, name);
+      Bytes record(want.size() + 16, 0xEE);
+      std::int32_t lengths[3];
+      ASSERT_EQ(path.encode(&header, bits.data(), nullptr, name.c_str(), record.data(),
+                            &lengths[0], &lengths[1], &lengths[2]),
+                static_cast<std::int32_t>(want.size()));
+      EXPECT_EQ(Bytes(record.begin() + static_cast<std::ptrdiff_t>(want.size()), record.end()),
+                Bytes(16, 0xEE));
+      record.resize(want.size());
+      EXPECT_EQ(record, want);
+    }
+  }
+}
+
 // Records from the reference encoder, with an extra part of further bands, and copies of
 // their picture parts with a few bytes changed: the decoder agrees with the reference on
 // every one, including which ones it refuses.

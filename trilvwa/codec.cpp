@@ -1,4 +1,5 @@
-// The library's two codec routines; the work is in codec_impl.h.
+// The library's two codec routines, on the best path that this processor runs; the work
+// is in codec_impl.h.
 #include <cstdint>
 
 #include "trilvwa/codec_impl.h"
@@ -13,8 +14,8 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvBmpToTpEx(const brindle::trilvwa::BITMAP
                                                   std::int32_t* pnPictureLen,
                                                   std::int32_t* pnExtraLen,
                                                   std::int32_t* pnNameLen) {
-  return codec::BmpToTp<codec::kHaveSimd>(pInfo, pBits, pszName, pOut, pnPictureLen,
-                                          pnExtraLen, pnNameLen);
+  static const codec::Routines routines = codec::RoutinesFor(codec::BestPath());
+  return routines.encode(pInfo, pBits, pszName, pOut, pnPictureLen, pnExtraLen, pnNameLen);
 }
 
 TRILVWA_API std::int32_t TRILVWA_CALL TvTpToBmpEx(const std::uint8_t* pRecord,
@@ -23,5 +24,6 @@ TRILVWA_API std::int32_t TRILVWA_CALL TvTpToBmpEx(const std::uint8_t* pRecord,
                                                   const void* /*pReserved*/,
                                                   brindle::trilvwa::BITMAPINFO* pInfo,
                                                   std::uint8_t* pBits, std::int32_t* pnRows) {
-  return codec::TpToBmp<codec::kHaveSimd>(pRecord, nPictureLen, pExtra, pInfo, pBits, pnRows);
+  static const codec::Routines routines = codec::RoutinesFor(codec::BestPath());
+  return routines.decode(pRecord, nPictureLen, pExtra, pInfo, pBits, pnRows);
 }

@@ -1,8 +1,8 @@
 // The codec's word-at-a-time and vector paths against a byte-at-a-time reading of the
 // record format, on random pictures and records: same bytes out, same results, same
-// refusals. The library's routines run whichever path the build picked; the portable
-// path, and the vector path where the build has one, also run on their own here, so
-// that the fallback stays tested on machines that never use it.
+// refusals. The library's routines run whichever path suits the processor; the portable
+// path and every vector path that the processor runs also run on their own here, so
+// that the fallbacks stay tested on machines that never use them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,28 +188,43 @@ struct CodecPath {
                          BITMAPINFO*, std::uint8_t*, std::int32_t*);
 };
 
-template <bool kSimd>
+// The exported routines' arguments, passed on to one path's routines.
+template <brindle::trilvwa::codec_detail::Path P>
 std::int32_t TRILVWA_CALL EncodeOn(const BITMAPINFOHEADER* info, const std::uint8_t* bits, const void*,
                       const char* name, std::uint8_t* out, std::int32_t* picture,
                       std::int32_t* extra, std::int32_t* nameLen) {
-  return brindle::trilvwa::codec_detail::BmpToTp<kSimd>(info, bits, name, out, picture, extra,
-                                                        nameLen);
+  return brindle::trilvwa::codec_detail::BmpToTp<P>(info, bits, name, out, picture, extra,
+                                                    nameLen);
 }
 
-template <bool kSimd>
+template <brindle::trilvwa::codec_detail::Path P>
 std::int32_t TRILVWA_CALL DecodeOn(const std::uint8_t* record, std::int32_t pictureLen,
                       const std::uint8_t* extra, const void*, BITMAPINFO* info,
                       std::uint8_t* bits, std::int32_t* rows) {
-  return brindle::trilvwa::codec_detail::TpToBmp<kSimd>(record, pictureLen, extra, info, bits,
-                                                        rows);
+  return brindle::trilvwa::codec_detail::TpToBmp<P>(record, pictureLen, extra, info, bits,
+                                                    rows);
 }
 
+// The exports, and every path that this build has and this processor runs.
 std::vector<CodecPath> Paths() {
-  std::vector<CodecPath> paths = {{"exported", &TvBmpToTpEx, &TvTpToBmpEx},
-                                  {"portable", &EncodeOn<false>, &DecodeOn<false>}};
-  if constexpr (brindle::trilvwa::codec_detail::kHaveSimd) {
-    paths.push_back({"vector", &EncodeOn<brindle::trilvwa::codec_detail::kHaveSimd>,
-                     &DecodeOn<brindle::trilvwa::codec_detail::kHaveSimd>});
+  using brindle::trilvwa::codec_detail::Path;
+  std::vector<CodecPath> paths = {{"exported", &TvBmpToTpEx, &TvTpToBmpEx}};
+  for (Path path : brindle::trilvwa::codec_detail::RunnablePaths()) {
+    const char* name = brindle::trilvwa::codec_detail::PathName(path);
+    switch (path) {
+      case Path::kPortable:
+        paths.push_back({name, &EncodeOn<Path::kPortable>, &DecodeOn<Path::kPortable>});
+        break;
+      case Path::kSse2:
+        paths.push_back({name, &EncodeOn<Path::kSse2>, &DecodeOn<Path::kSse2>});
+        break;
+      case Path::kSsse3:
+        paths.push_back({name, &EncodeOn<Path::kSsse3>, &DecodeOn<Path::kSsse3>});
+        break;
+      case Path::kAvx2:
+        paths.push_back({name, &EncodeOn<Path::kAvx2>, &DecodeOn<Path::kAvx2>});
+        break;
+    }
   }
   return paths;
 }
@@ -241,6 +256,36 @@ TEST_P(CodecReference, EncoderWritesTheReferenceBytes) {
     record.resize(want.size());
     ASSERT_EQ(record, want);
     EXPECT_EQ(lengths[0], size - 2 - static_cast<std::int32_t>(name.size()));
+  }
+}
+
+// The band functions write a few bytes past a band and let later bytes of the record
+// cover them; the end of the record must stay untouched however little follows the last
+// band: dense pictures that fill their last band or end inside it, names of every short
+// length.
+TEST_P(CodecReference, EncoderWritesNothingPastTheRecord) {
+  const CodecPath& path = GetParam();
+  std::mt19937 random(7);
+  for (int height : {144, 150, 152, 2040}) {
+    Bytes bits(static_cast<std::size_t>(height) * 20);
+    for (std::uint8_t& b : bits) b = static_cast<std::uint8_t>(random());
+    BITMAPINFOHEADER header{};
+    header.biWidth = 160;
+    header.biHeight = height;
+    for (std::size_t nameLen = 0; nameLen <= 8; ++nameLen) {
+      SCOPED_TRACE("height " + std::to_string(height) + ", name of " + std::to_string(nameLen));
+      const std::string name(nameLen, 'n');
+      const Bytes want = ReferenceEncode(bits.data(), 20, height, name);
+      Bytes record(want.size() + 16, 0xEE);
+      std::int32_t lengths[3];
+      ASSERT_EQ(path.encode(&header, bits.data(), nullptr, name.c_str(), record.data(),
+                            &lengths[0], &lengths[1], &lengths[2]),
+                static_cast<std::int32_t>(want.size()));
+      EXPECT_EQ(Bytes(record.begin() + static_cast<std::ptrdiff_t>(want.size()), record.end()),
+                Bytes(16, 0xEE));
+      record.resize(want.size());
+      EXPECT_EQ(record, want);
+    }
   }
 }
 

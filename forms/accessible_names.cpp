@@ -11,6 +11,7 @@ namespace {
 // A label may reach a few pixels into its field's box and still stand beside it; one
 // above its field sits at most a short gap over it.
 constexpr int kOverlapTolerance = 4;
+constexpr int kMaxGapBeside = 24;
 constexpr int kMaxGapAbove = 12;
 // The natural sizes that an open side (0) stands for: a label's and a field's one line.
 constexpr int kNaturalLabelHeight = 17;
@@ -47,6 +48,8 @@ int GapToTheLeft(const Control& label, const Control& field) {
   const Box l = BoxOf(label);
   const Box f = BoxOf(field);
   if (!RowsOverlap(l, f) || l.left >= f.left || l.right > f.left + kOverlapTolerance) return -1;
+  // Where a label of open width ends is not known, so neither is how far it stands off.
+  if (label.Geometry().width > 0 && f.left - l.right > kMaxGapBeside) return -1;
   for (const Control* other : field.Owner().Controls()) {
     if (other == &field || !IsLabelledKind(other->Kind()) ||
         other->Container() != field.Container()) {
@@ -76,15 +79,18 @@ int GapAbove(const Control& label, const Control& field) {
   return std::max(0, f.top - l.bottom);
 }
 
-const Label* Nearest(const Control& field, int (*gap)(const Control&, const Control&)) {
+// The nearest label beside or above field; beside wins a tie.
+const Label* Nearest(const Control& field) {
   const Label* best = nullptr;
   int bestGap = INT_MAX;
-  for (const Control* control : field.Owner().Controls()) {
-    if (!Assignable(*control, field.Container())) continue;
-    const int g = gap(*control, field);
-    if (g >= 0 && g < bestGap) {
-      best = static_cast<const Label*>(control);
-      bestGap = g;
+  for (int (*gap)(const Control&, const Control&) : {GapToTheLeft, GapAbove}) {
+    for (const Control* control : field.Owner().Controls()) {
+      if (!Assignable(*control, field.Container())) continue;
+      const int g = gap(*control, field);
+      if (g >= 0 && g < bestGap) {
+        best = static_cast<const Label*>(control);
+        bestGap = g;
+      }
     }
   }
   return best;
@@ -130,8 +136,7 @@ const Label* LabelOf(const Control& field) {
       return static_cast<const Label*>(control);
     }
   }
-  if (const Label* beside = Nearest(field, GapToTheLeft)) return beside;
-  return Nearest(field, GapAbove);
+  return Nearest(field);
 }
 
 const Control* LabelledField(const Label& label) {

@@ -18,8 +18,9 @@ bool IsLabelledKind(ControlKind kind);
 
 // The label that names field, or null. A label whose Buddy is field names it; otherwise,
 // among the labels with a caption in the same container whose Buddy is not set, the
-// nearest one on the field's row to its left (no other field between them), else the
-// nearest one just above it that overlaps it sideways. Null for other kinds of control.
+// nearest of those on the field's row a short way to its left (no other field between
+// them) and those just above it that overlap it sideways and stand beside no other
+// field; one beside wins a tie. Null for other kinds of control.
 const Label* LabelOf(const Control& field);
 
 // The field that label names (the inverse of LabelOf), or null.

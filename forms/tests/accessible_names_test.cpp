@@ -15,7 +15,8 @@ struct LabelledForm : Form {
     fraPeople.SetCaption("People");
     fraPeople.Move(0, 0, 300, 200);
     for (Control* c : std::initializer_list<Control*>{&lblName, &txtName, &lblA, &txtA, &lblB,
-                                                      &txtB, &lblItems, &lstItems, &cboKind}) {
+                                                      &txtB, &lblItems, &lstItems, &cboKind,
+                                                      &lblCode, &txtCode}) {
       c->SetContainer(&fraPeople);
     }
     lblName.SetCaption("&Name:");
@@ -32,6 +33,10 @@ struct LabelledForm : Form {
     lblItems.Move(10, 70, 100, 17);
     lstItems.Move(10, 90, 100, 80);
     cboKind.Move(150, 90, 100, 0);
+    // A label of natural width: how far its caption reaches is the view's business.
+    lblCode.SetCaption("Code");
+    lblCode.Move(10, 176, 0, 0);
+    txtCode.Move(100, 174, 60, 21);
     // On the form, right beside where txtA would be if frames did not count.
     lblOutside.SetCaption("Outside");
     lblOutside.Move(70, 38, 4, 17);
@@ -60,6 +65,8 @@ struct LabelledForm : Form {
   Label lblItems{*this, "lblItems"};
   ListBox lstItems{*this, "lstItems"};
   ComboBox cboKind{*this, "cboKind"};
+  Label lblCode{*this, "lblCode"};
+  TextBox txtCode{*this, "txtCode"};
   Label lblOutside{*this, "lblOutside"};
   Label lblFar{*this, "lblFar"};
   TextBox txtFar{*this, "txtFar"};
@@ -84,6 +91,7 @@ TEST(AccessibleNames, FromLabelsBesideOrAboveButtonsAndFrames) {
       {form.txtB, "Beta"},         // the nearer of two labels on its row
       {form.lstItems, "Items"},    // label above
       {form.cboKind, "People"},    // no label: the frame's caption
+      {form.txtCode, "Code"},      // a label of open width, far off
       {form.txtFar, ""},           // no label near, no frame
       {form.txtNote, "Note"},      // the buddy outranks the layout
       {form.btnOk, "OK"},

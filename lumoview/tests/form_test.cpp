@@ -120,10 +120,15 @@ TEST_F(LumoViewForm, ControlsAreNamedForScreenReaders) {
     const forms::Control& control;
     std::string name;
   } cases[] = {
-      {form->btnOpen, "Open"},        {form->List1, "Programs:"}, {form->btnNew, "New"},
-      {form->btnDelete, "Delete"},    {form->Text1, ""},  // no label of its own
+      {form->btnOpen, "Open"},
+      {form->List1, "Programs:"},  // the label above it
+      {form->btnNew, "New"},
+      {form->btnDelete, "Delete"},
+      {form->Text1, ""},  // no label of its own; the one at its left is the list's
   };
-  for (const auto& c : cases) EXPECT_EQ(forms::AccessibleName(c.control), c.name) << c.control.Name();
+  for (const auto& c : cases) {
+    EXPECT_EQ(forms::AccessibleName(c.control), c.name) << c.control.Name();
+  }
 }
 
 TEST_F(LumoViewForm, FirstRecordDeleted) {

@@ -11,6 +11,7 @@ Usage: accessibility_bus_test.py TAMSEL LUMOVIEW
 
 import os
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -44,19 +45,35 @@ def start_accessibility_bus():
     return None
 
 
+def x_server_answers(server, number):
+    """True once the X server of that display number takes connections."""
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline and server.poll() is None:
+        with socket.socket(socket.AF_UNIX) as probe:
+            try:
+                probe.connect("/tmp/.X11-unix/X" + number)
+                return True
+            except OSError:
+                time.sleep(0.05)
+    return False
+
+
 def start_x_server():
-    """An Xvfb on a free display; returns the process and the display name."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                               "-screen", "0", "1024x768x24"],
-                              pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        raise SystemExit("Xvfb did not start")
-    return server, ":" + number
+    """An Xvfb on a free display; returns the process and the display name. Servers that
+    start side by side may reach for the same display, so a loser tries again."""
+    for _ in range(5):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                   "-screen", "0", "1024x768x24"],
+                                  pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if number and x_server_answers(server, number):
+            return server, ":" + number
+        stop(server)
+    raise SystemExit("Xvfb did not start")
 
 
 def make_database(path, programs):
@@ -84,9 +101,11 @@ def find_application(pyatspi, name):
     return None
 
 
-def wait_for(what, find):
+def wait_for(what, find, proc):
     deadline = time.monotonic() + WAIT_SECONDS
     while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            raise SystemExit("the program ended (%d) before showing %s" % (proc.returncode, what))
         try:
             found = find()
         except Exception:  # the tree changes while it is read
@@ -106,7 +125,7 @@ def check_tamsel(pyatspi, program, env):
     try:
         field = wait_for("tamsel's Conduit Name field", lambda: descendant(
             pyatspi, find_application(pyatspi, "tamsel"),
-            (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), "Conduit Name"))
+            (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), "Conduit Name"), proc)
         labels = [target.name
                   for relation in field.getRelationSet()
                   if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
@@ -128,7 +147,7 @@ def check_lumoview(pyatspi, program, env, work):
             if listed is None or listed.childCount != 2:
                 return None
             return [listed.getChildAtIndex(i).name for i in range(listed.childCount)]
-        shown = wait_for("LumoView's list of the given database", programs)
+        shown = wait_for("LumoView's list of the given database", programs, proc)
         if shown[0] != "10 PRINT 1" or not shown[1].startswith("20 PRINT 2"):
             raise SystemExit("LumoView lists %r" % shown)
     finally:
@@ -149,27 +168,31 @@ def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
     tamsel, lumoview = sys.argv[1], sys.argv[2]
-    launcher = start_accessibility_bus()
-    if launcher is None:
-        print("skipped: the accessibility bus cannot be started")
-        return SKIPPED
-    server = None
-    try:
-        server, display = start_x_server()
-        import pyatspi
-        with tempfile.TemporaryDirectory() as work:
-            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+    with tempfile.TemporaryDirectory() as work:
+        # The accessibility bus keeps its socket below the runtime directory and tells the
+        # display where it is: both of this run's own, so that runs side by side never meet.
+        runtime = os.path.join(work, "runtime")
+        os.mkdir(runtime, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        os.environ.pop("WAYLAND_DISPLAY", None)
+        server, os.environ["DISPLAY"] = start_x_server()
+        launcher = None
+        try:
+            launcher = start_accessibility_bus()
+            if launcher is None:
+                print("skipped: the accessibility bus cannot be started")
+                return SKIPPED
+            import pyatspi
+            env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        BRINDLE_HIVE=os.path.join(work, "hive.sqlite"),
                        XDG_CONFIG_HOME=work, XDG_DATA_HOME=work,
                        ASAN_OPTIONS="detect_leaks=0")
-            env.pop("WAYLAND_DISPLAY", None)
             check_tamsel(pyatspi, tamsel, env)
             check_lumoview(pyatspi, lumoview, env, work)
-    finally:
-        for proc in (server, launcher):
-            if proc is not None:
-                stop(proc)
+        finally:
+            for proc in (launcher, server):
+                if proc is not None:
+                    stop(proc)
     print("tamsel and LumoView read through the accessibility bus")
     return 0
 

@@ -65,6 +65,12 @@ void Label::SetAlignment(Alignment align) {
   NotifyChanged();
 }
 
+void Label::SetBuddy(Control* field) {
+  if (buddy_ == field) return;
+  buddy_ = field;
+  NotifyChanged();
+}
+
 bool Label::UserMouseDown(int button, int shift) {
   if (!TakesInput()) return false;
   EventScope scope(Owner());

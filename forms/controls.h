@@ -54,6 +54,11 @@ class Label : public Control {
   void SetCaption(std::string caption);
   Alignment TextAlign() const { return align_; }
   void SetAlignment(Alignment align);
+  // The field this label names for assistive technology, where the layout alone leaves
+  // it unclear (see accessible_names.h); null leaves it to the layout. The field must
+  // belong to the same form.
+  Control* Buddy() const { return buddy_; }
+  void SetBuddy(Control* field);
 
   // A mouse button went down on the label; shift is the Shift/Ctrl/Alt mask.
   bool UserMouseDown(int button, int shift);
@@ -62,6 +67,7 @@ class Label : public Control {
  private:
   std::string caption_;
   Alignment align_ = Alignment::kLeft;
+  Control* buddy_ = nullptr;
 };
 
 class CommandButton : public Control {

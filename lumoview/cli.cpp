@@ -14,9 +14,10 @@ namespace brindle::lumoview {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: LumoView [--list DB | --extract DIR DB | --help | --version]\n"
+    "Usage: LumoView [FILE | --list DB | --extract DIR DB | --help | --version]\n"
     "Edits the BASIC programs of a LumoPad database (lumovw.pdb).\n"
     "  (none)            open the window on the user's default database\n"
+    "  FILE              open the window on the database FILE\n"
     "  --list DB         print index, unique ID, attributes and first line of each program\n"
     "  --extract DIR DB  write each program to DIR/<index>.bas\n"
     "  --help            show this text\n"
@@ -104,7 +105,9 @@ int List(const std::string& path, std::ostream& out, std::ostream& err, bool toT
 
 }  // namespace
 
-bool WantsWindow(const std::vector<std::string>& args) { return args.empty(); }
+bool WantsWindow(const std::vector<std::string>& args) {
+  return args.empty() || (args.size() == 1 && !args[0].empty() && args[0][0] != '-');
+}
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    bool outIsTerminal) {

@@ -7,7 +7,8 @@
 
 namespace brindle::lumoview {
 
-// True when args (without the program name) ask for the window: no arguments at all.
+// True when args (without the program name) ask for the window: no arguments at all, or
+// one that is no option (the database to open, see Form1::SetStartFile).
 bool WantsWindow(const std::vector<std::string>& args);
 
 // Runs a command-line mode and returns the exit code: 0 done, 1 the database could not

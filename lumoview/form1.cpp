@@ -70,6 +70,10 @@ void Form1::Form_Load() {
   btnDelete.SetEnabled(false);
   Text1.SetEnabled(false);
   List1.SetEnabled(false);
+  if (!sStartFile.empty()) {
+    OpenDatabase(sStartFile, true);
+    return;
+  }
   sDbFile = GetDefaultDbFile();
   if (!sDbFile.empty()) LoadRecords();
 }
@@ -128,16 +132,21 @@ void Form1::btnOpen_Click() {
   } catch (const std::exception&) {
     return;  // cancelled, or the dialog failed: nothing changes
   }
+  OpenDatabase(CommonDialog1.FileName, false);
+}
+
+void Form1::OpenDatabase(const std::string& sFile, bool bMustOpen) {
   // A FIFO, a device or a giant file would hang or exhaust the editor; it opens none and
-  // keeps what it shows.
+  // keeps what it shows. The dialog only offers files that exist; a name given on the
+  // command line may not.
   std::string problem;
-  const files::ReadCheck check =
-      files::CheckReadable(CommonDialog1.FileName, kPdbMaxFileSize, &problem);
-  if (check == files::ReadCheck::kNotRegularFile || check == files::ReadCheck::kTooLarge) {
+  const files::ReadCheck check = files::CheckReadable(sFile, kPdbMaxFileSize, &problem);
+  if (check == files::ReadCheck::kNotRegularFile || check == files::ReadCheck::kTooLarge ||
+      (bMustOpen && check == files::ReadCheck::kCannotOpen)) {
     MsgBox(CannotOpen(problem));
     return;
   }
-  sDbFile = CommonDialog1.FileName;
+  sDbFile = sFile;
   LoadRecords();
 }
 

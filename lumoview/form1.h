@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/pdb.h"
@@ -54,6 +55,12 @@ class Form1 : public forms::Form {
   // start" came before it).
   bool bUnsavedAtSync = false;
 
+  // Opens sFile at start, before Load, in place of the user's default database: Load
+  // then opens it as Open opens the file chosen, and refuses what Open refuses (with its
+  // message), a file that cannot be opened at all too; the editor then starts without a
+  // database. Empty keeps the default.
+  void SetStartFile(std::string sFile) { sStartFile = std::move(sFile); }
+
   // Writes the whole database to sDbFile without ever destroying the old file. False
   // with *error (one line) when it failed or the database is read-only; bDbModified is
   // not changed either way.
@@ -73,6 +80,9 @@ class Form1 : public forms::Form {
 
  private:
   std::string GetDefaultDbFile();
+  // Opens sFile as the database being edited, unless it is no database file (or, with
+  // bMustOpen, cannot be opened): then it tells so and keeps what is shown.
+  void OpenDatabase(const std::string& sFile, bool bMustOpen);
   void LoadRecords();
   // Fills the tables and List1 from sDbFile; false when the file was not read whole.
   bool ReadTables();
@@ -87,6 +97,8 @@ class Form1 : public forms::Form {
   void btnDelete_Click();
   void List1_Click();
   void Text1_Change();
+
+  std::string sStartFile;
 };
 
 }  // namespace brindle::lumoview

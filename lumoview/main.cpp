@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   forms::qtview::QtDesktop desktop;
   lumoview::Form1 form(desktop.services());
+  if (!args.empty()) form.SetStartFile(args[0]);
   std::string warning;
   bool nameTaken = false;
   const auto server = notify::StartServer(

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth fonts-dejavu-core
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "forms/accessible_names.h"
 #include "forms/qt/editor_text.h"
 #include "forms/qt/widgets.h"
 
@@ -49,19 +50,7 @@ int ButtonNumber(Qt::MouseButton button) {
 }
 
 QString WithoutAccessKeys(const QString& caption) {
-  QString out;
-  out.reserve(caption.size());
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&') {
-      if (i + 1 < caption.size() && caption[i + 1] == u'&') {
-        out += u'&';
-        ++i;
-      }
-      continue;
-    }
-    out += caption[i];
-  }
-  return out;
+  return ToQt(forms::WithoutAccessKeys(FromQt(caption)));
 }
 
 namespace {
@@ -156,6 +145,19 @@ void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
   };
 }
 
+// The field a label names hears of the label's new caption at once (its own push runs
+// only when the field changes). QLabel's buddy makes the pair known to Qt as well; a
+// caption with an "&" left in it would turn into a shortcut, so that one goes without.
+void NameField(const Label& label, QLabel& widget,
+               const std::function<QWidget*(const Control&)>& widgetFor) {
+  const Control* field = LabelledField(label);
+  QWidget* fieldWidget = field != nullptr && widgetFor ? widgetFor(*field) : nullptr;
+  widget.setBuddy(widget.text().contains(u'&') ? nullptr : fieldWidget);
+  if (fieldWidget == nullptr) return;
+  const QString name = ToQt(AccessibleName(*field));
+  if (fieldWidget->accessibleName() != name) fieldWidget->setAccessibleName(name);
+}
+
 void BindLabel(ControlBinding& b, Label& label, const BindContext& context) {
   auto* widget = new ClickLabel(context.parent);
   widget->setWordWrap(true);
@@ -164,8 +166,10 @@ void BindLabel(ControlBinding& b, Label& label, const BindContext& context) {
     label.UserMouseDown(ButtonNumber(event->button()), ShiftMask(event->modifiers()));
   };
   b.widget = widget;
-  b.push = [&label, widget] {
-    widget->setText(WithoutAccessKeys(ToQt(label.Caption())));
+  b.push = [&label, widget, widgetFor = context.widgetFor] {
+    const QString caption = WithoutAccessKeys(ToQt(label.Caption()));
+    widget->setText(caption);
+    NameField(label, *widget, widgetFor);
     Qt::Alignment align = Qt::AlignTop;
     switch (label.TextAlign()) {
       case Alignment::kLeft: align |= Qt::AlignLeft; break;
@@ -322,6 +326,16 @@ void BindImage(ControlBinding& b, Image& image, const BindContext& context) {
   };
 }
 
+// Where a field was when its label was last looked for.
+struct Placement {
+  const Frame* container = nullptr;
+  Rect rect{-1, -1, -1, -1};
+  bool operator!=(const Placement& o) const {
+    return container != o.container || rect.left != o.rect.left || rect.top != o.rect.top ||
+           rect.width != o.rect.width || rect.height != o.rect.height;
+  }
+};
+
 void BindTimer(ControlBinding& b, Timer& timer, const BindContext& context) {
   auto* qtimer = new QTimer(context.owner);
   QObject::connect(qtimer, &QTimer::timeout, qtimer, [&timer] { timer.Tick(); });
@@ -367,7 +381,7 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
   std::function<void()> own = std::move(b->push);
   const QFont normal = widget->font();
   b->push = [&control, widget, own = std::move(own), px = context.px,
-             parentFor = context.parentFor, normal] {
+             parentFor = context.parentFor, normal, placed = Placement{}]() mutable {
     if (QWidget* parent = parentFor(control); parent != widget->parentWidget()) {
       widget->setParent(parent);
     }
@@ -375,9 +389,16 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
     if (control.FontSize() > 0) font.setPointSizeF(control.FontSize());
     widget->setFont(font);
     own();
+    const Rect& r = control.Geometry();
+    // A field's label is looked for again only when the field has moved; the label itself
+    // passes on a new caption (NameField).
+    if (!IsLabelledKind(control.Kind()) || placed != Placement{control.Container(), r}) {
+      placed = {control.Container(), r};
+      const QString name = ToQt(AccessibleName(control));
+      if (widget->accessibleName() != name) widget->setAccessibleName(name);
+    }
     // A side that the model leaves open takes the widget's natural size, which needs the
     // caption and font in place first.
-    const Rect& r = control.Geometry();
     const QSize natural = r.width > 0 && r.height > 0
                               ? QSize(1, 1)
                               : widget->sizeHint().expandedTo(QSize(1, 1));

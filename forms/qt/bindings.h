@@ -40,6 +40,7 @@ struct BindContext {
   std::function<int(int)> px;           // 96-dpi pixels to screen pixels
   std::function<QButtonGroup*(const Frame*)> groupFor;  // option groups by container
   std::function<QWidget*(const Control&)> parentFor;    // the container's widget now
+  std::function<QWidget*(const Control&)> widgetFor;    // another control's widget, or null
 };
 
 std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& context);

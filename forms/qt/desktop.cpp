@@ -35,6 +35,10 @@ class QuestionBox : public QMessageBox {
   void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// A screen reader announces a box by its title (the program's caption); the text goes
+// with it as the box's description. Qt presents message boxes in the alert role.
+void Announce(QMessageBox& box, const QString& text) { box.setAccessibleDescription(text); }
+
 // Asks until Yes or No is chosen: should the box's loop end some other way, it asks
 // again; only when the application is shutting down and every loop ends at once does
 // that come to No.
@@ -42,6 +46,7 @@ bool AskYes(QWidget* parent, const QString& title, const QString& text) {
   constexpr int kMaxAsks = 100;
   QuestionBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
   box.setTextFormat(Qt::PlainText);
+  Announce(box, text);
   box.setDefaultButton(QMessageBox::Yes);
   for (int tries = 0; tries < kMaxAsks; ++tries) {
     box.exec();
@@ -61,6 +66,7 @@ class QtMessages : public MessageBoxService {
     QMessageBox box(QMessageBox::Information, ToQt(title), ToQt(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    Announce(box, ToQt(text));
     box.exec();
     return Answer::kOk;
   }

@@ -123,6 +123,7 @@ void FormWindow::BuildControls() {
     context.px = [this](int pixels) { return Px(pixels); };
     context.groupFor = [this](const Frame* frame) { return GroupFor(frame); };
     context.parentFor = [this](const Control& c) { return ParentFor(c); };
+    context.widgetFor = [this](const Control& c) { return WidgetFor(c); };
     auto binding = Bind(*control, context);
     byControl_[control] = binding.get();
     Binding* raw = binding.get();

@@ -99,7 +99,13 @@ TEST(LumoViewCli, UsageAndInformation) {
   }
   EXPECT_EQ(Cli({"--version"}).out, "LumoView 2.0\n");
   EXPECT_TRUE(WantsWindow({}));
+  EXPECT_TRUE(WantsWindow({"/home/me/lumovw.pdb"}));
+  EXPECT_TRUE(WantsWindow({"lumovw.pdb"}));
   EXPECT_FALSE(WantsWindow({"--list"}));
+  EXPECT_FALSE(WantsWindow({"-x"}));
+  EXPECT_FALSE(WantsWindow({"a.pdb", "b.pdb"}));
+  EXPECT_FALSE(WantsWindow({""}));
+  EXPECT_EQ(Cli({"a.pdb", "b.pdb"}).code, 2);
 }
 
 }  // namespace

@@ -65,6 +65,29 @@ TEST(LumoViewFileGuard, OpenRefusesWhatIsNoDatabaseFileWithAMessage) {
   }
 }
 
+// A database named at start goes through the same checks, and one that is not there at
+// all is refused too; the default database is not opened in its place.
+TEST(LumoViewFileGuard, StartFileRefusedWithAMessageLeavesNoDatabase) {
+  Sandbox box;
+  box.InstallDefaultDatabase(MakeDatabase(ThreePrograms()));
+  auto refused = Unopenable(box);
+  const std::string missing = (box.Dir() / "missing.pdb").string();
+  refused.emplace_back(missing, "No such file or directory");
+  for (const auto& [path, says] : refused) {
+    TestDesktop desktop;
+    Form1 form(desktop.services);
+    form.SetStartFile(path);
+    desktop.messages.Expect("The file could not be opened: cannot read " + path + ": " + says +
+                            ".\nThe programs shown are unchanged.");
+    form.Load();
+    desktop.messages.Verify();
+    EXPECT_EQ(form.sDbFile, "") << path;
+    EXPECT_EQ(form.List1.ListCount(), 0);
+    EXPECT_FALSE(form.List1.Enabled());
+    EXPECT_TRUE(form.btnOpen.Enabled());
+  }
+}
+
 // The save respects the file's protection, for root too: a 0444 database is a failed
 // save with the usual question, and stays as it was.
 TEST(LumoViewFileGuard, AReadOnlyDatabaseIsNeverReplaced) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "forms/accessible_names.h"
 #include "forms/testing/scripted.h"
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
@@ -92,6 +93,42 @@ TEST_F(LumoViewForm, LoadsDefaultDatabaseFoundWithoutRegardToCase) {
   EXPECT_TRUE(form->List1.UserClickLine(1));
   EXPECT_EQ(form->nCurRec, 2);
   EXPECT_EQ(form->lblStatus.Caption(), "Status: rec #2(1A2B)  len: 12");
+}
+
+// A database named at start is opened in place of the user's default one, which stays
+// as it was when the window closes.
+TEST_F(LumoViewForm, StartFileReplacesTheDefaultDatabase) {
+  const std::string original = MakeDatabase(ThreePrograms(), 2);
+  const auto path = box.InstallDefaultDatabase(original);
+  const auto other = box.Dir() / "other.pdb";
+  WriteBytes(other, MakeDatabase({{std::string("OTHER\0", 6), 0x7}}));
+  form = std::make_unique<Form1>(desktop.services);
+  form->SetStartFile(other.string());
+  form->Load();
+  EXPECT_EQ(form->sDbFile, other.string());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"OTHER"}));
+  EXPECT_TRUE(form->List1.Enabled());
+  EXPECT_TRUE(form->btnNew.UserClick());
+  EXPECT_TRUE(form->UserClose());
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_NE(ReadBytes(other).find("#enter text here"), std::string::npos);
+}
+
+TEST_F(LumoViewForm, ControlsAreNamedForScreenReaders) {
+  Start();
+  const struct {
+    const forms::Control& control;
+    std::string name;
+  } cases[] = {
+      {form->btnOpen, "Open"},
+      {form->List1, "Programs:"},  // the label above it
+      {form->btnNew, "New"},
+      {form->btnDelete, "Delete"},
+      {form->Text1, ""},  // no label of its own; the one at its left is the list's
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(forms::AccessibleName(c.control), c.name) << c.control.Name();
+  }
 }
 
 TEST_F(LumoViewForm, FirstRecordDeleted) {

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and runs every program's command-line modes from
+# there, with the build tree out of reach: a working directory of its own, no library
+# path, a throw-away hive. Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
+  cat "$work/install.log" >&2
+  fail "cmake --install failed"
+}
+
+# The layout: programs in bin, the libraries loaded by module name in lib/brindle, and
+# what tamsel reaches through its own folder.
+for file in bin/tamsel bin/LumoView bin/reg bin/brindle-demo; do
+  [ -x "$prefix/$file" ] || fail "$file is missing"
+done
+for file in lib/brindle/TrilVwA.dll lib/brindle/brndl20.dll lib/brindle/libbrindle_winreg.so \
+    bin/brndl20.dll bin/doc/tamsel.htm share/doc/brindle/tamsel.htm \
+    share/dbus-1/interfaces/org.brindle.Notify.xml; do
+  [ -f "$prefix/$file" ] || fail "$file is missing"
+done
+for file in "$prefix"/bin/*; do
+  case "${file##*/}" in
+    tamsel | LumoView | CashView | reg | brindle-demo | brindle-hotsync | brndl20.dll | doc) ;;
+    *) fail "bin holds ${file##*/}, which belongs elsewhere" ;;
+  esac
+done
+# No path into the build tree is left in a program or library.
+for file in "$prefix"/bin/* "$prefix"/lib/brindle/*; do
+  [ -L "$file" ] || [ -d "$file" ] && continue
+  runpath=$(readelf -d "$file" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
+  case "$runpath" in
+    *"$build"* | *"$(cd "$build" && pwd -P)"*) fail "$file still searches the build tree: $runpath" ;;
+  esac
+done
+
+run_dir=$work/cwd
+mkdir -p "$run_dir"
+cd "$run_dir"
+unset LD_LIBRARY_PATH
+export BRINDLE_HIVE=$work/hive.sqlite
+export XDG_DATA_HOME=$work/data
+bin=$prefix/bin
+
+expect() {  # expect WHAT PATTERN COMMAND...: the command succeeds and prints PATTERN
+  local what=$1 pattern=$2
+  shift 2
+  local out
+  out=$("$@" 2>&1) || fail "$what: exit $? from $*: $out"
+  grep -q -- "$pattern" <<<"$out" || fail "$what: no '$pattern' in: $out"
+}
+
+for program in tamsel LumoView reg brindle-demo CashView brindle-hotsync; do
+  [ -x "$bin/$program" ] || continue
+  expect "$program --version" "^$program [0-9]" "$bin/$program" --version
+done
+
+expect "brindle-demo" "DemoUser" "$bin/brindle-demo" "$work/pilot"
+expect "tamsel --list" "LumoView" "$bin/tamsel" --list
+expect "reg query" "brndl20.dll" "$bin/reg" query \
+  'HKCU\Software\Palm Computing\Pilot Desktop\Application1' /v Conduit
+expect "LumoView --list" "$(printf '^0\t')" "$bin/LumoView" --list \
+  "$work/pilot/DemoUser/LumoView/lumovw.pdb"
+echo "install_test: the installed kit runs from $prefix"

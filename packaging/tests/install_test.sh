@@ -70,4 +70,30 @@ expect "reg query" "brndl20.dll" "$bin/reg" query \
   'HKCU\Software\Palm Computing\Pilot Desktop\Application1' /v Conduit
 expect "LumoView --list" "$(printf '^0\t')" "$bin/LumoView" --list \
   "$work/pilot/DemoUser/LumoView/lumovw.pdb"
+# The desktop: valid menu entries with their icons, and each kind of Pilot database opens
+# in its own program (the prefix's share folder stands in for the user's, with the caches
+# that the system's package triggers would build).
+share=$prefix/share
+for entry in "$share"/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "${entry##*/} is not a valid desktop entry"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "${entry##*/}: no icon $icon"
+done
+update-mime-database "$share/mime"
+update-desktop-database "$share/applications"
+export XDG_DATA_HOME=$share PATH=$bin:$PATH
+
+opens_in() {  # opens_in FILE TYPE PROGRAM: FILE is of TYPE, which PROGRAM opens
+  expect "file type of ${1##*/}" "content-type: $2\$" gio info -a standard::content-type "$1"
+  expect "program for $2" "Default application.*org.brindle.$3.desktop" gio mime "$2"
+}
+database=$work/pilot/DemoUser/LumoView/lumovw.pdb
+opens_in "$database" application/x-lumopad-database LumoView
+cp "$database" "$work/no-extension"
+opens_in "$work/no-extension" application/x-lumopad-database LumoView
+if [ -x "$bin/CashView" ]; then
+  cp "$database" "$work/money.pdb"
+  printf 'DATACoin' | dd of="$work/money.pdb" bs=1 seek=60 conv=notrunc status=none
+  opens_in "$work/money.pdb" application/x-pilotcash-database CashView
+fi
 echo "install_test: the installed kit runs from $prefix"

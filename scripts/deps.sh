@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   dbus dbus-bin dbus-daemon
   xvfb xauth fonts-dejavu-core
-  groff-base desktop-file-utils shared-mime-info libglib2.0-bin
+  groff-base desktop-file-utils shared-mime-info libglib2.0-bin file
 )
 
 missing=()

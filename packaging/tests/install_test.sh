@@ -4,6 +4,7 @@
 # path, a throw-away hive. Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -96,4 +97,8 @@ if [ -x "$bin/CashView" ]; then
   printf 'DATACoin' | dd of="$work/money.pdb" bs=1 seek=60 conv=notrunc status=none
   opens_in "$work/money.pdb" application/x-pilotcash-database CashView
 fi
+# A window program starts from the prefix and takes a HotSync's notifications, on a
+# session bus of its own.
+dbus-run-session -- "$here/window_check.sh" "$bin/LumoView" LumoView \
+  "$work/lumoview.log" || fail "LumoView's window does not run from the prefix"
 echo "install_test: the installed kit runs from $prefix"

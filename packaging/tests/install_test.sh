@@ -62,7 +62,8 @@ expect() {  # expect WHAT PATTERN COMMAND...: the command succeeds and prints PA
 
 for program in tamsel LumoView reg brindle-demo CashView brindle-hotsync; do
   [ -x "$bin/$program" ] || continue
-  expect "$program --version" "^$program [0-9]" "$bin/$program" --version
+  # "tamsel 2.3.0"; a viewer may give its caption's name ("CashViewer 0.6").
+  expect "$program --version" "^$program[^ ]* [0-9]" "$bin/$program" --version
 done
 
 expect "brindle-demo" "DemoUser" "$bin/brindle-demo" "$work/pilot"
@@ -93,9 +94,13 @@ opens_in "$database" application/x-lumopad-database LumoView
 cp "$database" "$work/no-extension"
 opens_in "$work/no-extension" application/x-lumopad-database LumoView
 if [ -x "$bin/CashView" ]; then
-  cp "$database" "$work/money.pdb"
-  printf 'DATACoin' | dd of="$work/money.pdb" bs=1 seek=60 conv=notrunc status=none
-  opens_in "$work/money.pdb" application/x-pilotcash-database CashView
+  money=$work/pilot/DemoUser/PCash/pcash.pdb
+  if [ ! -f "$money" ]; then  # a demo without money: the header's type and creator suffice
+    money=$work/money.pdb
+    cp "$database" "$money"
+    printf 'DATACoin' | dd of="$money" bs=1 seek=60 conv=notrunc status=none
+  fi
+  opens_in "$money" application/x-pilotcash-database CashView
 fi
 # A window program starts from the prefix and takes a HotSync's notifications, on a
 # session bus of its own.

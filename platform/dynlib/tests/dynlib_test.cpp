@@ -60,16 +60,16 @@ TEST(Load, FindsABareNameInTheProgramDirectoryWithoutRegardToCase) {
 TEST(Load, TheProgramDirectoryComesBeforeTheCurrentOne) {
   ScratchCwd cwd;
   cwd.Place("testlib.DLL");
-  cwd.Place("Elsewhere.DLL");
+  cwd.Place("Only-Here.DLL");
   Handle first = Load("testlib.dll");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(VariantOf(first), 1);
   // Only the current directory has this one.
   std::string error;
-  Handle second = Load("elsewhere.dll", &error);
+  Handle second = Load("only-here.dll", &error);
   ASSERT_NE(second, nullptr) << error;
   EXPECT_EQ(VariantOf(second), 2);
-  EXPECT_EQ(Locate("ELSEWHERE.dll"), cwd.dir() + "/Elsewhere.DLL");
+  EXPECT_EQ(Locate("ONLY-HERE.dll"), cwd.dir() + "/Only-Here.DLL");
   Unload(second);
   Unload(first);
 }
@@ -106,11 +106,11 @@ TEST(Load, TheLibraryFolderComesBetweenTheProgramDirectoryAndTheCurrentOne) {
   folder.Place("TESTLIB.dll");
   const std::string installed = folder.Place("Installed.DLL");
   cwd.Place("installed.dll");
-  cwd.Place("OnlyHere.dll");
+  cwd.Place("CwdOnly.dll");
 
   EXPECT_EQ(Locate("testlib.dll"), files::ProgramDirectory() + "/TestLib.dll");
   EXPECT_EQ(Locate("INSTALLED.dll"), installed);
-  EXPECT_EQ(Locate("onlyhere.dll"), cwd.dir() + "/OnlyHere.dll");
+  EXPECT_EQ(Locate("cwdonly.dll"), cwd.dir() + "/CwdOnly.dll");
   std::string error;
   Handle library = Load("installed.dll", &error);
   ASSERT_NE(library, nullptr) << error;

@@ -29,15 +29,16 @@ for file in lib/brindle/TrilVwA.dll lib/brindle/brndl20.dll lib/brindle/libbrind
     share/dbus-1/interfaces/org.brindle.Notify.xml; do
   [ -f "$prefix/$file" ] || fail "$file is missing"
 done
-for file in "$prefix"/bin/*; do
-  case "${file##*/}" in
-    tamsel | LumoView | CashView | reg | brindle-demo | brindle-hotsync | brndl20.dll | doc) ;;
-    *) fail "bin holds ${file##*/}, which belongs elsewhere" ;;
-  esac
+# The libraries are in lib/brindle alone: a copy in bin would be found first.
+for name in TrilVwA.dll libbrindle_winreg.so; do
+  [ ! -e "$prefix/bin/$name" ] || fail "bin holds $name, which belongs in lib/brindle"
+done
+for link in bin/brndl20.dll bin/doc; do
+  [ -L "$prefix/$link" ] || fail "$link is no link"
 done
 # No path into the build tree is left in a program or library.
 for file in "$prefix"/bin/* "$prefix"/lib/brindle/*; do
-  [ -L "$file" ] || [ -d "$file" ] && continue
+  [ -L "$file" ] || [ "$(head -c 4 "$file")" != $'\x7fELF' ] && continue
   runpath=$(readelf -d "$file" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
   case "$runpath" in
     *"$build"* | *"$(cd "$build" && pwd -P)"*) fail "$file still searches the build tree: $runpath" ;;
@@ -72,6 +73,15 @@ expect "reg query" "brndl20.dll" "$bin/reg" query \
   'HKCU\Software\Palm Computing\Pilot Desktop\Application1' /v Conduit
 expect "LumoView --list" "$(printf '^0\t')" "$bin/LumoView" --list \
   "$work/pilot/DemoUser/LumoView/lumovw.pdb"
+money=$work/pilot/DemoUser/PCash/pcash.pdb
+if [ -x "$bin/CashView" ] && [ -f "$money" ]; then
+  expect "CashView --accounts" "$(printf '^0\t')" "$bin/CashView" --accounts "$money"
+fi
+# The simulator loads the conduit library by module name, from bin or lib/brindle.
+if [ -x "$bin/brindle-hotsync" ]; then
+  expect "brindle-hotsync --dry-run" "load brndl20.dll: $prefix/\(bin\|lib/brindle\)/brndl20.dll" \
+    dbus-run-session -- "$bin/brindle-hotsync" --dry-run
+fi
 # The desktop: valid menu entries with their icons, and each kind of Pilot database opens
 # in its own program (the prefix's share folder stands in for the user's, with the caches
 # that the system's package triggers would build).
@@ -94,7 +104,6 @@ opens_in "$database" application/x-lumopad-database LumoView
 cp "$database" "$work/no-extension"
 opens_in "$work/no-extension" application/x-lumopad-database LumoView
 if [ -x "$bin/CashView" ]; then
-  money=$work/pilot/DemoUser/PCash/pcash.pdb
   if [ ! -f "$money" ]; then  # a demo without money: the header's type and creator suffice
     money=$work/money.pdb
     cp "$database" "$money"
@@ -102,8 +111,11 @@ if [ -x "$bin/CashView" ]; then
   fi
   opens_in "$money" application/x-pilotcash-database CashView
 fi
-# A window program starts from the prefix and takes a HotSync's notifications, on a
+# The viewers' windows start from the prefix and take a HotSync's notifications, each on a
 # session bus of its own.
-dbus-run-session -- "$here/window_check.sh" "$bin/LumoView" LumoView \
-  "$work/lumoview.log" || fail "LumoView's window does not run from the prefix"
+for program in LumoView CashView; do
+  [ -x "$bin/$program" ] || continue
+  dbus-run-session -- "$here/window_check.sh" "$bin/$program" "$program" "$work/$program.log" ||
+    fail "$program's window does not run from the prefix"
+done
 echo "install_test: the installed kit runs from $prefix"

@@ -11,6 +11,7 @@ packages=(
   dbus dbus-bin dbus-daemon
   xvfb xauth fonts-dejavu-core
   at-spi2-core python3-pyatspi
+  groff-base desktop-file-utils shared-mime-info libglib2.0-bin file
 )
 
 missing=()

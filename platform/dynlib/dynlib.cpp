@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "platform/files/files.h"
@@ -27,10 +28,22 @@ std::string FindIn(const std::string& dir, const std::string& module) {
   return files::FileExists(path) ? path : std::string();
 }
 
+// The installed kit keeps the libraries that its programs load by module name in
+// PREFIX/lib/brindle, beside PREFIX/bin; empty when the program directory has no parent.
+std::string LibraryDirectory(const std::string& programDir) {
+  const std::filesystem::path dir(programDir);
+  if (!dir.has_relative_path()) return {};
+  return (dir.parent_path() / "lib" / "brindle").string();
+}
+
 // Where a bare name is found before the system's own search; empty when it is not.
 std::string SearchOwnDirectories(const std::string& module) {
-  if (std::string path = FindIn(files::ProgramDirectory(), module); !path.empty()) return path;
-  return FindIn(files::CurrentDirectory(), module);
+  const std::string programDir = files::ProgramDirectory();
+  for (const std::string& dir :
+       {programDir, LibraryDirectory(programDir), files::CurrentDirectory()}) {
+    if (std::string path = FindIn(dir, module); !path.empty()) return path;
+  }
+  return {};
 }
 
 // "_Name@N" with N decimal digits gives "Name"; anything else gives empty.

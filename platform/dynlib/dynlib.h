@@ -8,9 +8,10 @@ namespace brindle::dynlib {
 using Handle = void*;
 
 // Loads a library by module name ("brndl20.dll", "trilvwa.dll") or by path. A bare name
-// is looked for in the program's directory, then the current directory, then the
-// system's search; file names compare without regard to case. Returns null with *error
-// set (one line) when it cannot be loaded.
+// is looked for in the program's directory, then in the installed kit's library folder
+// ../lib/brindle beside it (PREFIX/lib/brindle for PREFIX/bin), then the current
+// directory, then the system's search; file names compare without regard to case.
+// Returns null with *error set (one line) when it cannot be loaded.
 Handle Load(const std::string& module, std::string* error = nullptr);
 
 // The address of an export, or null. On ELF a decorated name "_Name@N" binds the plain

@@ -74,6 +74,50 @@ TEST(Load, TheProgramDirectoryComesBeforeTheCurrentOne) {
   Unload(first);
 }
 
+// The installed layout's library folder, PROGRAM_DIR/../lib/brindle, made for the test
+// and removed again with whatever the test made of it.
+class LibraryFolder {
+ public:
+  LibraryFolder()
+      : top_(std::filesystem::path(files::ProgramDirectory()).parent_path() / "lib"),
+        made_(!std::filesystem::exists(top_)) {
+    std::filesystem::create_directories(top_ / "brindle");
+  }
+  ~LibraryFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(made_ ? top_ : top_ / "brindle", ec);
+  }
+  LibraryFolder(const LibraryFolder&) = delete;
+  LibraryFolder& operator=(const LibraryFolder&) = delete;
+  std::string Place(const std::string& name) const {
+    const std::string path = (top_ / "brindle" / name).string();
+    std::filesystem::copy_file(VARIANT_LIBRARY, path);
+    return path;
+  }
+
+ private:
+  std::filesystem::path top_;
+  bool made_;
+};
+
+TEST(Load, TheLibraryFolderComesBetweenTheProgramDirectoryAndTheCurrentOne) {
+  ScratchCwd cwd;
+  LibraryFolder folder;
+  folder.Place("TESTLIB.dll");
+  const std::string installed = folder.Place("Installed.DLL");
+  cwd.Place("installed.dll");
+  cwd.Place("CwdOnly.dll");
+
+  EXPECT_EQ(Locate("testlib.dll"), files::ProgramDirectory() + "/TestLib.dll");
+  EXPECT_EQ(Locate("INSTALLED.dll"), installed);
+  EXPECT_EQ(Locate("cwdonly.dll"), cwd.dir() + "/CwdOnly.dll");
+  std::string error;
+  Handle library = Load("installed.dll", &error);
+  ASSERT_NE(library, nullptr) << error;
+  EXPECT_EQ(VariantOf(library), 2);
+  Unload(library);
+}
+
 TEST(Load, APathResolvesWithoutRegardToCase) {
   ScratchCwd cwd;
   cwd.Place("TrilVwA.dll");

@@ -1,0 +1,3 @@
+# cmake -DSOURCE=NAME.1.in -DPAGE=NAME.1 -DBRINDLE_VERSION=... -DBRINDLE_MAN_DATE=...
+#       -P render_manual_page.cmake
+configure_file(${SOURCE} ${PAGE} @ONLY)

@@ -113,7 +113,11 @@ void SyncLines(Widget* widget, const Model& model, QString (*show)(const std::st
   const int have = widget->count();
   while (keep < want && keep < have && widget->itemText(keep) == show(model.List(keep))) ++keep;
   for (int i = have - 1; i >= keep; --i) widget->removeItem(i);
-  for (int i = keep; i < want; ++i) widget->addItem(show(model.List(i)));
+  // The new tail goes in as one insertion rather than a layout per line.
+  QStringList tail;
+  tail.reserve(want - keep);
+  for (int i = keep; i < want; ++i) tail << show(model.List(i));
+  if (!tail.isEmpty()) widget->addItems(tail);
 }
 
 // QListWidget speaks items rather than itemText/removeItem; this adapter lets the list
@@ -123,7 +127,7 @@ struct ListAdapter {
   int count() const { return list->count(); }
   QString itemText(int i) const { return list->item(i)->text(); }
   void removeItem(int i) { delete list->takeItem(i); }
-  void addItem(const QString& text) { list->addItem(text); }
+  void addItems(const QStringList& texts) { list->addItems(texts); }
 };
 
 void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
@@ -231,6 +235,9 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
   auto* widget = new ModelList(context.parent);
   // The list boxes the forms were laid out for cut long lines off at the right edge.
   widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every line is one row (OneRow), so the view need not measure each line's text: a
+  // list of thousands of programs lays out in the time of a few.
+  widget->setUniformItemSizes(true);
   widget->onClickLine = [&list, push = &b.push](int row, int shift) {
     list.UserClickLine(row, shift);
     (*push)();
@@ -256,6 +263,11 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
       widget->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     widget->viewport()->update();
+  };
+  b.pushLine = [&list, widget](int line) {
+    if (line < 0 || line >= widget->count() || line >= list.ListCount()) return;
+    const QSignalBlocker block(widget);
+    widget->item(line)->setText(OneRow(list.List(line)));
   };
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QTimer>
+#include <cstdlib>
 
 #include "forms/qt/bindings.h"
 #include "forms/qt/form_window.h"
@@ -34,6 +36,11 @@ int Run(Form& form) {
     QEventLoop loop;
     window.onFinished = [&loop] { loop.quit(); };
     window.show();
+    // Start-up timing: the program ends once its first frame is out, as a user would
+    // see it; the form is left as it is (nothing was changed).
+    if (std::getenv("BRINDLE_QUIT_WHEN_SHOWN") != nullptr) {
+      QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    }
     if (!Finished(form)) loop.exec();
   }
   QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);

@@ -99,8 +99,11 @@ QFont FixedPitchFont(const QFont& base) {
 // inside still moves its later columns right by the same amount.
 QString OneRow(const std::string& text) {
   QString row = ToQt(text);
-  row.replace(u'\r', u' ');
-  row.replace(u'\n', u' ');
+  if (text.find_first_of("\r\n") == std::string::npos) return row;
+  // One pass over the characters: a list of thousands of programs comes through here.
+  for (QChar& c : row) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
   return row;
 }
 
@@ -251,11 +254,24 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
                                  : QAbstractItemView::SingleSelection);
     ListAdapter adapter{widget};
     SyncLines(&adapter, list, OneRow);
-    for (int i = 0; i < widget->count(); ++i) {
-      QListWidgetItem* item = widget->item(i);
-      if (item->isSelected() != list.Selected(i)) item->setSelected(list.Selected(i));
-    }
     const int current = list.ListIndex();
+    if (list.SelectionMode() == MultiSelect::kNone) {
+      // At most the current line is selected: no need to visit every row.
+      QItemSelectionModel* selection = widget->selectionModel();
+      const QModelIndex want = current >= 0 && list.Selected(current)
+                                   ? widget->model()->index(current, 0)
+                                   : QModelIndex();
+      const QModelIndexList have = selection->selectedIndexes();
+      if (!want.isValid() && !have.isEmpty()) selection->clearSelection();
+      if (want.isValid() && (have.size() != 1 || have.front() != want)) {
+        selection->select(want, QItemSelectionModel::ClearAndSelect);
+      }
+    } else {
+      for (int i = 0; i < widget->count(); ++i) {
+        QListWidgetItem* item = widget->item(i);
+        if (item->isSelected() != list.Selected(i)) item->setSelected(list.Selected(i));
+      }
+    }
     if (current >= 0) {
       widget->setCurrentRow(current, QItemSelectionModel::NoUpdate);
       widget->scrollToItem(widget->item(current));

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QPixmap>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "forms/qt/bindings.h"
@@ -36,10 +37,14 @@ int Run(Form& form) {
     QEventLoop loop;
     window.onFinished = [&loop] { loop.quit(); };
     window.show();
-    // Start-up timing: the program ends once its first frame is out, as a user would
-    // see it; the form is left as it is (nothing was changed).
+    // Start-up timing: the program ends as soon as its first frame is out, without
+    // tearing anything down, so that a run times what the user waits for. Nothing has
+    // been changed by then.
     if (std::getenv("BRINDLE_QUIT_WHEN_SHOWN") != nullptr) {
-      QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      QTimer::singleShot(0, [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+      });
     }
     if (!Finished(form)) loop.exec();
   }

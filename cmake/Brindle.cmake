@@ -58,3 +58,41 @@ if(BRINDLE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# brindle_program(NAME MAIN source LIBS ... WINDOW source WINDOW_LIBS ...)
+# A program whose command-line modes never load the window toolkit: NAME is built from
+# MAIN with LIBS (no Qt), and its window part from WINDOW, which defines
+# BrindleWindowMain (forms/window_library.h), into lib<NAME>_window.so beside it, loaded
+# with forms::RunWindowLibrary only when the window is wanted. Both parts keep their own
+# copies of the static libraries; the window library exports nothing but its entry.
+function(brindle_program name)
+  cmake_parse_arguments(ARG "" "MAIN;WINDOW" "LIBS;WINDOW_LIBS" ${ARGN})
+  add_executable(${name} ${ARG_MAIN})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} brindle_forms brindle_warnings)
+  add_library(${name}_window SHARED ${ARG_WINDOW})
+  target_link_libraries(${name}_window PRIVATE ${ARG_WINDOW_LIBS} brindle_warnings)
+  target_link_options(${name}_window PRIVATE -Wl,--exclude-libs,ALL)
+  target_compile_definitions(${name} PRIVATE
+    BRINDLE_WINDOW_LIBRARY="$<TARGET_FILE_NAME:${name}_window>")
+  add_dependencies(${name} ${name}_window)
+  install(TARGETS ${name}_window LIBRARY DESTINATION bin)
+endfunction()
+
+# brindle_test_without_qt(NAME COMMAND program args ... [DEMO_DB])
+# Runs the command under the loader's library trace and fails when it exits non-zero or
+# loads any Qt library. With DEMO_DB, brindle-demo first makes a set-up in a fresh folder
+# and an argument @DB@ stands for its program database.
+function(brindle_test_without_qt name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "DEMO_DB" "" "COMMAND" ${ARGN})
+  set(demo "")
+  if(ARG_DEMO_DB)
+    set(demo -DDEMO=$<TARGET_FILE:brindle-demo>)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} ${demo} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}.d
+            -P ${CMAKE_SOURCE_DIR}/cmake/without_qt_check.cmake ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 60)
+endfunction()

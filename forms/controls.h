@@ -146,6 +146,7 @@ class ListBox : public Control {
   // Out of range, List reads "" and ItemData 0, and the setters change nothing.
   int ListCount() const { return static_cast<int>(items_.size()); }
   const std::string& List(int index) const;
+  // Changes one line's text; a view told through SetLineObserver updates that line alone.
   void SetList(int index, std::string text);
   std::int32_t ItemData(int index) const;
   void SetItemData(int index, std::int32_t data);
@@ -171,12 +172,20 @@ class ListBox : public Control {
   bool UserClickLine(int index, int shift = 0);
   std::function<void()> OnClick;
 
+  // The view's hook for a change of one line's text alone (SetList): called with the
+  // line's index in place of the control's observer, so that a view of many lines can
+  // update that one. Without it SetList notifies the control's observer.
+  void SetLineObserver(std::function<void(int line)> observer) {
+    lineObserver_ = std::move(observer);
+  }
+
  private:
   struct Item {
     std::string text;
     std::int32_t data = 0;
     bool selected = false;
   };
+  std::function<void(int line)> lineObserver_;
   std::vector<Item> items_;
   int listIndex_ = -1;
   int anchor_ = -1;

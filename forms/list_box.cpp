@@ -57,7 +57,11 @@ void ListBox::SetList(int index, std::string text) {
   auto& line = items_[static_cast<size_t>(index)].text;
   if (line == text) return;
   line = std::move(text);
-  NotifyChanged();
+  if (lineObserver_) {
+    lineObserver_(index);
+  } else {
+    NotifyChanged();
+  }
 }
 
 std::int32_t ListBox::ItemData(int index) const {

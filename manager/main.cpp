@@ -1,17 +1,12 @@
 // tamsel: the conduit manager. GUI by default; --list prints the conduit list and exits.
-#include <QApplication>
+// The window lives in its own library (window.cpp), so that the command-line modes run
+// without loading the window toolkit.
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <utility>
 
-#include "forms/qt/view.h"
-#include "common/layout.h"
+#include "forms/window_library.h"
 #include "manager/entries.h"
-#include "manager/form1.h"
-#include "manager/texts.h"
-#include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
 
 namespace {
@@ -46,36 +41,14 @@ int main(int argc, char** argv) {
     std::printf("tamsel %s\n", BRINDLE_VERSION);
     return 0;
   }
-  // Before the hive: a window that cannot open leaves nothing touched.
-  if (mode.empty() &&
-      !brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
-    return 1;
+  if (mode.empty()) {
+    return brindle::forms::RunWindowLibrary("tamsel", BRINDLE_WINDOW_LIBRARY, argc, argv);
   }
+
+  // --list
   if (const std::string error = brindle::hive::Open(); !error.empty()) return Fail(error);
-
-  if (mode == "--list") {
-    for (const std::string& line : brindle::manager::ReadConduitListing().lines) {
-      std::printf("%s\n", line.c_str());
-    }
-    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
+  for (const std::string& line : brindle::manager::ReadConduitListing().lines) {
+    std::printf("%s\n", line.c_str());
   }
-
-  QApplication app(argc, argv);
-  brindle::forms::qtview::QtDesktop desktop;
-  brindle::manager::Form1 form(desktop.services());
-  std::string warning;
-  bool nameTaken = false;
-  const auto server = brindle::notify::StartServer(
-      std::string(brindle::manager::texts::kServiceName),
-      std::string(brindle::layout::kNotifyTopic),
-      [&form](const std::string& c, std::function<void()> reply) {
-        form.LinkExecute(c, std::move(reply));
-      },
-      &warning, &nameTaken);
-  if (!server) std::fprintf(stderr, "tamsel: %s\n", warning.c_str());
-  // A user at the desktop never sees standard error.
-  if (nameTaken) {
-    form.SetCaption(form.Caption() + std::string(brindle::manager::texts::kNotificationsElsewhere));
-  }
-  return brindle::forms::qtview::Run(form);
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
 }

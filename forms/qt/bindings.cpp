@@ -88,8 +88,11 @@ QFont FixedPitchFont(const QFont& base) {
 // inside still moves its later columns right by the same amount.
 QString OneRow(const std::string& text) {
   QString row = ToQt(text);
-  row.replace(u'\r', u' ');
-  row.replace(u'\n', u' ');
+  if (text.find_first_of("\r\n") == std::string::npos) return row;
+  // One pass over the characters: a list of thousands of programs comes through here.
+  for (QChar& c : row) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
   return row;
 }
 
@@ -102,7 +105,11 @@ void SyncLines(Widget* widget, const Model& model, QString (*show)(const std::st
   const int have = widget->count();
   while (keep < want && keep < have && widget->itemText(keep) == show(model.List(keep))) ++keep;
   for (int i = have - 1; i >= keep; --i) widget->removeItem(i);
-  for (int i = keep; i < want; ++i) widget->addItem(show(model.List(i)));
+  // The new tail goes in as one insertion rather than a layout per line.
+  QStringList tail;
+  tail.reserve(want - keep);
+  for (int i = keep; i < want; ++i) tail << show(model.List(i));
+  if (!tail.isEmpty()) widget->addItems(tail);
 }
 
 // QListWidget speaks items rather than itemText/removeItem; this adapter lets the list
@@ -112,7 +119,7 @@ struct ListAdapter {
   int count() const { return list->count(); }
   QString itemText(int i) const { return list->item(i)->text(); }
   void removeItem(int i) { delete list->takeItem(i); }
-  void addItem(const QString& text) { list->addItem(text); }
+  void addItems(const QStringList& texts) { list->addItems(texts); }
 };
 
 void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
@@ -235,6 +242,9 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
   auto* widget = new ModelList(context.parent);
   // The list boxes the forms were laid out for cut long lines off at the right edge.
   widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every line is one row (OneRow), so the view need not measure each line's text: a
+  // list of thousands of programs lays out in the time of a few.
+  widget->setUniformItemSizes(true);
   widget->onClickLine = [&list, push = &b.push](int row, int shift) {
     list.UserClickLine(row, shift);
     (*push)();
@@ -248,11 +258,24 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
                                  : QAbstractItemView::SingleSelection);
     ListAdapter adapter{widget};
     SyncLines(&adapter, list, OneRow);
-    for (int i = 0; i < widget->count(); ++i) {
-      QListWidgetItem* item = widget->item(i);
-      if (item->isSelected() != list.Selected(i)) item->setSelected(list.Selected(i));
-    }
     const int current = list.ListIndex();
+    if (list.SelectionMode() == MultiSelect::kNone) {
+      // At most the current line is selected: no need to visit every row.
+      QItemSelectionModel* selection = widget->selectionModel();
+      const QModelIndex want = current >= 0 && list.Selected(current)
+                                   ? widget->model()->index(current, 0)
+                                   : QModelIndex();
+      const QModelIndexList have = selection->selectedIndexes();
+      if (!want.isValid() && !have.isEmpty()) selection->clearSelection();
+      if (want.isValid() && (have.size() != 1 || have.front() != want)) {
+        selection->select(want, QItemSelectionModel::ClearAndSelect);
+      }
+    } else {
+      for (int i = 0; i < widget->count(); ++i) {
+        QListWidgetItem* item = widget->item(i);
+        if (item->isSelected() != list.Selected(i)) item->setSelected(list.Selected(i));
+      }
+    }
     if (current >= 0) {
       widget->setCurrentRow(current, QItemSelectionModel::NoUpdate);
       widget->scrollToItem(widget->item(current));
@@ -260,6 +283,11 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
       widget->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     widget->viewport()->update();
+  };
+  b.pushLine = [&list, widget](int line) {
+    if (line < 0 || line >= widget->count() || line >= list.ListCount()) return;
+    const QSignalBlocker block(widget);
+    widget->item(line)->setText(OneRow(list.List(line)));
   };
 }
 

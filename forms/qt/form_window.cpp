@@ -59,7 +59,12 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_
 FormWindow::~FormWindow() {
   disconnect(qApp, &QApplication::focusChanged, this, &FormWindow::OnFocusChanged);
   form_.SetObserver(nullptr);
-  for (auto& binding : bindings_) binding->control->SetObserver(nullptr);
+  for (auto& binding : bindings_) {
+    binding->control->SetObserver(nullptr);
+    if (binding->control->Kind() == ControlKind::kListBox) {
+      static_cast<ListBox*>(binding->control)->SetLineObserver(nullptr);
+    }
+  }
   for (auto& [item, action] : actions_) const_cast<MenuItem*>(item)->SetObserver(nullptr);
   // The widgets go before the bindings that their signal handlers point into.
   delete client_;
@@ -128,6 +133,10 @@ void FormWindow::BuildControls() {
     byControl_[control] = binding.get();
     Binding* raw = binding.get();
     control->SetObserver([this, raw] { Schedule(raw); });
+    if (control->Kind() == ControlKind::kListBox) {
+      static_cast<ListBox*>(control)->SetLineObserver(
+          [this, raw](int line) { ScheduleLine(raw, line); });
+    }
     bindings_.push_back(std::move(binding));
   }
 }
@@ -196,12 +205,28 @@ void FormWindow::Schedule(Binding* binding) {
   QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
+void FormWindow::ScheduleLine(Binding* binding, int line) {
+  // Typing changes the same line again and again before the next push.
+  if (pendingLines_.empty() || pendingLines_.back() != std::make_pair(binding, line)) {
+    pendingLines_.emplace_back(binding, line);
+  }
+  Schedule(nullptr);
+}
+
 void FormWindow::Flush() {
   flushQueued_ = false;
   std::vector<Binding*> pending;
   pending.swap(pending_);
+  std::vector<std::pair<Binding*, int>> lines;
+  lines.swap(pendingLines_);
   ++pushDepth_;
   for (Binding* binding : pending) binding->push();
+  // A list pushed whole above already shows its lines; its line indices may be stale.
+  for (const auto& [binding, line] : lines) {
+    if (std::find(pending.begin(), pending.end(), binding) == pending.end()) {
+      binding->pushLine(line);
+    }
+  }
   --pushDepth_;
   if (formPending_) {
     formPending_ = false;

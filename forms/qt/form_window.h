@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "forms/form.h"
@@ -51,6 +52,7 @@ class FormWindow : public QMainWindow {
   void BuildControls();
   void PushAll();
   void Schedule(Binding* binding);
+  void ScheduleLine(Binding* binding, int line);
   void BuildMenus();
   void AddMenuItems(QMenu* menu, MenuItem& item);
   void PushForm();
@@ -69,6 +71,8 @@ class FormWindow : public QMainWindow {
   std::map<const MenuItem*, QPointer<QAction>> actions_;
   std::map<const MenuItem*, QPointer<QMenu>> menus_;
   std::vector<Binding*> pending_;
+  // Lines of lists whose text alone changed; a whole push of the same list covers them.
+  std::vector<std::pair<Binding*, int>> pendingLines_;
   bool formPending_ = false;
   bool flushQueued_ = false;
   int pushDepth_ = 0;

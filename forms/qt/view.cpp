@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "forms/qt/bindings.h"
 #include "forms/qt/form_window.h"
@@ -34,6 +37,15 @@ int Run(Form& form) {
     QEventLoop loop;
     window.onFinished = [&loop] { loop.quit(); };
     window.show();
+    // Start-up timing: the program ends as soon as its first frame is out, without
+    // tearing anything down, so that a run times what the user waits for. Nothing has
+    // been changed by then.
+    if (std::getenv("BRINDLE_QUIT_WHEN_SHOWN") != nullptr) {
+      QTimer::singleShot(0, [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+      });
+    }
     if (!Finished(form)) loop.exec();
   }
   QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);

@@ -57,6 +57,15 @@ LineWidget::LineWidget(Line& line, std::function<int(int)> px, QWidget* parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void ModelList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                            const QList<int>& roles) {
+  if (uniformItemSizes() && viewMode() == QListView::ListMode) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  QListWidget::dataChanged(topLeft, bottomRight, roles);
+}
+
 void LineWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);

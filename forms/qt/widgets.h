@@ -37,6 +37,10 @@ class ModelList : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // With rows of one size a changed line moves no other: its row is drawn again, and the
+  // list's layout (one pass over every row) stays as it is.
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) override;
 };
 
 // Draws line from its first point to its second; px turns 96-dpi pixels into the

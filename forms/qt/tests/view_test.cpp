@@ -19,9 +19,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "forms/qt/form_window.h"
 #include "forms/qt/view.h"
@@ -212,6 +216,78 @@ TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
   window.Flush();
   EXPECT_EQ(list->item(4), kept);
   EXPECT_TRUE(kept->isSelected());
+}
+
+// Rows of a list widget that a change touched, by what the widget's model reports.
+struct RowCounter {
+  explicit RowCounter(QAbstractItemModel* model) {
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                     [this](const QModelIndex& from, const QModelIndex& to) {
+                       for (int r = from.row(); r <= to.row(); ++r) changed.push_back(r);
+                     });
+    auto structural = [this](const QModelIndex&, int first, int last) {
+      inserted += last - first + 1;
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model, structural);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, structural);
+    QObject::connect(model, &QAbstractItemModel::modelReset, model, [this] { inserted += 1; });
+  }
+  std::vector<int> changed;
+  int inserted = 0;  // rows inserted or removed, and resets
+};
+
+TEST_F(ViewTest, KeystrokeInTheEditorPushesTheOneListRowItChanged) {
+  for (int i = 0; i < 500; ++i) form.ListMain.AddItem("line " + std::to_string(i));
+  form.ListMain.SetMultiSelect(MultiSelect::kNone);
+  form.ListMain.SetListIndex(321);
+  // As an editor of many programs does: the current line follows the text.
+  form.txtNotes.OnChange = [&] {
+    form.ListMain.SetList(form.ListMain.ListIndex(), form.txtNotes.Text());
+  };
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* list = Widget<QListWidget>(window, form.ListMain);
+  EXPECT_TRUE(list->uniformItemSizes());
+  auto* edit = Widget<QPlainTextEdit>(window, form.txtNotes);
+  edit->setFocus();
+  edit->moveCursor(QTextCursor::End);
+  RowCounter rows(list->model());
+  for (const QChar key : {u'X', u'Y'}) {
+    QKeyEvent press(QEvent::KeyPress, key.unicode(), Qt::NoModifier, QString(key));
+    QApplication::sendEvent(edit, &press);
+    window.Flush();
+  }
+  EXPECT_EQ(rows.changed, (std::vector<int>{321, 321}));
+  EXPECT_EQ(rows.inserted, 0);
+  EXPECT_EQ(list->item(321)->text(), QStringLiteral("10 PRINT \"HI\"  20 GOTO 10XY"));
+  EXPECT_EQ(list->item(320)->text(), QStringLiteral("line 316"));
+}
+
+TEST_F(ViewTest, LineChangedBeforeTheListChangedShapeStillShowsTheModel) {
+  struct Case {
+    const char* name;
+    std::function<void(ListBox&)> reshape;
+  };
+  const std::vector<Case> cases = {
+      {"insert before", [](ListBox& l) { l.AddItem("new", 0); }},
+      {"remove before", [](ListBox& l) { l.RemoveItem(0); }},
+      {"remove the line", [](ListBox& l) { l.RemoveItem(2); }},
+      {"clear and refill", [](ListBox& l) { l.Clear(); l.AddItem("only"); }},
+  };
+  for (const Case& c : cases) {
+    SampleForm model(desktop.services);
+    FormWindow window(model);
+    model.ListMain.SetList(2, "changed");
+    c.reshape(model.ListMain);
+    model.ListMain.SetList(model.ListMain.ListCount() - 1, "last");
+    window.Flush();
+    auto* list = Widget<QListWidget>(window, model.ListMain);
+    ASSERT_EQ(list->count(), model.ListMain.ListCount()) << c.name;
+    for (int i = 0; i < list->count(); ++i) {
+      EXPECT_EQ(FromQt(list->item(i)->text()), model.ListMain.List(i)) << c.name << " " << i;
+    }
+  }
 }
 
 TEST_F(ViewTest, SidesLeftAtZeroTakeTheNaturalSize) {

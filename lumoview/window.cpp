@@ -1,0 +1,57 @@
+// LumoView's window: loaded by main.cpp only when the window is wanted.
+#include <QApplication>
+
+#include <functional>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "common/layout.h"
+#include "forms/qt/view.h"
+#include "forms/window_library.h"
+#include "lumoview/form1.h"
+#include "lumoview/texts.h"
+#include "platform/codepage/codepage.h"
+#include "platform/notify/notify.h"
+#include "platform/winreg/hive.h"
+
+namespace {
+
+// Added to the caption when another LumoView already takes the sync notifications.
+constexpr char kNotificationsElsewhere[] = " - sync notifications go to the first LumoView";
+
+}  // namespace
+
+int BrindleWindowMain(int argc, char** argv) {
+  using namespace brindle;
+  // Before the hive: a window that cannot open leaves nothing touched.
+  if (!forms::qtview::CheckDisplay(argv[0], "LumoView",
+                                   {{"--list DB", "to list a database's programs"},
+                                    {"--extract DIR DB", "to write them to files"}})) {
+    return 1;
+  }
+  codepage::Current();  // its notice comes before a hive error that it may explain
+  if (const std::string error = hive::Open(); !error.empty()) {
+    std::cerr << "LumoView: " << error << "\n";
+    return 1;
+  }
+
+  // The database named on the command line, taken before Qt reads its own options.
+  const std::string startFile = argc > 1 ? argv[1] : "";
+  QApplication app(argc, argv);
+  forms::qtview::QtDesktop desktop;
+  lumoview::Form1 form(desktop.services());
+  if (!startFile.empty()) form.SetStartFile(startFile);
+  std::string warning;
+  bool nameTaken = false;
+  const auto server = notify::StartServer(
+      std::string(lumoview::kServiceName), std::string(layout::kNotifyTopic),
+      [&form](const std::string& c, std::function<void()> reply) {
+        form.LinkExecute(c, std::move(reply));
+      },
+      &warning, &nameTaken);
+  if (!server) std::cerr << "LumoView: " << warning << "\n";
+  // A user at the desktop never sees standard error.
+  if (nameTaken) form.SetCaption(form.Caption() + kNotificationsElsewhere);
+  return forms::qtview::Run(form);
+}

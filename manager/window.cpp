@@ -1,0 +1,44 @@
+// tamsel's window: loaded by main.cpp only when the window is wanted.
+#include <QApplication>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "common/layout.h"
+#include "forms/qt/view.h"
+#include "forms/window_library.h"
+#include "manager/form1.h"
+#include "manager/texts.h"
+#include "platform/notify/notify.h"
+#include "platform/winreg/hive.h"
+
+int BrindleWindowMain(int argc, char** argv) {
+  // Before the hive: a window that cannot open leaves nothing touched.
+  if (!brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
+    return 1;
+  }
+  if (const std::string error = brindle::hive::Open(); !error.empty()) {
+    std::fprintf(stderr, "tamsel: %s\n", error.c_str());
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  brindle::forms::qtview::QtDesktop desktop;
+  brindle::manager::Form1 form(desktop.services());
+  std::string warning;
+  bool nameTaken = false;
+  const auto server = brindle::notify::StartServer(
+      std::string(brindle::manager::texts::kServiceName),
+      std::string(brindle::layout::kNotifyTopic),
+      [&form](const std::string& c, std::function<void()> reply) {
+        form.LinkExecute(c, std::move(reply));
+      },
+      &warning, &nameTaken);
+  if (!server) std::fprintf(stderr, "tamsel: %s\n", warning.c_str());
+  // A user at the desktop never sees standard error.
+  if (nameTaken) {
+    form.SetCaption(form.Caption() + std::string(brindle::manager::texts::kNotificationsElsewhere));
+  }
+  return brindle::forms::qtview::Run(form);
+}

@@ -104,16 +104,12 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   }
   const int account = Account(db, request, err);
   if (account < 0) return 1;
-  std::vector<int> listed;
-  for (std::size_t i = 0; i < db.aTrans.size(); ++i) {
-    if (db.aTrans[i].Category() == account && !db.aTrans[i].Deleted())
-      listed.push_back(static_cast<int>(i));
-  }
+  const std::vector<int> listed = db.Listed(account);
   if (request.mode == "--list") {
     for (int i : listed) {
       // One row per transaction, as the window shows it: a line end inside a description
       // stays one blank wide.
-      std::string line = codepage::ToUtf8(db.aTrans[static_cast<std::size_t>(i)].sLine);
+      std::string line = codepage::ToUtf8(db.Line(static_cast<std::size_t>(i)));
       std::replace(line.begin(), line.end(), '\r', ' ');
       std::replace(line.begin(), line.end(), '\n', ' ');
       out << line << '\n';

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/codepage/codepage.h"
 
@@ -42,9 +43,34 @@ std::string GeneralNumber(float value, std::string_view decimal) {
   return out;
 }
 
+char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal) {
+  // The value in cents, rounded half away from zero. A float times 100 is exact in a
+  // double; below 2^52 adding a half is exact too, so truncating rounds as std::round
+  // would, and from 2^52 on the product is whole already.
+  const double exact = std::fabs(static_cast<double>(value)) * 100.0;
+  const auto cents = static_cast<std::uint64_t>(exact < 0x1p52 ? exact + 0.5 : exact);
+  char digits[24];  // the sign and the whole units, right to left
+  char* const digitsEnd = digits + sizeof digits;
+  char* p = digitsEnd;
+  std::uint64_t whole = cents / 100;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (value < 0 && cents > 0) *--p = '-';
+  const auto count = static_cast<std::size_t>(digitsEnd - p);
+  for (std::size_t size = count + decimal.size() + 2; size < width; ++size) *at++ = ' ';
+  std::memcpy(at, p, count);
+  at += count;
+  for (const char c : decimal) *at++ = c;
+  const auto fraction = static_cast<unsigned>(cents % 100);
+  *at++ = static_cast<char>('0' + fraction / 10);
+  *at++ = static_cast<char>('0' + fraction % 10);
+  return at;
+}
+
 void AppendFixed2(std::string& out, float value, std::size_t width, std::string_view decimal) {
-  const double cents = std::round(std::fabs(static_cast<double>(value)) * 100.0);
-  if (!(cents < 1e18)) {
+  if (!(std::fabs(static_cast<double>(value)) < 1e16)) {
     // Far beyond any amount of a record (and infinities): the slow, general way.
     char wide[400];
     const auto end = std::to_chars(wide, wide + sizeof wide, static_cast<double>(value),
@@ -57,18 +83,10 @@ void AppendFixed2(std::string& out, float value, std::size_t width, std::string_
     out += text;
     return;
   }
-  const auto whole = static_cast<std::uint64_t>(cents) / 100;
-  const auto fraction = static_cast<unsigned>(static_cast<std::uint64_t>(cents) % 100);
-  char text[32];
-  std::size_t n = 0;
-  if (value < 0 && cents > 0) text[n++] = '-';
-  n = static_cast<std::size_t>(std::to_chars(text + n, text + sizeof text, whole).ptr - text);
-  const std::size_t size = n + decimal.size() + 2;
-  if (size < width) out.append(width - size, ' ');
-  out.append(text, n);
-  out += decimal;
-  out += static_cast<char>('0' + fraction / 10);
-  out += static_cast<char>('0' + fraction % 10);
+  const std::size_t start = out.size();
+  out.resize(start + Fixed2Size(width, decimal));
+  const char* end = WriteFixed2(out.data() + start, value, width, decimal);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string LocaleDecimalSeparator() {

@@ -98,8 +98,12 @@ void Form1::btnOpen_Click() {
   } catch (const std::exception&) {
     return;  // cancelled, or the dialog failed: nothing changes
   }
-  sDbFile = CommonDialog1.FileName;
-  LoadDatabase();
+  OpenDatabase(CommonDialog1.FileName);
+}
+
+bool Form1::OpenDatabase(std::string path) {
+  sDbFile = std::move(path);
+  return LoadDatabase();
 }
 
 }  // namespace brindle::cashview

@@ -14,11 +14,12 @@ namespace brindle::cashview {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: CashView [--accounts DB | --list [--account N] DB |\n"
+    "Usage: CashView [DB | --accounts DB | --list [--account N] DB |\n"
     "                 --export-qif FILE [--account N] DB | --export-csv FILE [--account N] DB |\n"
     "                 --help | --version]\n"
     "Shows the transactions of a PilotCash money database (pcash.pdb).\n"
     "  (none)                  open the window\n"
+    "  DB                      open the window on that database\n"
     "  --accounts DB           print number and name of each named account\n"
     "  --list DB               print the list lines of an account, as the window shows them\n"
     "  --export-qif FILE DB    write every transaction of an account as a QIF file\n"
@@ -134,7 +135,9 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-bool WantsWindow(const std::vector<std::string>& args) { return args.empty(); }
+bool WantsWindow(const std::vector<std::string>& args) {
+  return args.empty() || (args.size() == 1 && !args[0].empty() && args[0][0] != '-');
+}
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err, "no mode given");

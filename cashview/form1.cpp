@@ -1,5 +1,7 @@
 #include "cashview/form1.h"
 
+#include <utility>
+
 #include "cashview/numbers.h"
 #include "cashview/texts.h"
 #include "common/conversions.h"
@@ -181,6 +183,7 @@ void Form1::Form_Load() {
   ComboCat.SetEnabled(false);
   nCurCat = 0;
   FillUserSelectionBox();
+  if (!sStartFile.empty()) OpenDatabase(std::exchange(sStartFile, {}));
 }
 
 void Form1::Form_LinkExecute(const std::string& command) {

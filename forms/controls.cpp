@@ -65,6 +65,13 @@ void Label::SetAlignment(Alignment align) {
   NotifyChanged();
 }
 
+void Label::SetForeColor(std::int32_t color) {
+  if (color < 0) color = -1;
+  if (foreColor_ == color) return;
+  foreColor_ = color;
+  NotifyChanged();
+}
+
 bool Label::UserMouseDown(int button, int shift) {
   if (!TakesInput()) return false;
   EventScope scope(Owner());

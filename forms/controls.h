@@ -54,6 +54,10 @@ class Label : public Control {
   void SetCaption(std::string caption);
   Alignment TextAlign() const { return align_; }
   void SetAlignment(Alignment align);
+  // The text colour, 0x00BBGGRR as for Frame::BackColor; any negative value stands for
+  // the system's colour of window text.
+  std::int32_t ForeColor() const { return foreColor_; }
+  void SetForeColor(std::int32_t color);
 
   // A mouse button went down on the label; shift is the Shift/Ctrl/Alt mask.
   bool UserMouseDown(int button, int shift);
@@ -62,6 +66,7 @@ class Label : public Control {
  private:
   std::string caption_;
   Alignment align_ = Alignment::kLeft;
+  std::int32_t foreColor_ = -1;
 };
 
 class CommandButton : public Control {

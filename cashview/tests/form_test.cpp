@@ -95,6 +95,7 @@ TEST_F(CashViewForm, StartState) {
   EXPECT_EQ(form->Timer1.Interval(), 2500);
   EXPECT_TRUE(form->Timer1.Enabled());
   EXPECT_EQ(form->Label14.Caption(), "PilotCash .PDB Viewer");
+  EXPECT_EQ(form->Label13.ForeColor(), 0xFFFFFF);
   EXPECT_EQ(form->Image1.Picture(), CASHVIEW_PICTURE);
   EXPECT_EQ(form->ComboUsers.ListCount(), 0);
   EXPECT_EQ(form->sPilotDir, box.PilotDir().string());

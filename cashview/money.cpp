@@ -1,5 +1,6 @@
 #include "cashview/money.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -24,11 +25,18 @@ constexpr std::size_t kNotesAt = 55;
 
 // Big-endian numbers at p; the caller has checked that the bytes are there.
 std::uint8_t U8(const char* p) { return static_cast<std::uint8_t>(*p); }
-std::uint16_t U16(const char* p) { return static_cast<std::uint16_t>((U8(p) << 8) | U8(p + 1)); }
+std::uint16_t U16(const char* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
 std::int16_t I16(const char* p) { return static_cast<std::int16_t>(U16(p)); }
 std::uint32_t U32(const char* p) {
-  return (std::uint32_t{U8(p)} << 24) | (std::uint32_t{U8(p + 1)} << 16) |
-         (std::uint32_t{U8(p + 2)} << 8) | U8(p + 3);
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
 }
 
 float Amount(std::int32_t whole, std::int16_t hundredths) {
@@ -73,6 +81,49 @@ std::string PcText(std::string_view field) {
   std::string out(2 * field.size(), '\0');
   out.resize(static_cast<std::size_t>(WritePcText(out.data(), field) - out.data()));
   return out;
+}
+
+// Bit 7 of each byte is set where word has a zero byte; the lowest one set is exact.
+std::uint64_t ZeroBytes(std::uint64_t word) {
+  return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+}
+
+// The position of the first byte of the 19-byte field at p that is zero, or that is a
+// LF when lf is set; 19 for none. Eight bytes at a time.
+std::size_t FirstOf19(const char* p, bool lf) {
+  std::uint64_t words[3];
+  std::memcpy(&words[0], p, 8);
+  std::memcpy(&words[1], p + 8, 8);
+  std::memcpy(&words[2], p + 11, 8);
+  words[2] >>= 40;  // bytes 16 to 18; the zeros shifted in lie behind the field
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::uint64_t word = lf ? words[i] ^ 0x0A0A0A0A0A0A0A0Au : words[i];
+    if (const std::uint64_t found = ZeroBytes(word)) {
+      const std::size_t at = 8 * i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+      return at < kDescSize ? at : kDescSize;
+    }
+  }
+  return kDescSize;
+}
+
+// A description as PC text at at, filled with blanks to its 19 characters; at has room
+// for twice the field and 19 bytes more.
+char* WriteDesc(char* at, std::string_view field) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (field.size() == kDescSize) {
+      const std::size_t size = FirstOf19(field.data(), false);
+      // A whole field without a LF goes as it stands; its blanks are one store.
+      if (size == 0 || FirstOf19(field.data(), true) >= size) {
+        std::memcpy(at, field.data(), kDescSize);
+        std::memcpy(at + size, "                   ", kDescSize);
+        return at + kDescSize;
+      }
+    }
+  }
+  char* const start = at;
+  at = WritePcText(at, field);
+  while (at - start < static_cast<std::ptrdiff_t>(kDescSize)) *at++ = ' ';
+  return at;
 }
 
 // The fixed part of a record; a record shorter than it reads the missing bytes as zero.
@@ -146,8 +197,9 @@ std::string Transaction::Notes() const { return PcText(sNotesField); }
 
 std::size_t Transaction::LineCapacity(std::string_view decimal) {
   // The widest date (two numbers of six characters), the description with a CR before
-  // every character, the numbers and the blanks.
-  return 14 + 1 + 2 * kDescSize + Fixed2Size(10, decimal) + 1 + Fixed2Size(12, decimal);
+  // every character (and room for its blanks written at once), the numbers and the
+  // blanks.
+  return 14 + 1 + 3 * kDescSize + Fixed2Size(10, decimal) + 1 + Fixed2Size(12, decimal);
 }
 
 char* Transaction::WriteLine(char* at, std::string_view decimal) const {
@@ -159,9 +211,7 @@ char* Transaction::WriteLine(char* at, std::string_view decimal) const {
   for (auto size = end - date; size < 5; ++size) *at++ = ' ';
   for (const char* c = date; c != end; ++c) *at++ = *c;
   *at++ = ' ';
-  char* const desc = at;
-  at = WritePcText(at, sDescField.substr(0, kDescSize));
-  while (at - desc < static_cast<std::ptrdiff_t>(kDescSize)) *at++ = ' ';
+  at = WriteDesc(at, sDescField.substr(0, kDescSize));
   at = WriteFixed2(at, fAmount, 10, decimal);
   *at++ = ' ';
   return WriteFixed2(at, fBalance, 12, decimal);

@@ -21,7 +21,8 @@ void AppendFixed2(std::string& out, float value, std::size_t width, std::string_
 // record can hold); returns the end. Writes at most Fixed2Size(width, decimal) bytes.
 char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal);
 constexpr std::size_t Fixed2Size(std::size_t width, std::string_view decimal) {
-  // A sign, 16 digits, the separator and two decimals.
+  // A sign, 16 digits, the separator and two decimals; at least 16, as blanks are
+  // written 16 at a time.
   return width > 19 + decimal.size() ? width : 19 + decimal.size();
 }
 

@@ -137,6 +137,21 @@ TEST(MoneyDecoding, ListLines) {
             " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj      0.00         0.00");
   EXPECT_EQ(DecodeOne({.whole = 3, .hundredths = 5}, ",").Line(0),
             " 1/ 1                          3,05         0,00");
+  // The description's column, whatever its field holds behind the text.
+  struct Case {
+    std::string desc;
+    std::string column;  // from character 7 up to the amount
+  } cases[] = {
+      {std::string("ab\0cd", 5), "ab                 "},
+      {std::string("ab\0c\nd", 7), "ab                 "},
+      {"x\n", "x\r\n                "},
+      {"\xE9t\xE9", "\xE9t\xE9                "},
+      {std::string(18, 'z') + "\n", std::string(18, 'z') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = DecodeOne({.desc = c.desc}).Line(0);
+    EXPECT_EQ(line.substr(6, line.size() - 6 - 23), c.column) << c.desc;
+  }
 }
 
 TEST(MoneyDecoding, ApplicationInfoNames) {

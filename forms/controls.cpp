@@ -65,18 +65,18 @@ void Label::SetAlignment(Alignment align) {
   NotifyChanged();
 }
 
-void Label::SetForeColor(std::int32_t color) {
-  if (color < 0) color = -1;
-  if (foreColor_ == color) return;
-  foreColor_ = color;
-  NotifyChanged();
-}
-
 bool Label::UserMouseDown(int button, int shift) {
   if (!TakesInput()) return false;
   EventScope scope(Owner());
   if (OnMouseDown) OnMouseDown(button, shift & (kShiftMask | kCtrlMask | kAltMask));
   return true;
+}
+
+void Label::SetForeColor(std::int32_t color) {
+  if (color < 0) color = -1;
+  if (foreColor_ == color) return;
+  foreColor_ = color;
+  NotifyChanged();
 }
 
 CommandButton::CommandButton(Form& form, std::string name, int index)

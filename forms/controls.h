@@ -54,19 +54,20 @@ class Label : public Control {
   void SetCaption(std::string caption);
   Alignment TextAlign() const { return align_; }
   void SetAlignment(Alignment align);
-  // The text colour, 0x00BBGGRR as for Frame::BackColor; any negative value stands for
-  // the system's colour of window text.
-  std::int32_t ForeColor() const { return foreColor_; }
-  void SetForeColor(std::int32_t color);
 
   // A mouse button went down on the label; shift is the Shift/Ctrl/Alt mask.
   bool UserMouseDown(int button, int shift);
   std::function<void(int button, int shift)> OnMouseDown;
 
+  // The text colour, 0x00BBGGRR as for Frame::BackColor; any negative value stands for
+  // the system's colour of window text.
+  std::int32_t ForeColor() const { return foreColor_; }
+  void SetForeColor(std::int32_t color);
+
  private:
+  std::int32_t foreColor_ = -1;
   std::string caption_;
   Alignment align_ = Alignment::kLeft;
-  std::int32_t foreColor_ = -1;
 };
 
 class CommandButton : public Control {

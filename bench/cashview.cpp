@@ -97,6 +97,7 @@ void BM_PlainReadAndWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadAndWalk)->Unit(benchmark::kMillisecond);
 
+// The reader alone: the file read and every record's place checked (no ratio of its own).
 void BM_MoneyLoad(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
@@ -121,6 +122,7 @@ struct NoDesktop : forms::MessageBoxService, forms::FileDialogService, forms::Do
   forms::Services services{*this, *this, *this};
 };
 
+// The same file opened in the window, as Browse opens it: about 12,100 lines listed.
 void BM_WindowLoad(benchmark::State& state) {
   Fixture& d = Data();
   NoDesktop desktop;

@@ -109,7 +109,8 @@ void Form1::ShowRecords() {
   std::string line(Transaction::LineCapacity(tDb.sDecimal), '\0');
   for (const int i : tDb.Listed(nCurCat)) {
     const char* end = tDb.Trans(static_cast<std::size_t>(i)).WriteLine(line.data(), tDb.sDecimal);
-    ListMain.AddItem(Shown(std::string_view(line.data(), static_cast<std::size_t>(end - line.data()))));
+    const auto size = static_cast<std::size_t>(end - line.data());
+    ListMain.AddItem(Shown(std::string_view(line.data(), size)));
     ListMain.SetItemData(ListMain.NewIndex(), i);
   }
 }

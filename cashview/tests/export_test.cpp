@@ -24,13 +24,14 @@ TEST(QifExport, BlocksWithEveryOptionalLine) {
 }
 
 TEST(QifExport, EveryValueKeepsToOneLine) {
-  MoneyReadResult read = ReadMoneyDatabase(testing::MakeDatabase({{.hundredths = -50,
-                                                                   .day = 2,
-                                                                   .month = 1,
-                                                                   .year = 2003,
-                                                                   .type = 2,
-                                                                   .desc = "Two\nlines ",
-                                                                   .notes = "\n memo\r\n\nend \n"}}));
+  const MoneyRecordSpec record{.hundredths = -50,
+                               .day = 2,
+                               .month = 1,
+                               .year = 2003,
+                               .type = 2,
+                               .desc = "Two\nlines ",
+                               .notes = "\n memo\r\n\nend \n"};
+  MoneyReadResult read = ReadMoneyDatabase(testing::MakeDatabase({record}));
   ASSERT_TRUE(read.Complete()) << read.Describe();
   MoneyDatabase& db = read.database;
   db.asTypeName[2] = " Car\r\nFuel";

@@ -1,5 +1,5 @@
-if(TARGET brindle_cashview_money AND TARGET brindle_files)
+if(TARGET brindle_cashview AND TARGET brindle_files)
   brindle_bench(bench_cashview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cashview.cpp
-    LIBS brindle_cashview_money brindle_files)
+    LIBS brindle_cashview brindle_files)
 endif()

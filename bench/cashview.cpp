@@ -1,6 +1,7 @@
-// Loading a full money database (32,767 transactions: every record decoded and its list
-// line built) against reading the same file with plain file calls and walking its
-// record list.
+// What a user waits for when a full money database (32,767 transactions) is opened: the
+// window's load, up to the list of the account shown first and the detail of its first
+// line, against reading the same file with plain file calls and walking its record list.
+// The window is the form model without a view, so the toolkit's drawing is not counted.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <string>
 
 #include "bench/ratio.h"
+#include "cashview/form1.h"
 #include "cashview/money.h"
 #include "cashview/money_builder.h"
+#include "forms/services.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -19,7 +22,7 @@ namespace {
 using namespace brindle;
 using namespace brindle::cashview;
 
-BRINDLE_RATIO("BM_MoneyLoad", "BM_PlainReadAndWalk", 3);
+BRINDLE_RATIO("BM_WindowLoad", "BM_PlainReadAndWalk", 3);
 
 struct Fixture {
   Fixture() {
@@ -94,17 +97,42 @@ void BM_PlainReadAndWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadAndWalk)->Unit(benchmark::kMillisecond);
 
+// The reader alone: the file read and every record's place checked (no ratio of its own).
 void BM_MoneyLoad(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
     std::string bytes;
     files::ReadFile(d.database, &bytes);
-    const MoneyReadResult read = ReadMoneyDatabase(bytes);
-    if (!read.Complete() || read.database.aTrans.size() != 32767)
-      state.SkipWithError("did not load");
-    benchmark::DoNotOptimize(read.database.aTrans.data());
+    const MoneyReadResult read = ReadMoneyDatabase(std::move(bytes));
+    if (!read.Complete() || read.database.Count() != 32767) state.SkipWithError("did not load");
+    benchmark::DoNotOptimize(read.database.asCatName.data());
   }
 }
 BENCHMARK(BM_MoneyLoad)->Unit(benchmark::kMillisecond);
+
+// The desktop of a window that nobody looks at: every message is counted as a failure.
+struct NoDesktop : forms::MessageBoxService, forms::FileDialogService, forms::DocumentOpener {
+  forms::Answer Show(const std::string&, const std::string&, forms::Buttons) override {
+    ++messages;
+    return forms::Answer::kOk;
+  }
+  forms::FileDialogResult Run(const forms::FileDialogRequest&) override { return {}; }
+  bool Open(const std::string&, std::string*) override { return false; }
+  int messages = 0;
+  forms::Services services{*this, *this, *this};
+};
+
+// The same file opened in the window, as Browse opens it: about 12,100 lines listed.
+void BM_WindowLoad(benchmark::State& state) {
+  Fixture& d = Data();
+  NoDesktop desktop;
+  Form1 form(desktop.services);
+  for (auto _ : state) {
+    if (!form.OpenDatabase(d.database) || form.ListMain.ListCount() == 0 || desktop.messages != 0)
+      state.SkipWithError("did not load");
+    benchmark::DoNotOptimize(form.ListMain.List(0).data());
+  }
+}
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

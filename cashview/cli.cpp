@@ -14,11 +14,12 @@ namespace brindle::cashview {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: CashView [--accounts DB | --list [--account N] DB |\n"
+    "Usage: CashView [DB | --accounts DB | --list [--account N] DB |\n"
     "                 --export-qif FILE [--account N] DB | --export-csv FILE [--account N] DB |\n"
     "                 --help | --version]\n"
     "Shows the transactions of a PilotCash money database (pcash.pdb).\n"
     "  (none)                  open the window\n"
+    "  DB                      open the window on that database\n"
     "  --accounts DB           print number and name of each named account\n"
     "  --list DB               print the list lines of an account, as the window shows them\n"
     "  --export-qif FILE DB    write every transaction of an account as a QIF file\n"
@@ -104,16 +105,12 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   }
   const int account = Account(db, request, err);
   if (account < 0) return 1;
-  std::vector<int> listed;
-  for (std::size_t i = 0; i < db.aTrans.size(); ++i) {
-    if (db.aTrans[i].Category() == account && !db.aTrans[i].Deleted())
-      listed.push_back(static_cast<int>(i));
-  }
+  const std::vector<int> listed = db.Listed(account);
   if (request.mode == "--list") {
     for (int i : listed) {
       // One row per transaction, as the window shows it: a line end inside a description
       // stays one blank wide.
-      std::string line = codepage::ToUtf8(db.aTrans[static_cast<std::size_t>(i)].sLine);
+      std::string line = codepage::ToUtf8(db.Line(static_cast<std::size_t>(i)));
       std::replace(line.begin(), line.end(), '\r', ' ');
       std::replace(line.begin(), line.end(), '\n', ' ');
       out << line << '\n';
@@ -138,7 +135,9 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-bool WantsWindow(const std::vector<std::string>& args) { return args.empty(); }
+bool WantsWindow(const std::vector<std::string>& args) {
+  return args.empty() || (args.size() == 1 && !args[0].empty() && args[0][0] != '-');
+}
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err, "no mode given");

@@ -8,7 +8,8 @@
 
 namespace brindle::cashview {
 
-// True when args (without the program name) ask for the window: no arguments at all.
+// True when args (without the program name) ask for the window: no arguments at all, or
+// one that is not an option (the database to show, see Form1::OpenAtLoad).
 bool WantsWindow(const std::vector<std::string>& args);
 
 // Runs a command-line mode and returns the exit code: 0 done, 1 the database cannot be

@@ -1,5 +1,7 @@
 #include "cashview/form1.h"
 
+#include <utility>
+
 #include "cashview/numbers.h"
 #include "cashview/texts.h"
 #include "common/conversions.h"
@@ -94,6 +96,7 @@ void Form1::Layout() {
   Label13.SetContainer(&Frame3);
   Label13.SetCaption(std::string(kIdleName));
   Label13.SetFontSize(24);
+  Label13.SetForeColor(kIdleTitleColor);
   Label13.Move(56, 32, 169, 41);
 
   Frame2.SetCaption(std::string(kUserCaption));
@@ -181,6 +184,7 @@ void Form1::Form_Load() {
   ComboCat.SetEnabled(false);
   nCurCat = 0;
   FillUserSelectionBox();
+  if (!sStartFile.empty()) OpenDatabase(std::exchange(sStartFile, {}));
 }
 
 void Form1::Form_LinkExecute(const std::string& command) {

@@ -61,7 +61,7 @@ class Form1 : public forms::Form {
   forms::CommonDialog CommonDialog1;
 
   // Form state. Paths and user directories are UTF-8; the database's texts stay the
-  // code page's bytes (asLine holds the list lines as shown).
+  // code page's bytes.
   std::string sPilotDir;
   std::vector<std::string> asUserDir;
   std::string sDbFile;
@@ -70,12 +70,18 @@ class Form1 : public forms::Form {
   std::int16_t nTimerTicks = 0;
   std::string sSavedCaption;
   bool bSyncing = false;
+  std::string sStartFile;  // shown at load; empty for none
   MoneyDatabase tDb;  // aTrans, asCatName, asTypeName of the database shown
-  std::vector<std::string> asLine;
   std::string sDecimal;  // the locale's decimal separator, in the code page
 
   void FillUserSelectionBox();
   void ShowRecords();
+  // Shows the database at path as Browse shows a chosen file: on failure a message names
+  // the file and what is wrong, and the window keeps what it showed. False on failure.
+  bool OpenDatabase(std::string path);
+  // A database to show once the form has loaded, as if the user had browsed to it (the
+  // file named on the command line). A relative path counts from the current directory.
+  void OpenAtLoad(std::string path);
   // The full path of the money database of the user with this directory name.
   std::string FindDatabaseFile(const std::string& userDir);
 

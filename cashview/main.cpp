@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   forms::qtview::QtDesktop desktop;
   cashview::Form1 form(desktop.services(), files::JoinPath(files::ProgramDirectory(),
                                                            std::string(cashview::kPictureFile)));
+  if (!args.empty()) form.OpenAtLoad(args.front());  // CashView DB: shown as if browsed
   std::vector<std::unique_ptr<notify::Server>> servers;
   bool anyNameTaken = false;
   for (std::string_view service : cashview::kServiceNames) {

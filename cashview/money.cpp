@@ -1,11 +1,12 @@
 #include "cashview/money.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 #include "cashview/numbers.h"
 #include "common/byte_cursor.h"
-#include "common/conversions.h"  // SwapUInt
 #include "common/pdb.h"
 
 namespace brindle::cashview {
@@ -18,15 +19,24 @@ constexpr std::size_t kNamesAt = 2;          // 16 category names of 16 bytes
 constexpr std::size_t kTypeNamesAt = 278;    // 20 type names of 10 bytes
 constexpr std::size_t kAppInfoNeeded = 478;  // flags word up to the last type name
 constexpr std::size_t kListGap = 2;
+constexpr std::size_t kDescAt = 36;
+constexpr std::size_t kDescSize = 19;
+constexpr std::size_t kNotesAt = 55;
 
-std::uint8_t U8(std::string_view r, std::size_t at) { return static_cast<std::uint8_t>(r[at]); }
-std::int16_t I16(std::string_view r, std::size_t at) {
-  return static_cast<std::int16_t>((U8(r, at) << 8) | U8(r, at + 1));
+// Big-endian numbers at p; the caller has checked that the bytes are there.
+std::uint8_t U8(const char* p) { return static_cast<std::uint8_t>(*p); }
+std::uint16_t U16(const char* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
 }
-std::int32_t I32(std::string_view r, std::size_t at) {
-  return static_cast<std::int32_t>((std::uint32_t{U8(r, at)} << 24) |
-                                   (std::uint32_t{U8(r, at + 1)} << 16) |
-                                   (std::uint32_t{U8(r, at + 2)} << 8) | U8(r, at + 3));
+std::int16_t I16(const char* p) { return static_cast<std::int16_t>(U16(p)); }
+std::uint32_t U32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
 }
 
 float Amount(std::int32_t whole, std::int16_t hundredths) {
@@ -38,8 +48,7 @@ char* Decimal(char* at, int n) { return std::to_chars(at, at + 12, n).ptr; }
 // The last two characters of the number's text, with a blank in front of numbers that
 // are not negative: 5 -> " 5", 1997 -> "97", -5 -> "-5".
 char* Two(char* at, int n) {
-  char text[16];
-  text[0] = ' ';
+  char text[16] = {' '};
   char* end = Decimal(text + 1, n);
   const char* from = n >= 0 ? text : text + 1;
   at[0] = end - from >= 2 ? end[-2] : ' ';
@@ -47,103 +56,102 @@ char* Two(char* at, int n) {
   return at + 2;
 }
 
-// Handheld text to PC text, appended: cut at the first zero byte, CR before every LF.
-void AppendPcText(std::string& out, std::string_view field) {
-  field = field.substr(0, field.find('\0'));
-  std::size_t from = 0;
-  for (std::size_t lf = field.find('\n'); lf != std::string_view::npos;
-       lf = field.find('\n', from)) {
-    out.append(field.substr(from, lf - from));
-    out += "\r\n";
-    from = lf + 1;
+// Handheld text as PC text at at: cut at the first zero byte, CR before every LF. at
+// has room for twice the field.
+char* WritePcText(char* at, std::string_view field) {
+  if (field.empty()) return at;
+  if (const void* nul = std::memchr(field.data(), '\0', field.size())) {
+    field = field.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - field.data()));
   }
-  out.append(field.substr(from));
+  for (;;) {
+    const void* lf = std::memchr(field.data(), '\n', field.size());
+    const std::size_t run =
+        lf == nullptr ? field.size()
+                      : static_cast<std::size_t>(static_cast<const char*>(lf) - field.data());
+    std::memcpy(at, field.data(), run);
+    at += run;
+    if (lf == nullptr) return at;
+    *at++ = '\r';
+    *at++ = '\n';
+    field.remove_prefix(run + 1);
+  }
 }
 
-struct Span {
-  std::size_t begin = 0;
-  std::size_t size = 0;
-};
-
-// Where a transaction's texts lie in the text store while it is being filled.
-struct TextSpans {
-  Span desc, notes, line;
-};
-
-Span AppendSpan(std::string& store, std::string_view field) {
-  const std::size_t begin = store.size();
-  AppendPcText(store, field);
-  return {begin, store.size() - begin};
+std::string PcText(std::string_view field) {
+  std::string out(2 * field.size(), '\0');
+  out.resize(static_cast<std::size_t>(WritePcText(out.data(), field) - out.data()));
+  return out;
 }
 
-void AppendLine(std::string& out, const Transaction& t, std::string_view desc,
-                std::string_view decimal) {
-  // Built in one piece: date (5), blank, description (19), amount (10), blank, balance
-  // (12); wider fields move the rest right.
-  char date[32];
-  char* end = Decimal(date, t.nMonth);
-  *end++ = '/';
-  if (t.nDay >= 0 && t.nDay < 10) *end++ = ' ';
-  end = Decimal(end, t.nDay);
-  const auto size = static_cast<std::size_t>(end - date);
-  char head[5 + 1 + 2 * 19 + 32];
-  std::size_t n = 0;
-  if (size < 5) {
-    std::memset(head, ' ', 5 - size);
-    n = 5 - size;
-  }
-  std::memcpy(head + n, date, size);
-  n += size;
-  head[n++] = ' ';
-  std::memcpy(head + n, desc.data(), desc.size());
-  n += desc.size();
-  if (desc.size() < 19) {
-    std::memset(head + n, ' ', 19 - desc.size());
-    n += 19 - desc.size();
-  }
-  out.append(head, n);
-  AppendFixed2(out, t.fAmount, 10, decimal);
-  out += ' ';
-  AppendFixed2(out, t.fBalance, 12, decimal);
+// Bit 7 of each byte is set where word has a zero byte; the lowest one set is exact.
+std::uint64_t ZeroBytes(std::uint64_t word) {
+  return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
 }
 
-// Decodes one record body; its texts go to the end of store.
-Transaction Decode(std::string_view record, std::string& store, TextSpans* spans) {
-  // A record shorter than its fixed part reads the missing bytes as zero.
+// The position of the first byte of the 19-byte field at p that is zero, or that is a
+// LF when lf is set; 19 for none. Eight bytes at a time.
+std::size_t FirstOf19(const char* p, bool lf) {
+  std::uint64_t words[3];
+  std::memcpy(&words[0], p, 8);
+  std::memcpy(&words[1], p + 8, 8);
+  std::memcpy(&words[2], p + 11, 8);
+  words[2] >>= 40;  // bytes 16 to 18; the zeros shifted in lie behind the field
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::uint64_t word = lf ? words[i] ^ 0x0A0A0A0A0A0A0A0Au : words[i];
+    if (const std::uint64_t found = ZeroBytes(word)) {
+      const std::size_t at = 8 * i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+      return at < kDescSize ? at : kDescSize;
+    }
+  }
+  return kDescSize;
+}
+
+// A description as PC text at at, filled with blanks to its 19 characters; at has room
+// for twice the field and 19 bytes more.
+char* WriteDesc(char* at, std::string_view field) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (field.size() == kDescSize) {
+      const std::size_t size = FirstOf19(field.data(), false);
+      // A whole field without a LF goes as it stands; its blanks are one store.
+      if (size == 0 || FirstOf19(field.data(), true) >= size) {
+        std::memcpy(at, field.data(), kDescSize);
+        std::memcpy(at + size, "                   ", kDescSize);
+        return at + kDescSize;
+      }
+    }
+  }
+  char* const start = at;
+  at = WritePcText(at, field);
+  while (at - start < static_cast<std::ptrdiff_t>(kDescSize)) *at++ = ' ';
+  return at;
+}
+
+// The fixed part of a record; a record shorter than it reads the missing bytes as zero.
+void DecodeFixed(std::string_view record, Transaction& t) {
   char padded[kFixedRecordSize];
+  const char* r = record.data();
   if (record.size() < kFixedRecordSize) {
     std::memset(padded, 0, sizeof padded);
     std::memcpy(padded, record.data(), record.size());
-    record = std::string_view(padded, kFixedRecordSize);
+    r = padded;
   }
-  Transaction t;
-  t.bFlags = U8(record, 0);
-  std::int32_t check = 0;
-  std::memcpy(&check, record.data() + 1, sizeof check);
-  t.nCheckNo = SwapUInt(check);
-  t.fAmount = Amount(I32(record, 4), I16(record, 12));
-  t.fBalance = Amount(I32(record, 8), I16(record, 14));
-  t.nDay = I16(record, 22);
-  t.nMonth = I16(record, 24);
-  char text[40];
-  char* end = Decimal(text, I16(record, 20));
-  *end++ = ':';
-  end = Decimal(end, I16(record, 18));
-  *end++ = ':';
-  end = Decimal(end, I16(record, 16));
-  t.sTime.assign(text, end);
-  end = Two(text, t.nMonth);
-  *end++ = '/';
-  end = Two(end, t.nDay);
-  *end++ = '/';
-  end = Two(end, I16(record, 26));
-  t.sDate.assign(text, end);
-  t.bRepeat = U8(record, 30);
-  t.bReceipt = U8(record, 31);
-  t.bType = U8(record, 32);
-  spans->desc = AppendSpan(store, record.substr(36, 19));
-  spans->notes = AppendSpan(store, record.substr(55, record.size() - kFixedRecordSize));
-  return t;
+  t.bFlags = U8(r);
+  t.nCheckNo = static_cast<std::int32_t>(U32(r) & 0xFFFFFF);
+  t.fAmount = Amount(static_cast<std::int32_t>(U32(r + 4)), I16(r + 12));
+  t.fBalance = Amount(static_cast<std::int32_t>(U32(r + 8)), I16(r + 14));
+  t.nSecond = I16(r + 16);
+  t.nMinute = I16(r + 18);
+  t.nHour = I16(r + 20);
+  t.nDay = I16(r + 22);
+  t.nMonth = I16(r + 24);
+  t.nYear = I16(r + 26);
+  t.bRepeat = U8(r + 30);
+  t.bReceipt = U8(r + 31);
+  t.bType = U8(r + 32);
+  // The texts stay where they are; missing bytes would only end them.
+  if (record.size() > kDescAt) t.sDescField = record.substr(kDescAt, kDescSize);
+  if (record.size() >= kFixedRecordSize)
+    t.sNotesField = record.substr(kNotesAt, record.size() - kFixedRecordSize);
 }
 
 MoneyReadResult Failed(MoneyError error, std::string context) {
@@ -163,6 +171,88 @@ void ReadNames(std::string_view block, MoneyDatabase& db) {
 }
 
 }  // namespace
+
+std::string Transaction::Date() const {
+  char text[8];
+  char* end = Two(text, nMonth);
+  *end++ = '/';
+  end = Two(end, nDay);
+  *end++ = '/';
+  end = Two(end, nYear);
+  return std::string(text, end);
+}
+
+std::string Transaction::Time() const {
+  char text[3 * 6 + 2];
+  char* end = Decimal(text, nHour);
+  *end++ = ':';
+  end = Decimal(end, nMinute);
+  *end++ = ':';
+  end = Decimal(end, nSecond);
+  return std::string(text, end);
+}
+
+std::string Transaction::Desc() const { return PcText(sDescField); }
+std::string Transaction::Notes() const { return PcText(sNotesField); }
+
+std::size_t Transaction::LineCapacity(std::string_view decimal) {
+  // The widest date (two numbers of six characters), the description with a CR before
+  // every character (and room for its blanks written at once), the numbers and the
+  // blanks.
+  return 14 + 1 + 3 * kDescSize + Fixed2Size(10, decimal) + 1 + Fixed2Size(12, decimal);
+}
+
+char* Transaction::WriteLine(char* at, std::string_view decimal) const {
+  char date[16];
+  char* end = Decimal(date, nMonth);
+  *end++ = '/';
+  if (nDay >= 0 && nDay < 10) *end++ = ' ';
+  end = Decimal(end, nDay);
+  for (auto size = end - date; size < 5; ++size) *at++ = ' ';
+  for (const char* c = date; c != end; ++c) *at++ = *c;
+  *at++ = ' ';
+  at = WriteDesc(at, sDescField.substr(0, kDescSize));
+  at = WriteFixed2(at, fAmount, 10, decimal);
+  *at++ = ' ';
+  return WriteFixed2(at, fBalance, 12, decimal);
+}
+
+void Transaction::AppendLine(std::string& out, std::string_view decimal) const {
+  const std::size_t start = out.size();
+  out.resize(start + LineCapacity(decimal));
+  const char* end = WriteLine(out.data() + start, decimal);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+Transaction MoneyDatabase::Trans(std::size_t i) const {
+  if (i >= count_) throw std::out_of_range("record " + std::to_string(i) + " is not there");
+  const std::string_view file = *image_;
+  const char* entry = file.data() + kPdbHeaderSize + kPdbEntrySize * i;
+  const std::size_t start = U32(entry);
+  const std::size_t end = i + 1 < count_ ? U32(entry + kPdbEntrySize) : file.size();
+  Transaction t;
+  DecodeFixed(file.substr(start, end - start), t);
+  t.lOffset = static_cast<std::uint32_t>(start);
+  t.bAttr = U8(entry + 4);
+  return t;
+}
+
+std::vector<int> MoneyDatabase::Listed(int account) const {
+  std::vector<int> listed;
+  if (count_ == 0) return listed;
+  const char* attr = image_->data() + kPdbHeaderSize + 4;
+  for (std::size_t i = 0; i < count_; ++i, attr += kPdbEntrySize) {
+    const std::uint8_t a = U8(attr);
+    if ((a & 0x80) == 0 && (a & 0x0F) == account) listed.push_back(static_cast<int>(i));
+  }
+  return listed;
+}
+
+std::string MoneyDatabase::Line(std::size_t i) const {
+  std::string line;
+  Trans(i).AppendLine(line, sDecimal);
+  return line;
+}
 
 const std::string& MoneyDatabase::TypeName(std::uint8_t type) const {
   static const std::string kNone;
@@ -199,73 +289,60 @@ std::string TrimNul(std::string_view field) {
   return std::string(field);
 }
 
+struct MoneyReader {
+  static MoneyReadResult Read(std::string bytes, std::string_view decimal) {
+    auto image = std::make_unique<const std::string>(std::move(bytes));
+    const std::string_view file = *image;
+    ByteCursor cursor(file);
+    std::uint32_t appInfoOffset = 0;
+    std::uint16_t count = 0;  // a count above 32,767 is taken as it stands, unsigned
+    if (!cursor.Seek(52) || !cursor.U32(&appInfoOffset) || !cursor.Seek(76) ||
+        !cursor.U16(&count)) {
+      return Failed(MoneyError::kTruncatedHeader, "the header");
+    }
+    const std::size_t listEnd = kPdbHeaderSize + kPdbEntrySize * count;
+    if (listEnd > file.size()) return Failed(MoneyError::kTruncatedList, "the record list");
+
+    // Every record must lie inside the file, behind the one in front of it; then each
+    // ends where the next begins and the records need no more checks. The list's bytes
+    // are all there now.
+    const char* entry = file.data() + kPdbHeaderSize;
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < count; ++i, entry += kPdbEntrySize) {
+      const std::size_t offset = U32(entry);
+      if (offset > file.size()) {
+        return Failed(MoneyError::kOffsetPastEnd, "record " + std::to_string(i));
+      }
+      if (offset < previous) {
+        return Failed(MoneyError::kDescendingOffsets, "record " + std::to_string(i));
+      }
+      previous = offset;
+    }
+
+    // The block normally follows the record list and its gap; a header that points
+    // elsewhere points at the flags word.
+    std::size_t flagsAt = listEnd + kListGap;
+    if (appInfoOffset != 0 && appInfoOffset != flagsAt) flagsAt = appInfoOffset;
+    const std::size_t blockLimit = count == 0 ? file.size() : U32(file.data() + kPdbHeaderSize);
+    if (flagsAt < listEnd || flagsAt > blockLimit || blockLimit - flagsAt < kAppInfoNeeded) {
+      return Failed(MoneyError::kTruncatedAppInfo, "the application-info block");
+    }
+    MoneyReadResult result;
+    MoneyDatabase& db = result.database;
+    ReadNames(file.substr(flagsAt, kAppInfoNeeded), db);
+    db.sDecimal = std::string(decimal);
+    db.image_ = std::move(image);
+    db.count_ = count;
+    return result;
+  }
+};
+
+MoneyReadResult ReadMoneyDatabase(std::string bytes, std::string_view decimal) {
+  return MoneyReader::Read(std::move(bytes), decimal);
+}
+
 MoneyReadResult ReadMoneyDatabase(std::string_view bytes, std::string_view decimal) {
-  ByteCursor cursor(bytes);
-  std::uint32_t appInfoOffset = 0;
-  std::uint16_t count = 0;  // a count above 32,767 is taken as it stands, unsigned
-  if (!cursor.Seek(52) || !cursor.U32(&appInfoOffset) || !cursor.Seek(76) || !cursor.U16(&count)) {
-    return Failed(MoneyError::kTruncatedHeader, "the header");
-  }
-  const std::size_t listEnd = kPdbHeaderSize + kPdbEntrySize * count;
-  if (listEnd > bytes.size()) return Failed(MoneyError::kTruncatedList, "the record list");
-
-  std::vector<PdbRecordEntry> entries(count);
-  for (PdbRecordEntry& entry : entries) {
-    cursor.U32(&entry.offset);
-    cursor.U32(&entry.attributes);
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].offset > bytes.size()) {
-      return Failed(MoneyError::kOffsetPastEnd, "record " + std::to_string(i));
-    }
-    if (i > 0 && entries[i].offset < entries[i - 1].offset) {
-      return Failed(MoneyError::kDescendingOffsets, "record " + std::to_string(i));
-    }
-  }
-
-  // The block normally follows the record list and its gap; a header that points
-  // elsewhere points at the flags word.
-  std::size_t flagsAt = listEnd + kListGap;
-  if (appInfoOffset != 0 && appInfoOffset != flagsAt) flagsAt = appInfoOffset;
-  const std::size_t blockLimit = entries.empty() ? bytes.size() : entries.front().offset;
-  if (flagsAt < listEnd || flagsAt > blockLimit || blockLimit - flagsAt < kAppInfoNeeded) {
-    return Failed(MoneyError::kTruncatedAppInfo, "the application-info block");
-  }
-
-  MoneyReadResult result;
-  MoneyDatabase& db = result.database;
-  ReadNames(bytes.substr(flagsAt, kAppInfoNeeded), db);
-  // The texts of all transactions go to one store: the record bytes once more (a CR
-  // may come with each LF) and one list line each.
-  auto store = std::make_unique<std::string>();
-  store->reserve(2 * (bytes.size() - blockLimit) + (48 + 2 * 19) * entries.size());
-  std::vector<TextSpans> spans(entries.size());
-  db.aTrans.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::size_t start = entries[i].offset;
-    const std::size_t end = i + 1 < entries.size() ? entries[i + 1].offset : bytes.size();
-    Transaction t = Decode(bytes.substr(start, end - start), *store, &spans[i]);
-    t.lOffset = entries[i].offset;
-    t.bAttr = static_cast<std::uint8_t>(entries[i].attributes >> 24);
-    // At most 19 characters, each LF with its CR: a copy keeps the line's append from
-    // reading the store it grows.
-    char desc[2 * 19];
-    store->copy(desc, spans[i].desc.size, spans[i].desc.begin);
-    const std::size_t lineAt = store->size();
-    AppendLine(*store, t, std::string_view(desc, spans[i].desc.size), decimal);
-    spans[i].line = {lineAt, store->size() - lineAt};
-    db.aTrans.push_back(std::move(t));
-  }
-  // The store is complete: now the views can point into it.
-  const std::string_view texts = *store;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Transaction& t = db.aTrans[i];
-    t.sDesc = texts.substr(spans[i].desc.begin, spans[i].desc.size);
-    t.sNotes = texts.substr(spans[i].notes.begin, spans[i].notes.size);
-    t.sLine = texts.substr(spans[i].line.begin, spans[i].line.size);
-  }
-  db.texts = std::move(store);
-  return result;
+  return MoneyReader::Read(std::string(bytes), decimal);
 }
 
 }  // namespace brindle::cashview

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/codepage/codepage.h"
 
@@ -42,9 +43,75 @@ std::string GeneralNumber(float value, std::string_view decimal) {
   return out;
 }
 
+namespace {
+
+constexpr char kBlanks[] = "                ";  // 16
+
+// "00" to "99", for writing two digits at a time.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+
+std::size_t DigitCount(std::uint64_t n) {
+  std::size_t count = 1;
+  for (std::uint64_t limit = 10; count < 20 && n >= limit; limit *= 10) ++count;
+  return count;
+}
+
+}  // namespace
+
+char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal) {
+  // The value in cents, rounded half away from zero. A float times 100 is exact in a
+  // double; below 2^52 adding a half is exact too, so truncating rounds as std::round
+  // would, and from 2^52 on the product is whole already.
+  const double exact = std::fabs(static_cast<double>(value)) * 100.0;
+  const auto cents = static_cast<std::uint64_t>(exact < 0x1p52 ? exact + 0.5 : exact);
+  std::uint64_t whole = cents / 100;
+  const auto fraction = static_cast<std::size_t>(cents - whole * 100);
+  const bool minus = value < 0 && cents > 0;
+  const std::size_t digits = DigitCount(whole);
+  const std::size_t size = (minus ? 1 : 0) + digits + decimal.size() + 2;
+  if (size < width) {
+    // Blanks in one store where the field is narrow: the bytes behind them are written
+    // next, and Fixed2Size leaves room for 16.
+    if (width <= sizeof kBlanks - 1) {
+      std::memcpy(at, kBlanks, sizeof kBlanks - 1);
+    } else {
+      std::memset(at, ' ', width - size);
+    }
+    at += width - size;
+  }
+  if (minus) *at++ = '-';
+  char* end = at + digits;
+  char* p = end;
+  for (; whole >= 100; whole /= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs.text + 2 * (whole % 100), 2);
+  }
+  if (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs.text + 2 * whole, 2);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
+  if (decimal.size() == 1) {
+    *end++ = decimal[0];
+  } else {
+    for (const char c : decimal) *end++ = c;
+  }
+  std::memcpy(end, kPairs.text + 2 * fraction, 2);
+  return end + 2;
+}
+
 void AppendFixed2(std::string& out, float value, std::size_t width, std::string_view decimal) {
-  const double cents = std::round(std::fabs(static_cast<double>(value)) * 100.0);
-  if (!(cents < 1e18)) {
+  if (!(std::fabs(static_cast<double>(value)) < 1e16)) {
     // Far beyond any amount of a record (and infinities): the slow, general way.
     char wide[400];
     const auto end = std::to_chars(wide, wide + sizeof wide, static_cast<double>(value),
@@ -57,18 +124,10 @@ void AppendFixed2(std::string& out, float value, std::size_t width, std::string_
     out += text;
     return;
   }
-  const auto whole = static_cast<std::uint64_t>(cents) / 100;
-  const auto fraction = static_cast<unsigned>(static_cast<std::uint64_t>(cents) % 100);
-  char text[32];
-  std::size_t n = 0;
-  if (value < 0 && cents > 0) text[n++] = '-';
-  n = static_cast<std::size_t>(std::to_chars(text + n, text + sizeof text, whole).ptr - text);
-  const std::size_t size = n + decimal.size() + 2;
-  if (size < width) out.append(width - size, ' ');
-  out.append(text, n);
-  out += decimal;
-  out += static_cast<char>('0' + fraction / 10);
-  out += static_cast<char>('0' + fraction % 10);
+  const std::size_t start = out.size();
+  out.resize(start + Fixed2Size(width, decimal));
+  const char* end = WriteFixed2(out.data() + start, value, width, decimal);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string LocaleDecimalSeparator() {

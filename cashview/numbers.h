@@ -17,6 +17,15 @@ std::string GeneralNumber(float value, std::string_view decimal = ".");
 // left to width; a longer text is not cut. Appended to out.
 void AppendFixed2(std::string& out, float value, std::size_t width, std::string_view decimal = ".");
 
+// AppendFixed2 into the bytes at at, for a value below 1e16 in magnitude (every amount a
+// record can hold); returns the end. Writes at most Fixed2Size(width, decimal) bytes.
+char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal);
+constexpr std::size_t Fixed2Size(std::size_t width, std::string_view decimal) {
+  // A sign, 16 digits, the separator and two decimals; at least 16, as blanks are
+  // written 16 at a time.
+  return width > 19 + decimal.size() ? width : 19 + decimal.size();
+}
+
 // The decimal separator of the user's locale (LC_NUMERIC as the program has set it), in
 // the code page; "." when the locale gives none.
 std::string LocaleDecimalSeparator();

@@ -57,12 +57,12 @@ std::string QifBytes(const MoneyDatabase& db, const std::vector<int>& indices,
   std::string out(kQifHeader);
   out += kEol;
   for (int index : indices) {
-    const Transaction& t = db.aTrans.at(static_cast<std::size_t>(index));
-    QifLine(out, 'D', t.sDate);
-    QifLine(out, 'P', t.sDesc);
+    const Transaction t = db.Trans(static_cast<std::size_t>(index));
+    QifLine(out, 'D', t.Date());
+    QifLine(out, 'P', t.Desc());
     QifLine(out, 'T', GeneralNumber(t.fAmount, decimal));
     if (t.nCheckNo != 0) QifLine(out, 'N', std::to_string(t.nCheckNo));
-    if (const std::string memo = OneLine(t.sNotes); !memo.empty()) QifLine(out, 'M', memo);
+    if (const std::string memo = OneLine(t.Notes()); !memo.empty()) QifLine(out, 'M', memo);
     if (t.bType != 0) QifLine(out, 'L', db.TypeName(t.bType));
     if (t.Cleared()) {
       out += "CX";
@@ -86,16 +86,16 @@ std::string CsvBytes(const MoneyDatabase& db, int account, const std::vector<int
   for (std::size_t i = 0; i < kCsvHeadings.size(); ++i) CsvField(out, kCsvHeadings[i], i == 0);
   out += kEol;
   for (int index : indices) {
-    const Transaction& t = db.aTrans.at(static_cast<std::size_t>(index));
-    CsvField(out, TrimBlanks(t.sDate), true);
-    CsvField(out, TrimBlanks(t.sTime));
+    const Transaction t = db.Trans(static_cast<std::size_t>(index));
+    CsvField(out, TrimBlanks(t.Date()), true);
+    CsvField(out, TrimBlanks(t.Time()));
     CsvField(out, std::to_string(t.nCheckNo));
-    CsvField(out, TrimBlanks(t.sDesc));
+    CsvField(out, TrimBlanks(t.Desc()));
     CsvField(out, GeneralNumber(t.fAmount, decimal));
     CsvField(out, t.Cleared() ? kYes : kNo);
     CsvField(out, TrimBlanks(db.TypeName(t.bType)));
     CsvField(out, RepeatCsv(t.bRepeat));
-    CsvField(out, TrimBlanks(t.sNotes));
+    CsvField(out, TrimBlanks(t.Notes()));
     out += kEol;
   }
   return out;

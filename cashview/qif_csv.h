@@ -14,7 +14,7 @@ namespace brindle::cashview {
 // "!Type:Bank", then one block per transaction: D, P, T, N (check number not 0), M
 // (memo not empty), L (type not 0), CX (cleared), ^. Every value has each run of CR and
 // LF made one blank and its leading and trailing blanks removed, so that each field
-// keeps to its one line. indices are positions in db.aTrans.
+// keeps to its one line. indices are record positions (MoneyDatabase::Trans).
 std::string QifBytes(const MoneyDatabase& db, const std::vector<int>& indices,
                      std::string_view decimal = ".");
 

@@ -1,11 +1,42 @@
 // Loading the chosen database and showing it: the account selector, the transaction
 // list of the current account and the detail of one transaction.
+#include <cstring>
+
 #include "cashview/form1.h"
 #include "cashview/numbers.h"
 #include "cashview/texts.h"
 #include "platform/codepage/codepage.h"
 
 namespace brindle::cashview {
+namespace {
+
+bool IsAscii(std::string_view text) {
+  // Eight bytes at a time: a list line takes a few steps.
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080u) == 0;
+}
+
+// Code-page text in UTF-8, as the window shows it. Where the code page keeps ASCII as it
+// is, a text of ASCII bytes needs no conversion.
+std::string Shown(std::string_view text) {
+  static const bool asciiKept = [] {
+    const codepage::CodePage& page = codepage::Current();
+    for (unsigned char b = 0; b < 0x80; ++b) {
+      if (page.Decode(b) != b) return false;
+    }
+    return true;
+  }();
+  return asciiKept && IsAscii(text) ? std::string(text) : codepage::ToUtf8(text);
+}
+
+}  // namespace
 
 bool Form1::LoadDatabase() {
   // Everything is read and decoded before the window changes.
@@ -15,7 +46,7 @@ bool Form1::LoadDatabase() {
     MsgBox(LoadFailed(sDbFile, error));
     return false;
   }
-  MoneyReadResult read = ReadMoneyDatabase(bytes, sDecimal);
+  MoneyReadResult read = ReadMoneyDatabase(std::move(bytes), sDecimal);
   if (!read.Complete()) {
     MsgBox(LoadFailed(sDbFile, read.Describe()));
     return false;
@@ -36,9 +67,6 @@ void Form1::ShowDatabase(MoneyDatabase db) {
   Combo3.Clear();
 
   tDb = std::move(db);
-  asLine.clear();
-  asLine.reserve(tDb.aTrans.size());
-  for (const Transaction& t : tDb.aTrans) asLine.push_back(codepage::ToUtf8(t.sLine));
   for (int i = 0; i < kCategoryCount; ++i) {
     if (tDb.asCatName[i].empty()) continue;
     ComboCat.AddItem(codepage::ToUtf8(tDb.asCatName[i]));
@@ -76,11 +104,14 @@ void Form1::ShowDatabase(MoneyDatabase db) {
 
 void Form1::ShowRecords() {
   ListMain.Clear();
-  for (std::size_t i = 0; i < tDb.aTrans.size(); ++i) {
-    const Transaction& t = tDb.aTrans[i];
-    if (t.Category() != nCurCat || t.Deleted()) continue;
-    ListMain.AddItem(asLine[i]);
-    ListMain.SetItemData(ListMain.NewIndex(), static_cast<std::int32_t>(i));
+  // A record is decoded and its line made when its account is listed: a load waits for
+  // no other account's lines.
+  std::string line(Transaction::LineCapacity(tDb.sDecimal), '\0');
+  for (const int i : tDb.Listed(nCurCat)) {
+    const char* end = tDb.Trans(static_cast<std::size_t>(i)).WriteLine(line.data(), tDb.sDecimal);
+    const auto size = static_cast<std::size_t>(end - line.data());
+    ListMain.AddItem(Shown(std::string_view(line.data(), size)));
+    ListMain.SetItemData(ListMain.NewIndex(), i);
   }
 }
 
@@ -95,15 +126,15 @@ void Form1::ListMain_Click() {
   const int line = ListMain.ListIndex();
   if (line < 0) return;
   const auto record = static_cast<std::size_t>(ListMain.ItemData(line));
-  if (record >= tDb.aTrans.size()) return;
+  if (record >= tDb.Count()) return;
   nCurRec = static_cast<std::int32_t>(record);
-  const Transaction& t = tDb.aTrans[record];
-  TextDesc.SetText(codepage::ToUtf8(t.sDesc));
+  const Transaction t = tDb.Trans(record);
+  TextDesc.SetText(Shown(t.Desc()));
   Text2.SetText(std::to_string(t.nCheckNo));
   Text3.SetText(codepage::ToUtf8(GeneralNumber(t.fAmount, sDecimal)));
-  Text4.SetText(codepage::ToUtf8(t.sNotes));
-  TextDate.SetText(t.sDate);
-  TextTime.SetText(t.sTime);
+  Text4.SetText(Shown(t.Notes()));
+  TextDate.SetText(t.Date());
+  TextTime.SetText(t.Time());
   Check1.SetValue(t.bFlags & 1);
   Check4.SetValue(t.bReceipt & 1);
   Combo3.SetText(codepage::ToUtf8(tDb.TypeName(t.bType)));

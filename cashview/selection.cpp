@@ -1,6 +1,8 @@
 // Finding the Pilot Desktop directory, its users and a user's money database, and
 // choosing a database by hand.
 #include <exception>
+#include <filesystem>
+#include <utility>
 
 #include "cashview/form1.h"
 #include "cashview/texts.h"
@@ -98,8 +100,19 @@ void Form1::btnOpen_Click() {
   } catch (const std::exception&) {
     return;  // cancelled, or the dialog failed: nothing changes
   }
-  sDbFile = CommonDialog1.FileName;
-  LoadDatabase();
+  OpenDatabase(CommonDialog1.FileName);
+}
+
+void Form1::OpenAtLoad(std::string path) {
+  if (!path.empty() && !std::filesystem::path(path).is_absolute()) {
+    path = files::JoinPath(files::CurrentDirectory(), path);
+  }
+  sStartFile = std::move(path);
+}
+
+bool Form1::OpenDatabase(std::string path) {
+  sDbFile = std::move(path);
+  return LoadDatabase();
 }
 
 }  // namespace brindle::cashview

@@ -78,6 +78,13 @@ bool Label::UserMouseDown(int button, int shift) {
   return true;
 }
 
+void Label::SetForeColor(std::int32_t color) {
+  if (color < 0) color = -1;
+  if (foreColor_ == color) return;
+  foreColor_ = color;
+  NotifyChanged();
+}
+
 CommandButton::CommandButton(Form& form, std::string name, int index)
     : Control(form, ControlKind::kCommandButton, std::move(name), index) {}
 

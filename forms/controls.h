@@ -64,7 +64,13 @@ class Label : public Control {
   bool UserMouseDown(int button, int shift);
   std::function<void(int button, int shift)> OnMouseDown;
 
+  // The text colour, 0x00BBGGRR as for Frame::BackColor; any negative value stands for
+  // the system's colour of window text.
+  std::int32_t ForeColor() const { return foreColor_; }
+  void SetForeColor(std::int32_t color);
+
  private:
+  std::int32_t foreColor_ = -1;
   std::string caption_;
   Alignment align_ = Alignment::kLeft;
   Control* buddy_ = nullptr;

@@ -14,22 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MoneyDatabase& db = read.database;
   if (!read.Complete()) {
     // Nothing of a damaged file is kept.
-    if (!db.aTrans.empty() || read.Describe().empty()) std::abort();
+    if (db.Count() != 0 || read.Describe().empty()) std::abort();
     return 0;
   }
   const std::size_t count = size >= 78 ? (std::size_t{data[76]} << 8 | data[77]) : 0;
-  if (db.aTrans.size() != count) std::abort();
+  if (db.Count() != count) std::abort();
   std::vector<int> all;
-  for (std::size_t i = 0; i < db.aTrans.size(); ++i) {
-    const Transaction& t = db.aTrans[i];
-    // Every text lies in the database's own store.
-    for (std::string_view text : {t.sDesc, t.sNotes, t.sLine}) {
-      if (!text.empty() && (text.data() < db.texts->data() ||
-                            text.data() + text.size() > db.texts->data() + db.texts->size())) {
-        std::abort();
-      }
-    }
-    if (t.sLine.size() < 48 || t.sDate.size() != 8) std::abort();
+  for (std::size_t i = 0; i < db.Count(); ++i) {
+    // Every text is made from the record's own bytes.
+    const Transaction t = db.Trans(i);
+    if (t.sDescField.size() > 19 || t.Desc().size() > 38 || t.Notes().size() > 2 * size)
+      std::abort();
+    if (db.Line(i).size() < 48 || t.Date().size() != 8) std::abort();
     all.push_back(static_cast<int>(i));
   }
   const std::string qif = QifBytes(db, all);

@@ -114,6 +114,13 @@ TEST_F(CashViewCli, FailuresAndUsage) {
     EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart);
   }
   EXPECT_EQ(Cli({"--version"}).out, "CashViewer 0.6\n");
+  // The window takes no option and at most one database.
+  struct Window {
+    std::vector<std::string> args;
+    bool window;
+  } windows[] = {{{}, true},           {{"pcash.pdb"}, true}, {{"-"}, false},
+                 {{"--help"}, false},  {{"a.pdb", "b.pdb"}, false}};
+  for (const Window& w : windows) EXPECT_EQ(WantsWindow(w.args), w.window) << w.args.size();
   EXPECT_FALSE(std::filesystem::exists(box.Dir() / "no"));
 }
 

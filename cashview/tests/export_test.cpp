@@ -24,15 +24,17 @@ TEST(QifExport, BlocksWithEveryOptionalLine) {
 }
 
 TEST(QifExport, EveryValueKeepsToOneLine) {
-  MoneyDatabase db;
-  Transaction t;
-  t.sDate = " 1/ 2/03";
-  t.sDesc = "Two\r\nlines ";
-  t.sNotes = "\r\n memo\r\r\n\nend \r\n";
-  t.bType = 2;
+  const MoneyRecordSpec record{.hundredths = -50,
+                               .day = 2,
+                               .month = 1,
+                               .year = 2003,
+                               .type = 2,
+                               .desc = "Two\nlines ",
+                               .notes = "\n memo\r\n\nend \n"};
+  MoneyReadResult read = ReadMoneyDatabase(testing::MakeDatabase({record}));
+  ASSERT_TRUE(read.Complete()) << read.Describe();
+  MoneyDatabase& db = read.database;
   db.asTypeName[2] = " Car\r\nFuel";
-  t.fAmount = -0.5f;
-  db.aTrans.push_back(t);
   EXPECT_EQ(QifBytes(db, {0}),
             "!Type:Bank\r\nD1/ 2/03\r\nPTwo lines\r\nT-0.5\r\nMmemo end\r\nLCar Fuel\r\n^\r\n");
 }

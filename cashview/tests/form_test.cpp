@@ -95,6 +95,7 @@ TEST_F(CashViewForm, StartState) {
   EXPECT_EQ(form->Timer1.Interval(), 2500);
   EXPECT_TRUE(form->Timer1.Enabled());
   EXPECT_EQ(form->Label14.Caption(), "PilotCash .PDB Viewer");
+  EXPECT_EQ(form->Label13.ForeColor(), 0xFFFFFF);
   EXPECT_EQ(form->Image1.Picture(), CASHVIEW_PICTURE);
   EXPECT_EQ(form->ComboUsers.ListCount(), 0);
   EXPECT_EQ(form->sPilotDir, box.PilotDir().string());
@@ -343,6 +344,36 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
   desktop.files.AnswerCancel();
   EXPECT_TRUE(form->btnOpen.UserClick());
   EXPECT_EQ(desktop.messages.Shown().size(), 3u);
+}
+
+TEST_F(CashViewForm, DatabaseNamedAtStart) {
+  // Shown once the form has loaded, as Browse shows a file; a relative name counts from
+  // the current directory of the start.
+  WriteBytes(box.Dir() / "start.pdb", SampleDatabase());
+  WriteBytes(box.Dir() / "bad.pdb", SampleDatabase().substr(0, 50));
+  const std::string before = files::CurrentDirectory();
+  ASSERT_TRUE(files::SetCurrentDirectory(box.Dir().string()));
+  form = std::make_unique<Form1>(desktop.services, CASHVIEW_PICTURE);
+  form->OpenAtLoad("start.pdb");
+  Form1 damaged(desktop.services);
+  damaged.OpenAtLoad("bad.pdb");
+  ASSERT_TRUE(files::SetCurrentDirectory(before));
+
+  form->Load();
+  EXPECT_TRUE(std::filesystem::equivalent(form->sDbFile, box.Dir() / "start.pdb"));
+  EXPECT_EQ(Lines()[0], kLine0);
+  EXPECT_TRUE(form->ListMain.Enabled());
+  EXPECT_TRUE(form->Frame1.Visible());
+  EXPECT_EQ(form->TextDesc.Text(), "Groceries");
+
+  // A damaged one is refused with Browse's message, and the window waits for a choice.
+  const std::string badPath = damaged.sStartFile;
+  EXPECT_TRUE(std::filesystem::equivalent(badPath, box.Dir() / "bad.pdb"));
+  desktop.messages.Expect(LoadFailed(badPath, "the header is cut short"));
+  damaged.Load();
+  desktop.messages.Verify();
+  EXPECT_FALSE(damaged.ListMain.Enabled());
+  EXPECT_FALSE(damaged.Frame1.Visible());
 }
 
 TEST_F(CashViewForm, ExportsTheSelectedLines) {

@@ -76,10 +76,10 @@ TEST(MoneyDecoding, RecordFields) {
   };
   for (const Case& c : cases) {
     const MoneyDatabase db = DecodeOne(c.spec);
-    const Transaction& t = db.aTrans.at(0);
+    const Transaction t = db.Trans(0);
     EXPECT_EQ(t.fAmount, c.amount) << c.name;
-    EXPECT_EQ(t.sDate, c.date) << c.name;
-    EXPECT_EQ(t.sTime, c.time) << c.name;
+    EXPECT_EQ(t.Date(), c.date) << c.name;
+    EXPECT_EQ(t.Time(), c.time) << c.name;
   }
 }
 
@@ -91,50 +91,67 @@ TEST(MoneyDecoding, TextsFlagsAndCodes) {
                                       .type = 19,
                                       .desc = "a\nb",
                                       .notes = "one\ntwo\r\nthree"});
-  const Transaction& t = db.aTrans.at(0);
+  const Transaction t = db.Trans(0);
   EXPECT_EQ(t.bFlags, 0x81);
   EXPECT_TRUE(t.Cleared());
   EXPECT_EQ(t.nCheckNo, 16777214);
   EXPECT_EQ(t.bRepeat, 4);
   EXPECT_EQ(t.bReceipt, 3);
   EXPECT_EQ(t.bType, 19);
-  EXPECT_EQ(t.sDesc, "a\r\nb");
-  EXPECT_EQ(t.sNotes, "one\r\ntwo\r\r\nthree");
+  EXPECT_EQ(t.Desc(), "a\r\nb");
+  EXPECT_EQ(t.Notes(), "one\r\ntwo\r\r\nthree");
 
   // A description of 19 bytes has no terminator and is kept whole.
-  EXPECT_EQ(DecodeOne({.desc = "ABCDEFGHIJKLMNOPQRS"}).aTrans.at(0).sDesc, "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(DecodeOne({.desc = "ABCDEFGHIJKLMNOPQRS"}).Trans(0).Desc(), "ABCDEFGHIJKLMNOPQRS");
   // Shorter than the fixed part: the missing bytes are zero.
   const MoneyRecordSpec shortOne{.flags = 1, .checkNo = 7, .desc = "Short"};
   const std::string bytes = MakeDatabase({shortOne});
   const MoneyReadResult read = ReadMoneyDatabase(
       std::string_view(bytes).substr(0, bytes.size() - MoneyRecordBytes(shortOne).size() + 38));
   ASSERT_TRUE(read.Complete()) << read.Describe();
-  const Transaction& cut = read.database.aTrans.at(0);
+  const Transaction cut = read.database.Trans(0);
   EXPECT_EQ(cut.nCheckNo, 7);
-  EXPECT_EQ(cut.sDesc, "Sh");
-  EXPECT_EQ(cut.sNotes, "");
+  EXPECT_EQ(cut.Desc(), "Sh");
+  EXPECT_EQ(cut.Notes(), "");
   EXPECT_EQ(cut.bType, 0);
 }
 
 TEST(MoneyDecoding, ListLines) {
   const MoneyReadResult read = ReadMoneyDatabase(SampleDatabase());
   ASSERT_TRUE(read.Complete()) << read.Describe();
-  const auto& t = read.database.aTrans;
-  ASSERT_EQ(t.size(), 5u);
-  //                      date  desc (19)             amount (10) balance (12)
-  EXPECT_EQ(t[0].sLine, " 1/ 5 Groceries              -12.50       987.50");
-  EXPECT_EQ(t[1].sLine, "12/25 Interest               100.00      1100.00");
-  EXPECT_EQ(t[4].sLine, " 1/ 7 ABCDEFGHIJKLMNOPQRS1234567.50        -3.00");
-  EXPECT_TRUE(t[2].Deleted());
-  EXPECT_EQ(t[2].sDesc, "Gone");  // deleted records are decoded like the others
-  EXPECT_EQ(t[1].Category(), 1);
+  const MoneyDatabase& db = read.database;
+  ASSERT_EQ(db.Count(), 5u);
+  //                    date  desc (19)             amount (10) balance (12)
+  EXPECT_EQ(db.Line(0), " 1/ 5 Groceries              -12.50       987.50");
+  EXPECT_EQ(db.Line(1), "12/25 Interest               100.00      1100.00");
+  EXPECT_EQ(db.Line(4), " 1/ 7 ABCDEFGHIJKLMNOPQRS1234567.50        -3.00");
+  EXPECT_TRUE(db.Trans(2).Deleted());
+  EXPECT_EQ(db.Trans(2).Desc(), "Gone");  // deleted records are decoded like the others
+  EXPECT_EQ(db.Trans(1).Category(), 1);
+  EXPECT_EQ(db.Listed(0), (std::vector<int>{0, 3, 4}));
+  EXPECT_THROW(db.Trans(5), std::out_of_range);
 
   // A description that gained CRs moves the columns right.
   const MoneyDatabase wide = DecodeOne({.desc = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"});
-  EXPECT_EQ(wide.aTrans.at(0).sLine,
+  EXPECT_EQ(wide.Line(0),
             " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj      0.00         0.00");
-  EXPECT_EQ(DecodeOne({.whole = 3, .hundredths = 5}, ",").aTrans.at(0).sLine,
+  EXPECT_EQ(DecodeOne({.whole = 3, .hundredths = 5}, ",").Line(0),
             " 1/ 1                          3,05         0,00");
+  // The description's column, whatever its field holds behind the text.
+  struct Case {
+    std::string desc;
+    std::string column;  // from character 7 up to the amount
+  } cases[] = {
+      {std::string("ab\0cd", 5), "ab                 "},
+      {std::string("ab\0c\nd", 7), "ab                 "},
+      {"x\n", "x\r\n                "},
+      {"\xE9t\xE9", "\xE9t\xE9                "},
+      {std::string(18, 'z') + "\n", std::string(18, 'z') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = DecodeOne({.desc = c.desc}).Line(0);
+    EXPECT_EQ(line.substr(6, line.size() - 6 - 23), c.column) << c.desc;
+  }
 }
 
 TEST(MoneyDecoding, ApplicationInfoNames) {
@@ -156,7 +173,7 @@ TEST(MoneyDecoding, ApplicationInfoNames) {
   EXPECT_EQ(db.asTypeName[0], "Zero");
   EXPECT_EQ(db.asTypeName[19], "0123456789");
   EXPECT_EQ(db.TypeName(20), "");
-  EXPECT_TRUE(db.aTrans.empty());
+  EXPECT_EQ(db.Count(), 0u);
 }
 
 void SetU32(std::string& bytes, std::size_t at, std::uint32_t v) {
@@ -179,7 +196,7 @@ TEST(MoneyDecoding, BlockWhereTheHeaderPointsElsewhere) {
   ASSERT_TRUE(read.Complete()) << read.Describe();
   EXPECT_EQ(read.database.asCatName[1], "Savings");
   EXPECT_EQ(read.database.asTypeName[3], " Fuel ");
-  EXPECT_EQ(read.database.aTrans[3].sDesc, "Say \"hi\", Bob");
+  EXPECT_EQ(read.database.Trans(3).Desc(), "Say \"hi\", Bob");
 }
 
 TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
@@ -212,7 +229,7 @@ TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
     const MoneyReadResult read = ReadMoneyDatabase(c.bytes);
     EXPECT_FALSE(read.Complete()) << c.name;
     EXPECT_EQ(read.Describe(), c.message) << c.name;
-    EXPECT_TRUE(read.database.aTrans.empty()) << c.name;
+    EXPECT_EQ(read.database.Count(), 0u) << c.name;
   }
 }
 

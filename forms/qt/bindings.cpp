@@ -184,6 +184,12 @@ void BindLabel(ControlBinding& b, Label& label, const BindContext& context) {
       case Alignment::kCenter: align |= Qt::AlignHCenter; break;
     }
     widget->setAlignment(align);
+    QPalette palette;  // empty: the colours of the container
+    if (const std::int32_t color = label.ForeColor(); color >= 0) {
+      palette.setColor(QPalette::WindowText,
+                       QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    }
+    widget->setPalette(palette);
   };
 }
 

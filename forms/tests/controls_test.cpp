@@ -125,6 +125,18 @@ TEST_F(ControlsTest, LabelMouseDownPassesButtonAndShiftMask) {
   EXPECT_EQ(shift, kCtrlMask | kShiftMask);
 }
 
+TEST_F(ControlsTest, LabelForeColor) {
+  int changes = 0;
+  form.lblInfo.SetObserver([&] { ++changes; });
+  EXPECT_EQ(form.lblInfo.ForeColor(), -1);  // the system's text colour
+  form.lblInfo.SetForeColor(0xFFFFFF);
+  form.lblInfo.SetForeColor(0xFFFFFF);
+  EXPECT_EQ(form.lblInfo.ForeColor(), 0xFFFFFF);
+  form.lblInfo.SetForeColor(static_cast<std::int32_t>(0x80000008));  // a system colour
+  EXPECT_EQ(form.lblInfo.ForeColor(), -1);
+  EXPECT_EQ(changes, 2);
+}
+
 TEST_F(ControlsTest, CheckBoxValueAndUserToggle) {
   Record(form.chkBackup.OnClick, "click");
   form.chkBackup.SetValue(1);

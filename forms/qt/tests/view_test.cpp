@@ -346,6 +346,18 @@ TEST_F(ViewTest, FrameBackColorHasRedInTheLowByte) {
   EXPECT_FALSE(frame->autoFillBackground());
 }
 
+TEST_F(ViewTest, LabelForeColorHasRedInTheLowByte) {
+  FormWindow window(form);
+  auto* label = Widget<QLabel>(window, form.lblName);
+  const QColor system = label->palette().color(QPalette::WindowText);
+  form.lblName.SetForeColor(0x0000FF);  // red
+  window.Flush();
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+  form.lblName.SetForeColor(-1);
+  window.Flush();
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), system);
+}
+
 TEST_F(ViewTest, ModelChangesReachTheWidgetsWithoutRunningHandlersAgain) {
   FormWindow window(form);
   int changes = 0, listClicks = 0, comboClicks = 0, checkClicks = 0, optionClicks = 0;

@@ -39,14 +39,15 @@ TEST(DemoMoney, UserListDatabaseAndEntry) {
   for (const std::string& name : money.database.asCatName) named += name.empty() ? 0 : 1;
   EXPECT_EQ(named, 3);
   bool checks = false, uncleared = false, multiLine = false, deleted = false;
-  for (const cashview::Transaction& t : money.database.aTrans) {
+  for (std::size_t i = 0; i < money.database.Count(); ++i) {
+    const cashview::Transaction t = money.database.Trans(i);
     checks |= t.nCheckNo != 0;
     uncleared |= !t.Cleared();
-    multiLine |= t.sNotes.find("\r\n") != std::string::npos;
+    multiLine |= t.Notes().find("\r\n") != std::string::npos;
     deleted |= t.Deleted();
   }
   EXPECT_TRUE(checks && uncleared && multiLine && deleted);
-  EXPECT_GE(money.database.aTrans.size(), 24u);
+  EXPECT_GE(money.database.Count(), 24u);
 
   const std::string key = "Software\\Palm Computing\\Pilot Desktop\\Application2";
   EXPECT_EQ(ReadKeyValue(key, "Creator"), RegValue(std::int32_t{0x436F696E}));

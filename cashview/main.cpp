@@ -1,22 +1,14 @@
-// CashView: the money viewer. GUI without arguments; the command-line modes read a
-// database and need no display.
-#include <QApplication>
+// CashView: the money viewer. GUI without arguments or with a database to show; the
+// command-line modes read a database and need no display. The window lives in its own
+// library (window.cpp), so that the command-line modes run without loading the window
+// toolkit.
 #include <clocale>
-#include <functional>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cashview/cli.h"
-#include "cashview/form1.h"
-#include "cashview/texts.h"
-#include "common/layout.h"
-#include "forms/qt/view.h"
-#include "platform/files/files.h"
-#include "platform/notify/notify.h"
-#include "platform/winreg/hive.h"
+#include "forms/window_library.h"
 
 int main(int argc, char** argv) {
   using namespace brindle;
@@ -24,42 +16,5 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!cashview::WantsWindow(args)) return cashview::RunCommandLine(args, std::cout, std::cerr);
-
-  // Before the hive: a window that cannot open leaves nothing touched.
-  if (!forms::qtview::CheckDisplay(argv[0], "CashView",
-                                   {{"--list DB", "to list an account's transactions"},
-                                    {"--export-qif FILE DB", "to export them"}})) {
-    return 1;
-  }
-  if (const std::string error = hive::Open(); !error.empty()) {
-    std::cerr << "CashView: " << error << "\n";
-    return 1;
-  }
-
-  QApplication app(argc, argv);
-  forms::qtview::QtDesktop desktop;
-  cashview::Form1 form(desktop.services(), files::JoinPath(files::ProgramDirectory(),
-                                                           std::string(cashview::kPictureFile)));
-  if (!args.empty()) form.OpenAtLoad(args.front());  // CashView DB: shown as if browsed
-  std::vector<std::unique_ptr<notify::Server>> servers;
-  bool anyNameTaken = false;
-  for (std::string_view service : cashview::kServiceNames) {
-    std::string warning;
-    bool nameTaken = false;
-    auto server = notify::StartServer(
-        std::string(service), std::string(layout::kNotifyTopic),
-        [&form](const std::string& command, std::function<void()> reply) {
-          form.LinkExecute(command, std::move(reply));
-        },
-        &warning, &nameTaken);
-    anyNameTaken = anyNameTaken || nameTaken;
-    if (server) {
-      servers.push_back(std::move(server));
-    } else {
-      std::cerr << "CashView: " << warning << "\n";
-    }
-  }
-  // A user at the desktop never sees standard error.
-  if (anyNameTaken) form.SetCaption(form.Caption() + std::string(cashview::kNotificationsElsewhere));
-  return forms::qtview::Run(form);
+  return forms::RunWindowLibrary("CashView", BRINDLE_WINDOW_LIBRARY, argc, argv);
 }

@@ -1,0 +1,61 @@
+// CashView's window: loaded by main.cpp only when the window is wanted.
+#include <QApplication>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cashview/form1.h"
+#include "cashview/texts.h"
+#include "common/layout.h"
+#include "forms/qt/view.h"
+#include "forms/window_library.h"
+#include "platform/files/files.h"
+#include "platform/notify/notify.h"
+#include "platform/winreg/hive.h"
+
+int BrindleWindowMain(int argc, char** argv) {
+  using namespace brindle;
+  // The database named on the command line, taken before Qt reads its own options.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Before the hive: a window that cannot open leaves nothing touched.
+  if (!forms::qtview::CheckDisplay(argv[0], "CashView",
+                                   {{"--list DB", "to list an account's transactions"},
+                                    {"--export-qif FILE DB", "to export them"}})) {
+    return 1;
+  }
+  if (const std::string error = hive::Open(); !error.empty()) {
+    std::cerr << "CashView: " << error << "\n";
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  forms::qtview::QtDesktop desktop;
+  cashview::Form1 form(desktop.services(), files::JoinPath(files::ProgramDirectory(),
+                                                           std::string(cashview::kPictureFile)));
+  if (!args.empty()) form.OpenAtLoad(args.front());  // CashView DB: shown as if browsed
+  std::vector<std::unique_ptr<notify::Server>> servers;
+  bool anyNameTaken = false;
+  for (std::string_view service : cashview::kServiceNames) {
+    std::string warning;
+    bool nameTaken = false;
+    auto server = notify::StartServer(
+        std::string(service), std::string(layout::kNotifyTopic),
+        [&form](const std::string& command, std::function<void()> reply) {
+          form.LinkExecute(command, std::move(reply));
+        },
+        &warning, &nameTaken);
+    anyNameTaken = anyNameTaken || nameTaken;
+    if (server) {
+      servers.push_back(std::move(server));
+    } else {
+      std::cerr << "CashView: " << warning << "\n";
+    }
+  }
+  // A user at the desktop never sees standard error.
+  if (anyNameTaken) form.SetCaption(form.Caption() + std::string(cashview::kNotificationsElsewhere));
+  return forms::qtview::Run(form);
+}

@@ -96,7 +96,6 @@ void Form1::Layout() {
   Label13.SetContainer(&Frame3);
   Label13.SetCaption(std::string(kIdleName));
   Label13.SetFontSize(24);
-  Label13.SetForeColor(kIdleTitleColor);
   Label13.Move(56, 32, 169, 41);
 
   Frame2.SetCaption(std::string(kUserCaption));

@@ -22,7 +22,6 @@ inline constexpr std::string_view kBalanceHeading = "Balance";
 inline constexpr std::string_view kIdleTitle = "PilotCash .PDB Viewer";
 inline constexpr std::string_view kIdleName = "CashView";
 inline constexpr std::string_view kPictureFile = "cashview.bmp";
-inline constexpr std::int32_t kIdleTitleColor = 0xFFFFFF;  // white on the panel
 
 inline constexpr std::string_view kDetailCaption = "Transaction Detail:";
 inline constexpr std::array<std::string_view, 8> kDetailLabels = {

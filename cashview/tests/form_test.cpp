@@ -95,7 +95,8 @@ TEST_F(CashViewForm, StartState) {
   EXPECT_EQ(form->Timer1.Interval(), 2500);
   EXPECT_TRUE(form->Timer1.Enabled());
   EXPECT_EQ(form->Label14.Caption(), "PilotCash .PDB Viewer");
-  EXPECT_EQ(form->Label13.ForeColor(), 0xFFFFFF);
+  // The panel is the window's colour: its titles keep the system's text colour.
+  EXPECT_LT(form->Label13.ForeColor(), 0);
   EXPECT_EQ(form->Image1.Picture(), CASHVIEW_PICTURE);
   EXPECT_EQ(form->ComboUsers.ListCount(), 0);
   EXPECT_EQ(form->sPilotDir, box.PilotDir().string());

@@ -2,6 +2,7 @@
 // else is wrong usage (exit 2) before the hive is touched.
 #include "tools/reg/commands.h"
 
+#include <cstring>
 #include <iostream>
 #include <set>
 
@@ -111,8 +112,29 @@ int Console::Succeed() {
   return kExitOk;
 }
 
+SystemCodec::SystemCodec() {
+  for (int b = 0; b < 256; ++b) {
+    const std::string one = codepage::ToUtf8(std::string(1, static_cast<char>(b)));
+    size_[b] = static_cast<unsigned char>(one.size() < 4 ? one.size() : 4);
+    one.copy(utf8_[b].data(), size_[b]);
+  }
+}
+
 std::string SystemCodec::ToUtf8(std::string_view bytes) const {
   return codepage::ToUtf8(bytes);
+}
+
+void SystemCodec::AppendUtf8(std::string_view bytes, std::string* out) const {
+  // Room for the longest outcome, filled in place and cut to what was written.
+  const std::size_t start = out->size();
+  out->resize(start + 4 * bytes.size());
+  char* end = out->data() + start;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    std::memcpy(end, utf8_[b].data(), 4);
+    end += size_[b];
+  }
+  out->resize(static_cast<std::size_t>(end - out->data()));
 }
 
 std::string SystemCodec::FromUtf8(std::string_view utf8, std::size_t* unmappable) const {

@@ -40,6 +40,7 @@ class FdSink : public Sink {
       }
       bytes += written;
       size -= static_cast<std::size_t>(written);
+      StartWriteBack(static_cast<std::size_t>(written));
     }
     return true;
   }
@@ -48,6 +49,25 @@ class FdSink : public Sink {
   int error() const { return errno_; }
 
  private:
+  // A large file goes to the disk while it is still being written, so that the fsync at
+  // the end waits for its last part only, not for all of it.
+  void StartWriteBack(std::size_t written) {
+#ifdef __linux__
+    pending_ += written;
+    if (pending_ < kWriteBackStep) return;
+    // Only a hint: where it is not supported the fsync does all the work as before.
+    (void)::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(pending_),
+                            SYNC_FILE_RANGE_WRITE);
+    flushed_ += pending_;
+    pending_ = 0;
+#else
+    (void)written;
+#endif
+  }
+
+  static constexpr std::size_t kWriteBackStep = 1 << 20;
+  std::size_t flushed_ = 0;  // bytes handed to the disk so far
+  std::size_t pending_ = 0;  // bytes written since
   int fd_;
   bool failed_ = false;
   int errno_ = 0;

@@ -61,6 +61,7 @@ class SystemCodec final : public regfile::Codec {
  private:
   std::array<std::array<char, 4>, 256> utf8_{};
   std::array<unsigned char, 256> size_{};
+  bool asciiSame_ = true;  // bytes below 0x80 are the ASCII characters themselves
 };
 
 int Query(const Options& options, Console& console);

@@ -117,6 +117,7 @@ SystemCodec::SystemCodec() {
     const std::string one = codepage::ToUtf8(std::string(1, static_cast<char>(b)));
     size_[b] = static_cast<unsigned char>(one.size() < 4 ? one.size() : 4);
     one.copy(utf8_[b].data(), size_[b]);
+    if (b < 0x80 && one != std::string(1, static_cast<char>(b))) asciiSame_ = false;
   }
 }
 
@@ -125,6 +126,14 @@ std::string SystemCodec::ToUtf8(std::string_view bytes) const {
 }
 
 void SystemCodec::AppendUtf8(std::string_view bytes, std::string* out) const {
+  // Names and most texts are ASCII, which goes across in one copy.
+  if (asciiSame_) {
+    std::size_t plain = 0;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
+    out->append(bytes.data(), plain);
+    bytes.remove_prefix(plain);
+    if (bytes.empty()) return;
+  }
   // Room for the longest outcome, filled in place and cut to what was written.
   const std::size_t start = out->size();
   out->resize(start + 4 * bytes.size());

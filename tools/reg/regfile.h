@@ -140,8 +140,9 @@ class FileWriter {
   // Makes room for n more bytes of text, passing on what is held when they would not fit.
   void Room(std::size_t n);
   void Put(std::string_view ascii);
-  // Hive bytes in the file's characters; quoted escapes '\' and '"'.
-  void PutText(std::string_view hiveBytes, bool quoted);
+  // Hive bytes in the file's characters; quoted escapes '\' and '"'. Only a counted
+  // text moves column_: the others end their line without a hex list.
+  void PutText(std::string_view hiveBytes, bool quoted, bool counted);
   void Flush();
   bool Refuse(std::string_view key, std::string_view why);
 

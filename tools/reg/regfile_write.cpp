@@ -15,8 +15,20 @@ constexpr std::size_t kLineWidth = 80;
 constexpr std::size_t kTextPiece = 1024;
 constexpr std::size_t kMaxTextPerByte = 4;
 
+// Plain loops: find_first_of looks each byte up in the set with memchr, which costs more
+// than the rest of a value's line.
 bool Writable(std::string_view name) {
-  return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  for (const char c : name) {
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  }
+  return true;
+}
+
+// The first '\\' or '"' in text, or its size.
+std::size_t NextSpecial(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != '\\' && text[i] != '"') ++i;
+  return i;
 }
 
 // Text that a quoted string carries unchanged: exactly one terminator, at the end, and
@@ -86,30 +98,31 @@ void FileWriter::Put(std::string_view ascii) {
   column_ += ascii.size();
 }
 
-void FileWriter::PutText(std::string_view hiveBytes, bool quoted) {
+void FileWriter::PutText(std::string_view hiveBytes, bool quoted, bool counted) {
   while (!hiveBytes.empty()) {
     const std::string_view piece = hiveBytes.substr(0, kTextPiece);
     hiveBytes.remove_prefix(piece.size());
-    std::string_view text = piece;
-    if (form_ == Form::kVersion5) {
-      scratch_.clear();
-      codec_.AppendUtf8(piece, &scratch_);
-      text = scratch_;
-    }
     Room(piece.size() * kMaxTextPerByte);
-    column_ += Characters(text, form_);
-    if (!quoted) {
-      text_ += text;
-      continue;
+    // Converted straight into the text; escapes are rare, so the piece is gone over
+    // again only when it holds one.
+    const std::size_t start = text_.size();
+    if (form_ == Form::kVersion5) {
+      codec_.AppendUtf8(piece, &text_);
+    } else {
+      text_ += piece;
     }
-    for (std::size_t special; (special = text.find_first_of("\\\"")) != std::string_view::npos;) {
-      text_ += text.substr(0, special);
-      text_ += '\\';
-      text_ += text[special];
-      ++column_;
-      text.remove_prefix(special + 1);
+    const std::string_view added = std::string_view(text_).substr(start);
+    if (counted) column_ += Characters(added, form_);
+    if (!quoted || NextSpecial(added) == added.size()) continue;
+    scratch_.assign(added);
+    text_.resize(start);
+    for (const char c : scratch_) {
+      if (c == '\\' || c == '"') {
+        text_ += '\\';
+        column_ += counted;
+      }
+      text_ += c;
     }
-    text_ += text;
   }
 }
 
@@ -131,7 +144,7 @@ bool FileWriter::Key(std::string_view key, bool remove) {
   Put(kRoot);
   if (!key.empty()) {
     Put("\\");
-    PutText(key, false);
+    PutText(key, false, false);
   }
   Put("]\r\n");
   inSection_ = true;
@@ -150,7 +163,7 @@ bool FileWriter::ValueIn(std::string_view key, std::string_view name, std::uint3
     Put("@=");
   } else {
     Put("\"");
-    PutText(name, true);
+    PutText(name, true, true);
     Put("\"=");
   }
   if (remove) {
@@ -184,7 +197,7 @@ bool FileWriter::Add(const Operation& op) {
 void FileWriter::Data(std::uint32_t type, std::string_view data) {
   if (type == kTypeSz && FitsQuoted(data)) {
     Put("\"");
-    PutText(data.substr(0, data.size() - 1), true);
+    PutText(data.substr(0, data.size() - 1), true, false);
     Put("\"\r\n");
     return;
   }

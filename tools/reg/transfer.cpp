@@ -36,6 +36,17 @@ bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* err
   return false;
 }
 
+// The key at path and its subtree into writer, each key as the walk comes to it.
+// kStopped when the writer would take no more.
+LONG WriteTree(const std::string& path, regfile::FileWriter& writer) {
+  return WalkTree(path, [&](HKEY open, const std::string& keyPath, std::size_t) {
+    if (!writer.Key(keyPath)) return kStopped;
+    return ForEachValue(open, [&](const ValueView& v) {
+      return writer.Value(v.name, v.type, v.data) ? ERROR_SUCCESS : kStopped;
+    });
+  });
+}
+
 }  // namespace
 
 int Import(const Options& options, Console& console) {
@@ -95,12 +106,7 @@ int Export(const Options& options, Console& console) {
       [&] {
         found = KeyExists(key.path);
         if (!found) return false;
-        status = WalkTree(StoredPath(key.path), [&](HKEY open, const std::string& path, std::size_t) {
-          if (!writer.Key(path)) return kStopped;
-          return ForEachValue(open, [&](const ValueView& v) {
-            return writer.Value(v.name, v.type, v.data) ? ERROR_SUCCESS : kStopped;
-          });
-        });
+        status = WriteTree(StoredPath(key.path), writer);
         return status == ERROR_SUCCESS && writer.Finish();
       },
       &error);

@@ -11,6 +11,7 @@
 #include "platform/winreg/winreg.h"
 #include "tools/reg/command_line.h"
 #include "tools/reg/messages.h"
+#include "tools/reg/unicode.h"
 
 namespace brindle::reg {
 namespace {
@@ -118,7 +119,23 @@ SystemCodec::SystemCodec() {
     size_[b] = static_cast<unsigned char>(one.size() < 4 ? one.size() : 4);
     one.copy(utf8_[b].data(), size_[b]);
     if (b < 0x80 && one != std::string(1, static_cast<char>(b))) asciiSame_ = false;
+    std::string wide;
+    regfile::Utf8ToUtf16Le(one, &wide);
+    size16_[b] = static_cast<unsigned char>(wide.size() < 4 ? wide.size() : 4);
+    wide.copy(utf16_[b].data(), size16_[b]);
   }
+}
+
+void SystemCodec::AppendUtf16Le(std::string_view bytes, std::string* out) const {
+  const std::size_t start = out->size();
+  out->resize(start + 4 * bytes.size());
+  char* end = out->data() + start;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    std::memcpy(end, utf16_[b].data(), 4);
+    end += size16_[b];
+  }
+  out->resize(static_cast<std::size_t>(end - out->data()));
 }
 
 std::string SystemCodec::ToUtf8(std::string_view bytes) const {

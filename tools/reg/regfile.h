@@ -39,8 +39,10 @@ class Codec {
   virtual std::string ToUtf8(std::string_view bytes) const = 0;
   // *unmappable counts characters (or malformed sequences) that have no byte.
   virtual std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const = 0;
-  // ToUtf8 appended to *out, for writers that convert many small pieces.
+  // ToUtf8 appended to *out, and the same text as UTF-16LE, for writers that convert
+  // many small pieces.
   virtual void AppendUtf8(std::string_view bytes, std::string* out) const { *out += ToUtf8(bytes); }
+  virtual void AppendUtf16Le(std::string_view bytes, std::string* out) const;
   // For messages.
   virtual std::string Name() const = 0;
 };
@@ -51,6 +53,7 @@ class Latin1Codec final : public Codec {
   std::string ToUtf8(std::string_view bytes) const override;
   std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const override;
   void AppendUtf8(std::string_view bytes, std::string* out) const override;
+  void AppendUtf16Le(std::string_view bytes, std::string* out) const override;
   std::string Name() const override { return "ISO-8859-1"; }
 };
 
@@ -140,6 +143,8 @@ class FileWriter {
   // Makes room for n more bytes of text, passing on what is held when they would not fit.
   void Room(std::size_t n);
   void Put(std::string_view ascii);
+  // One ASCII character, without making room.
+  void Char(char c);
   // Hive bytes in the file's characters; quoted escapes '\' and '"'. Only a counted
   // text moves column_: the others end their line without a hex list.
   void PutText(std::string_view hiveBytes, bool quoted, bool counted);
@@ -150,12 +155,10 @@ class FileWriter {
   const Codec& codec_;
   files::Sink& sink_;
   std::string key_;      // the section's key, for a reason
-  std::string text_;     // UTF-8 in version 5, code-page bytes in REGEDIT4
+  std::string text_;     // the file's bytes: UTF-16LE in version 5, code page in REGEDIT4
   std::string scratch_;  // one piece of converted text
-  std::string wide_;     // text_ as UTF-16LE
-  std::size_t limit_;    // the most text_ holds
+  std::size_t unit_;     // bytes of one ASCII character in the file
   std::size_t column_ = 0;  // characters on the line so far, for wrapping hex lists
-  bool started_ = false;
   bool inSection_ = false;
   bool failed_ = false;
   std::string reason_;

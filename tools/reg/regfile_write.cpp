@@ -5,13 +5,13 @@
 
 #include "tools/reg/regfile.h"
 #include "tools/reg/regfile_syntax.h"
-#include "tools/reg/unicode.h"
 
 namespace brindle::regfile {
 namespace {
 
 constexpr std::size_t kLineWidth = 80;
-// Hive bytes converted at a time: each becomes at most four bytes of text.
+// Hive bytes converted at a time: each becomes at most four bytes of the file (a
+// surrogate pair, or an escaped character in UTF-16).
 constexpr std::size_t kTextPiece = 1024;
 constexpr std::size_t kMaxTextPerByte = 4;
 
@@ -24,13 +24,6 @@ bool Writable(std::string_view name) {
   return true;
 }
 
-// The first '\\' or '"' in text, or its size.
-std::size_t NextSpecial(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] != '\\' && text[i] != '"') ++i;
-  return i;
-}
-
 // Text that a quoted string carries unchanged: exactly one terminator, at the end, and
 // no line break (a reader takes those for the end of the line).
 bool FitsQuoted(std::string_view data) {
@@ -38,12 +31,23 @@ bool FitsQuoted(std::string_view data) {
   return Writable(data.substr(0, data.size() - 1));
 }
 
-// Characters as a reader of the file sees them: UTF-8 sequences in version 5, bytes in
-// REGEDIT4.
+// Where the first '\\' or '"' of text starts, or its size; unit is the bytes of a
+// character (2 in UTF-16LE).
+std::size_t NextSpecial(std::string_view text, std::size_t unit) {
+  for (std::size_t i = 0; i + unit <= text.size(); i += unit) {
+    if ((text[i] == '\\' || text[i] == '"') && (unit == 1 || text[i + 1] == '\0')) return i;
+  }
+  return text.size();
+}
+
+// Characters as a reader of the file sees them: UTF-16 units less the second of each
+// surrogate pair in version 5, bytes in REGEDIT4.
 std::size_t Characters(std::string_view text, Form form) {
   if (form == Form::kRegedit4) return text.size();
   std::size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (std::size_t i = 1; i < text.size(); i += 2) {
+    n += (static_cast<unsigned char>(text[i]) & 0xFC) != 0xDC;
+  }
   return n;
 }
 
@@ -61,40 +65,30 @@ class StringSink final : public files::Sink {
 }  // namespace
 
 FileWriter::FileWriter(Form form, const Codec& codec, files::Sink& sink)
-    : form_(form),
-      codec_(codec),
-      sink_(sink),
-      // UTF-16 takes at most two bytes for each byte of UTF-8, and the first piece
-      // carries the byte-order mark.
-      limit_(form == Form::kVersion5 ? (kChunkSize - 2) / 2 : kChunkSize) {
+    : form_(form), codec_(codec), sink_(sink), unit_(form == Form::kVersion5 ? 2 : 1) {
+  if (form_ == Form::kVersion5) text_ = "\xFF\xFE";
   Put(form_ == Form::kVersion5 ? kHeader5 : kHeader4);
   Put("\r\n\r\n");
 }
 
 void FileWriter::Flush() {
   if (failed_ || text_.empty()) return;
-  bool ok = true;
-  if (form_ == Form::kVersion5) {
-    wide_.clear();
-    if (!started_) wide_ = "\xFF\xFE";
-    // The text holds whole characters converted from code-page bytes only.
-    AppendUtf8AsUtf16Le(text_, &wide_);
-    ok = sink_.Write(wide_);
-  } else {
-    ok = sink_.Write(text_);
-  }
-  started_ = true;
+  failed_ = !sink_.Write(text_);
   text_.clear();
-  failed_ = !ok;
 }
 
 void FileWriter::Room(std::size_t n) {
-  if (text_.size() + n > limit_) Flush();
+  if (text_.size() + n > kChunkSize) Flush();
+}
+
+void FileWriter::Char(char c) {
+  text_ += c;
+  if (unit_ == 2) text_ += '\0';
 }
 
 void FileWriter::Put(std::string_view ascii) {
-  Room(ascii.size());
-  text_ += ascii;
+  Room(ascii.size() * unit_);
+  for (const char c : ascii) Char(c);
   column_ += ascii.size();
 }
 
@@ -107,21 +101,22 @@ void FileWriter::PutText(std::string_view hiveBytes, bool quoted, bool counted) 
     // again only when it holds one.
     const std::size_t start = text_.size();
     if (form_ == Form::kVersion5) {
-      codec_.AppendUtf8(piece, &text_);
+      codec_.AppendUtf16Le(piece, &text_);
     } else {
       text_ += piece;
     }
     const std::string_view added = std::string_view(text_).substr(start);
     if (counted) column_ += Characters(added, form_);
-    if (!quoted || NextSpecial(added) == added.size()) continue;
+    if (!quoted || NextSpecial(added, unit_) == added.size()) continue;
     scratch_.assign(added);
     text_.resize(start);
-    for (const char c : scratch_) {
-      if (c == '\\' || c == '"') {
-        text_ += '\\';
+    for (std::size_t at = 0; at < scratch_.size(); at += unit_) {
+      const std::string_view one = std::string_view(scratch_).substr(at, unit_);
+      if (NextSpecial(one, unit_) == 0) {
+        Char('\\');
         column_ += counted;
       }
-      text_ += c;
+      text_ += one;
     }
   }
 }
@@ -218,9 +213,8 @@ void FileWriter::Data(std::uint32_t type, std::string_view data) {
   }
   const bool wide = type == kTypeSz || type == kTypeExpandSz || type == kTypeMultiSz;
   if (form_ == Form::kVersion5 && wide) {
-    // Every code-page byte has a character, so this cannot fail.
     std::string bytes;
-    Utf8ToUtf16Le(codec_.ToUtf8(data), &bytes);
+    codec_.AppendUtf16Le(data, &bytes);
     HexList(bytes);
   } else {
     HexList(data);
@@ -231,21 +225,21 @@ void FileWriter::Data(std::uint32_t type, std::string_view data) {
 void FileWriter::HexList(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   // A byte, its comma and a wrap at most.
-  constexpr std::size_t kMostPerByte = 8;
+  const std::size_t mostPerByte = 8 * unit_;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    Room(kMostPerByte);
+    Room(mostPerByte);
     if (i > 0) {
-      text_ += ',';
+      Char(',');
       ++column_;
       // Room for the next byte, its comma and the '\' before wrapping.
       if (column_ + 4 > kLineWidth) {
-        text_ += "\\\r\n  ";
+        for (const char c : std::string_view("\\\r\n  ")) Char(c);
         column_ = 2;
       }
     }
     const auto b = static_cast<unsigned char>(bytes[i]);
-    text_ += kDigits[b >> 4];
-    text_ += kDigits[b & 0xF];
+    Char(kDigits[b >> 4]);
+    Char(kDigits[b & 0xF]);
     column_ += 2;
   }
 }

@@ -147,6 +147,18 @@ std::string Latin1Codec::ToUtf8(std::string_view bytes) const {
   return out;
 }
 
+void Codec::AppendUtf16Le(std::string_view bytes, std::string* out) const {
+  // Every code-page byte has a character, so this cannot fail.
+  AppendUtf8AsUtf16Le(ToUtf8(bytes), out);
+}
+
+void Latin1Codec::AppendUtf16Le(std::string_view bytes, std::string* out) const {
+  for (const char b : bytes) {
+    out->push_back(b);
+    out->push_back('\0');
+  }
+}
+
 void Latin1Codec::AppendUtf8(std::string_view bytes, std::string* out) const {
   for (const char b : bytes) AppendCodePoint(static_cast<unsigned char>(b), out);
 }

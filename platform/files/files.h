@@ -125,6 +125,9 @@ bool ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill
 
 class FileReplacement;
 namespace detail {
+// ReplaceFile with the permissions to give the new file: the old file's mode when mode
+// is negative and the file exists, otherwise mode (or 0666 less the umask). Not for
+// callers outside platform/files.
 bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
                     int mode, std::string* error);
 }  // namespace detail

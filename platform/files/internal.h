@@ -24,8 +24,4 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // puts in another to play a user without the right.
 extern int (*accessCheck)(const char* path, int mode);
 
-// WriteReplacing (declared in files.h) is ReplaceFile with the permissions to give the
-// new file: the old file's mode when mode is negative and the file exists, otherwise
-// mode (or 0666 less the umask).
-
 }  // namespace brindle::files::detail

@@ -14,8 +14,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
+#include "tools/reg/command_line.h"
 #include "tools/reg/hive_tree.h"
 #include "tools/reg/messages.h"
 #include "tools/reg/unicode.h"
@@ -538,6 +540,23 @@ TEST_F(RegTest, ExportNeverWritesThroughALinkOrOverAProtectedFile) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "ERROR: Cannot write " + locked.string() + ": the file is read-only.\n");
   EXPECT_EQ(ReadFile(locked), "keep");
+}
+
+// The tables that query and export convert by give what the code page itself gives,
+// for every byte.
+TEST(SystemCodecTest, TablesMatchTheCodePage) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const SystemCodec codec;
+  const std::string utf8 = codepage::ToUtf8(all);
+  std::string appended = "x";
+  codec.AppendUtf8(all, &appended);
+  EXPECT_EQ(appended, "x" + utf8);
+  std::string wide;
+  ASSERT_TRUE(regfile::Utf8ToUtf16Le(utf8, &wide));
+  appended = "x";
+  codec.AppendUtf16Le(all, &appended);
+  EXPECT_EQ(appended, "x" + wide);
 }
 
 // Reading commands take a reader's snapshot: while another program holds the write lock

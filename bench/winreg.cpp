@@ -2,7 +2,9 @@
 // against the bare prepared SQLite query for the same value on the same hive file; and
 // whole keys read through the enumeration calls (reg query /s and reg export, run
 // in-process as the tool runs them, and a bare RegEnumKey walk) against selecting the
-// same rows with SQLite, at 1,000, 10,000 and 100,000 entries in one key.
+// same rows with SQLite, at 1,000, 10,000 and 100,000 entries in one key. The export
+// does all that the tool does: it writes its file beside the hive, flushes it to disk
+// and renames it into place.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>

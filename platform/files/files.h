@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,5 +122,49 @@ class Sink {
 //    regular file or a link at path (a folder, a device) is a failure.
 bool ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill,
                  std::string* error = nullptr);
+
+class FileReplacement;
+namespace detail {
+// ReplaceFile with the permissions to give the new file: the old file's mode when mode
+// is negative and the file exists, otherwise mode (or 0666 less the umask). Not for
+// callers outside platform/files.
+bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
+                    int mode, std::string* error);
+}  // namespace detail
+
+// ReplaceFile for a writer that makes its bytes over time, between other work: Open
+// checks the target and creates the temporary file, sink() takes the bytes as they
+// come (each write goes straight to the file, so the caller decides how much is held
+// in memory), and Commit flushes the file to disk and renames it over path. Until a
+// successful Commit the old file is as it was; destroyed before one, or after a failed
+// Commit, the object removes its temporary file. The rules are ReplaceFile's, which is
+// built on this: protection, links, mode and leftovers as described there. Errors are
+// one line naming path in *error.
+class FileReplacement {
+ public:
+  FileReplacement();
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  bool Open(const std::string& path, std::string* error = nullptr);
+  // Valid from a successful Open until Commit or Abandon. Once a write fails, the
+  // sink refuses the rest and Commit reports why.
+  Sink& sink();
+  bool Commit(std::string* error = nullptr);
+  // Removes the temporary file now; the old file stays. Nothing when none is open.
+  void Abandon();
+
+ private:
+  friend bool detail::WriteReplacing(const std::string& path,
+                                     const std::function<bool(Sink&)>& fill, int mode,
+                                     std::string* error);
+  // mode as in WriteReplacing.
+  bool OpenWithMode(const std::string& path, int mode, std::string* error);
+  bool Fail(const std::string& reason, std::string* error);
+
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace brindle::files

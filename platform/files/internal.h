@@ -20,13 +20,8 @@ std::vector<char32_t> FoldedCodePoints(std::string_view utf8);
 
 bool EqualNoCase(std::string_view a, std::string_view b);
 
-// ReplaceFile with the permissions to give the new file: the old file's mode when
-// mode is negative and the file exists, otherwise mode (or 0666 less the umask).
 // How ReplaceFile asks whether the process may write a file: access(2), unless a test
 // puts in another to play a user without the right.
 extern int (*accessCheck)(const char* path, int mode);
-
-bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
-                    int mode, std::string* error);
 
 }  // namespace brindle::files::detail

@@ -40,6 +40,7 @@ class FdSink : public Sink {
       }
       bytes += written;
       size -= static_cast<std::size_t>(written);
+      StartWriteBack(static_cast<std::size_t>(written));
     }
     return true;
   }
@@ -48,6 +49,25 @@ class FdSink : public Sink {
   int error() const { return errno_; }
 
  private:
+  // A large file goes to the disk while it is still being written, so that the fsync at
+  // the end waits for its last part only, not for all of it.
+  void StartWriteBack(std::size_t written) {
+#ifdef __linux__
+    pending_ += written;
+    if (pending_ < kWriteBackStep) return;
+    // Only a hint: where it is not supported the fsync does all the work as before.
+    (void)::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(pending_),
+                            SYNC_FILE_RANGE_WRITE);
+    flushed_ += pending_;
+    pending_ = 0;
+#else
+    (void)written;
+#endif
+  }
+
+  static constexpr std::size_t kWriteBackStep = 1 << 20;
+  std::size_t flushed_ = 0;  // bytes handed to the disk so far
+  std::size_t pending_ = 0;  // bytes written since
   int fd_;
   bool failed_ = false;
   int errno_ = 0;
@@ -153,70 +173,108 @@ std::string Protection(const std::filesystem::path& target, const struct stat& i
 
 }  // namespace
 
+struct FileReplacement::State {
+  std::string path;  // as the caller named it, for messages
+  std::filesystem::path target;
+  std::string tempPath;
+  int fd = -1;
+  FdSink sink{-1};
+  bool replacesFile = false;
+  mode_t oldMode = 0;
+  int mode = -1;
+};
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+bool FileReplacement::Fail(const std::string& reason, std::string* error) {
+  const std::string path = state_ != nullptr ? state_->path : std::string();
+  Abandon();
+  if (error != nullptr) *error = "cannot write " + path + ": " + reason;
+  return false;
+}
+
+bool FileReplacement::Open(const std::string& path, std::string* error) {
+  return OpenWithMode(path, -1, error);
+}
+
+bool FileReplacement::OpenWithMode(const std::string& path, int mode, std::string* error) {
+  Abandon();
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.path = path;
+  s.mode = mode;
+  // A symbolic link at the target is replaced itself: what it points at is never
+  // opened, so a planted link cannot steer the write into another file.
+  s.target = ResolvePath(path);
+  struct stat old {};
+  const bool exists = ::lstat(s.target.c_str(), &old) == 0;
+  s.replacesFile = exists && S_ISREG(old.st_mode);
+  s.oldMode = old.st_mode;
+  if (exists && !s.replacesFile && !S_ISLNK(old.st_mode)) return Fail("not a regular file", error);
+  if (s.replacesFile) {
+    if (const std::string why = Protection(s.target, old); !why.empty()) return Fail(why, error);
+  }
+
+  RemoveLeftovers(FolderOf(s.target));
+  s.fd = CreateTemporary(s.target, &s.tempPath);
+  if (s.fd < 0) {
+    s.tempPath.clear();  // nothing of ours to remove
+    return Fail("cannot create a temporary file in its folder: " + Reason(errno), error);
+  }
+  s.sink = FdSink(s.fd);
+  return true;
+}
+
+Sink& FileReplacement::sink() { return state_->sink; }
+
+bool FileReplacement::Commit(std::string* error) {
+  if (state_ == nullptr || state_->fd < 0) return Fail("nothing is being written", error);
+  State& s = *state_;
+  if (s.sink.failed()) return Fail(Reason(s.sink.error()), error);
+  if (::fsync(s.fd) != 0) return Fail("cannot flush to disk: " + Reason(errno), error);
+  int wanted = s.mode;
+  if (wanted < 0 && s.replacesFile) wanted = static_cast<int>(s.oldMode & 07777);
+  if (wanted >= 0 && ::fchmod(s.fd, static_cast<mode_t>(wanted)) != 0) {
+    return Fail("cannot set its permissions: " + Reason(errno), error);
+  }
+  const int fd = s.fd;
+  s.fd = -1;
+  if (::close(fd) != 0) return Fail(Reason(errno), error);
+  if (::rename(s.tempPath.c_str(), s.target.c_str()) != 0) {
+    return Fail("cannot put the new file in place: " + Reason(errno), error);
+  }
+  s.tempPath.clear();  // it is the file now
+  SyncDirectory(s.target);
+  state_.reset();
+  return true;
+}
+
+void FileReplacement::Abandon() {
+  if (state_ == nullptr) return;
+  const int code = errno;  // a caller's message may still name it
+  if (state_->fd >= 0) ::close(state_->fd);
+  if (!state_->tempPath.empty()) ::unlink(state_->tempPath.c_str());
+  state_.reset();
+  errno = code;
+}
+
 namespace detail {
 
 int (*accessCheck)(const char* path, int mode) = ::access;
 
 bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
                     int mode, std::string* error) {
-  auto fail = [&](const std::string& reason) {
-    if (error != nullptr) *error = "cannot write " + path + ": " + reason;
-    return false;
-  };
-
-  // A symbolic link at the target is replaced itself: what it points at is never
-  // opened, so a planted link cannot steer the write into another file.
-  const std::filesystem::path target = ResolvePath(path);
-  struct stat old {};
-  const bool exists = ::lstat(target.c_str(), &old) == 0;
-  const bool replacesFile = exists && S_ISREG(old.st_mode);
-  if (exists && !replacesFile && !S_ISLNK(old.st_mode)) return fail("not a regular file");
-  if (replacesFile) {
-    if (const std::string why = Protection(target, old); !why.empty()) return fail(why);
+  FileReplacement file;
+  if (!file.OpenWithMode(path, mode, error)) return false;
+  // On an exception the file's destructor removes the temporary file.
+  if (!fill(file.sink())) {
+    const FdSink& sink = file.state_->sink;
+    return file.Fail(sink.failed() ? Reason(sink.error()) : "the data could not be produced",
+                     error);
   }
-
-  RemoveLeftovers(FolderOf(target));
-  std::string tempPath;
-  const int fd = CreateTemporary(target, &tempPath);
-  if (fd < 0) return fail("cannot create a temporary file in its folder: " + Reason(errno));
-
-  auto abandon = [&](const std::string& reason) {
-    ::close(fd);
-    ::unlink(tempPath.c_str());
-    return fail(reason);
-  };
-
-  FdSink sink(fd);
-  bool filled = false;
-  try {
-    filled = fill(sink);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(tempPath.c_str());
-    throw;
-  }
-  if (!filled) {
-    return abandon(sink.failed() ? Reason(sink.error()) : "the data could not be produced");
-  }
-  if (sink.failed()) return abandon(Reason(sink.error()));
-  if (::fsync(fd) != 0) return abandon("cannot flush to disk: " + Reason(errno));
-  int wanted = mode;
-  if (wanted < 0 && replacesFile) wanted = static_cast<int>(old.st_mode & 07777);
-  if (wanted >= 0 && ::fchmod(fd, static_cast<mode_t>(wanted)) != 0) {
-    return abandon("cannot set its permissions: " + Reason(errno));
-  }
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(tempPath.c_str());
-    return fail(Reason(code));
-  }
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(tempPath.c_str());
-    return fail("cannot put the new file in place: " + Reason(code));
-  }
-  SyncDirectory(target);
-  return true;
+  return file.Commit(error);
 }
 
 }  // namespace detail

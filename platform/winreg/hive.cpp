@@ -91,6 +91,44 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
   return true;
 }
 
+bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
+  auto& store = winreg::Store::Instance();
+  std::lock_guard lock(store.Mutex());
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (store.outer_transaction) return fail("registry transactions do not nest");
+  std::string problem = store.EnsureOpen();
+  if (!problem.empty()) return fail(problem);
+  // query_only makes a write inside fail before it asks for the write lock, so that the
+  // transaction stays a reader's. The first read fixes the snapshot.
+  if (store.Exec("PRAGMA query_only = ON") != SQLITE_OK || store.Exec("BEGIN DEFERRED") != SQLITE_OK ||
+      store.Exec("SELECT count(*) FROM sqlite_schema") != SQLITE_OK) {
+    std::string why = "registry hive " + Path() + ": cannot read: " + sqlite3_errmsg(store.Db());
+    store.Exec("COMMIT");
+    store.Exec("PRAGMA query_only = OFF");
+    return fail(why);
+  }
+  // Nothing was written, so ending the transaction either way is the same; COMMIT does
+  // not count as a change for the handles' enumeration cursors, as a ROLLBACK would.
+  auto finish = [&] {
+    store.outer_transaction = false;
+    store.Exec("COMMIT");
+    store.Exec("PRAGMA query_only = OFF");
+  };
+  store.outer_transaction = true;
+  bool result = false;
+  try {
+    result = fn();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return result;
+}
+
 bool InOneTransaction(const std::function<bool()>& fn, std::string* error) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());

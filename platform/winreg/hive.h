@@ -27,6 +27,14 @@ std::string Open();
 // failed. Not nested. On Windows fn simply runs.
 bool InTransaction(const std::function<bool()>& fn, std::string* error);
 
+// Runs fn with every registry call of this process reading one snapshot of the hive:
+// what other programs commit meanwhile is not seen, and no lock that a writer needs is
+// taken, so neither waits for the other. A registry call inside that would write fails
+// with an error and changes nothing. Returns what fn returned, or false with
+// *error set when the snapshot could not be taken. Not nested, in itself or in
+// InTransaction. On Windows fn simply runs.
+bool InReadTransaction(const std::function<bool()>& fn, std::string* error);
+
 // How the start-up check asks whether this process may write a file or a folder: 0, or
 // the errno value that says why not; access(2) by default. For tests, which may run as
 // root and so may write everything; null puts the default back.

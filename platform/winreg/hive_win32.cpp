@@ -9,6 +9,8 @@ std::string Open() { return {}; }
 
 bool InTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
 
+bool InReadTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+
 bool InOneTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
 
 void SetWriteCheckForTesting(WriteCheck /*check*/) {}

@@ -101,31 +101,36 @@ LONG ReadValue(HKEY key, const std::string& name, Value* value) {
   return status;
 }
 
-LONG ReadValues(HKEY key, std::vector<Value>* values) {
-  values->clear();
-  DWORD nameCap = 256;
-  DWORD dataCap = 1024;
+LONG ForEachValue(HKEY key, const ValueVisit& visit) {
+  std::string name(256, '\0');
+  std::string data(1024, '\0');
   for (DWORD index = 0;;) {
-    std::string name(nameCap, '\0');
-    std::string data(dataCap, '\0');
-    DWORD nameLen = nameCap;
-    DWORD dataLen = dataCap;
+    DWORD nameLen = static_cast<DWORD>(name.size());
+    DWORD dataLen = static_cast<DWORD>(data.size());
     DWORD type = 0;
-    const LONG status = RegEnumValueA(key, index, name.data(), &nameLen, nullptr, &type,
-                                      reinterpret_cast<BYTE*>(data.data()), &dataLen);
+    LONG status = RegEnumValueA(key, index, name.data(), &nameLen, nullptr, &type,
+                                reinterpret_cast<BYTE*>(data.data()), &dataLen);
     if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (status == ERROR_MORE_DATA) {
-      if (nameCap >= kMaxBuffer || dataCap >= kMaxBuffer) return status;
-      nameCap *= 2;
-      dataCap = dataLen > dataCap ? dataLen : dataCap * 2;
+      if (name.size() >= kMaxBuffer || data.size() >= kMaxBuffer) return status;
+      name.resize(name.size() * 2);
+      data.resize(dataLen > data.size() ? dataLen : data.size() * 2);
       continue;
     }
     if (status != ERROR_SUCCESS) return status;
-    name.resize(nameLen);
-    data.resize(dataLen);
-    values->push_back(Value{std::move(name), type, std::move(data)});
+    status = visit(ValueView{std::string_view(name.data(), nameLen), type,
+                             std::string_view(data.data(), dataLen)});
+    if (status != ERROR_SUCCESS) return status;
     ++index;
   }
+}
+
+LONG ReadValues(HKEY key, std::vector<Value>* values) {
+  values->clear();
+  return ForEachValue(key, [values](const ValueView& v) {
+    values->push_back(Value{std::string(v.name), v.type, std::string(v.data)});
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names) {

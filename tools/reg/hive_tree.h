@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/winreg/winreg.h"
@@ -48,7 +49,18 @@ bool KeyExists(const std::string& path);
 bool SameName(const std::string& a, const std::string& b);
 // ERROR_FILE_NOT_FOUND when there is no such value.
 LONG ReadValue(HKEY key, const std::string& name, Value* value);
-// Values in creation order.
+// A value as ForEachValue shows it; the views are valid during the visit only.
+struct ValueView {
+  std::string_view name;
+  DWORD type = 0;
+  std::string_view data;
+};
+using ValueVisit = std::function<LONG(const ValueView& value)>;
+// Calls visit for each value of key in creation order, read into buffers that it keeps
+// from one value to the next, so that its memory is that of the largest value. A visit
+// that returns other than ERROR_SUCCESS ends it with that status.
+LONG ForEachValue(HKEY key, const ValueVisit& visit);
+// Values in creation order, each holding only its own bytes.
 LONG ReadValues(HKEY key, std::vector<Value>* values);
 // Subkey names in the registry's (case-insensitive) order.
 LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names);

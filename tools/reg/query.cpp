@@ -4,9 +4,9 @@
 // ends with the number of matches instead.
 #include <cstdio>
 #include <ostream>
-#include <sstream>
+#include <string_view>
 
-#include "platform/codepage/codepage.h"
+#include "platform/winreg/hive.h"
 #include "tools/reg/command_line.h"
 #include "tools/reg/commands.h"
 #include "tools/reg/hive_tree.h"
@@ -16,29 +16,27 @@
 namespace brindle::reg {
 namespace {
 
-std::string TypeName(DWORD type) {
+void AppendTypeName(DWORD type, std::string* out) {
   switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case 5: return "REG_DWORD_BIG_ENDIAN";
-    case 6: return "REG_LINK";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    case 11: return "REG_QWORD";
-    default: return "REG_UNKNOWN(" + std::to_string(type) + ")";
+    case REG_NONE: *out += "REG_NONE"; return;
+    case REG_SZ: *out += "REG_SZ"; return;
+    case REG_EXPAND_SZ: *out += "REG_EXPAND_SZ"; return;
+    case REG_BINARY: *out += "REG_BINARY"; return;
+    case REG_DWORD: *out += "REG_DWORD"; return;
+    case 5: *out += "REG_DWORD_BIG_ENDIAN"; return;
+    case 6: *out += "REG_LINK"; return;
+    case REG_MULTI_SZ: *out += "REG_MULTI_SZ"; return;
+    case 11: *out += "REG_QWORD"; return;
+    default: *out += "REG_UNKNOWN(" + std::to_string(type) + ")"; return;
   }
 }
 
-std::string HexDigits(std::string_view data) {
+void AppendHexDigits(std::string_view data, std::string* out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
   for (const char c : data) {
-    out += kDigits[static_cast<unsigned char>(c) >> 4];
-    out += kDigits[static_cast<unsigned char>(c) & 0xF];
+    *out += kDigits[static_cast<unsigned char>(c) >> 4];
+    *out += kDigits[static_cast<unsigned char>(c) & 0xF];
   }
-  return out;
 }
 
 std::uint64_t LittleEndian(std::string_view data) {
@@ -47,21 +45,23 @@ std::uint64_t LittleEndian(std::string_view data) {
   return n;
 }
 
-std::string DataText(const Value& v) {
+void AppendDataText(const ValueView& v, const SystemCodec& codec, std::string* out) {
   switch (v.type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-      return codepage::ToUtf8(std::string_view(v.data).substr(0, v.data.find('\0')));
+      codec.AppendUtf8(v.data.substr(0, v.data.find('\0')), out);
+      return;
     case REG_MULTI_SZ: {
       // The strings with a literal "\0" between them, as the system's tool shows them.
-      std::string out;
       std::string_view rest = v.data;
       while (!rest.empty() && rest.back() == '\0') rest.remove_suffix(1);
       for (std::size_t zero; (zero = rest.find('\0')) != std::string_view::npos;) {
-        out += codepage::ToUtf8(rest.substr(0, zero)) + "\\0";
+        codec.AppendUtf8(rest.substr(0, zero), out);
+        *out += "\\0";
         rest.remove_prefix(zero + 1);
       }
-      return out + codepage::ToUtf8(rest);
+      codec.AppendUtf8(rest, out);
+      return;
     }
     case REG_DWORD:
     case 11:
@@ -69,29 +69,38 @@ std::string DataText(const Value& v) {
         char text[24];
         std::snprintf(text, sizeof text, "0x%llx",
                       static_cast<unsigned long long>(LittleEndian(v.data)));
-        return text;
+        *out += text;
+        return;
       }
-      return HexDigits(v.data);
+      AppendHexDigits(v.data, out);
+      return;
     default:
-      return HexDigits(v.data);
+      AppendHexDigits(v.data, out);
+      return;
   }
 }
 
-void PrintValue(std::ostream& out, const Value& v) {
-  out << "    " << (v.name.empty() ? std::string(text::kDefaultName) : codepage::ToUtf8(v.name))
-      << "    " << TypeName(v.type) << "    " << DataText(v) << '\n';
+void AppendValue(const ValueView& v, const SystemCodec& codec, std::string* out) {
+  *out += "    ";
+  if (v.name.empty()) {
+    *out += text::kDefaultName;
+  } else {
+    codec.AppendUtf8(v.name, out);
+  }
+  *out += "    ";
+  AppendTypeName(v.type, out);
+  *out += "    ";
+  AppendDataText(v, codec, out);
+  *out += '\n';
 }
 
 // A value found by the name the user typed, shown under the name it is stored with.
 Value StoredName(HKEY key, Value found) {
-  std::vector<Value> all;
-  if (ReadValues(key, &all) != ERROR_SUCCESS) return found;
-  for (Value& v : all) {
-    if (SameName(v.name, found.name)) {
-      found.name = std::move(v.name);
-      break;
-    }
-  }
+  ForEachValue(key, [&](const ValueView& v) {
+    if (!SameName(std::string(v.name), found.name)) return ERROR_SUCCESS;
+    found.name.assign(v.name);
+    return ERROR_NO_MORE_ITEMS;  // found: no need to look further
+  });
   return found;
 }
 
@@ -101,52 +110,119 @@ Value StoredName(HKEY key, Value found) {
 class HeldOutput {
  public:
   explicit HeldOutput(std::ostream& out) : out_(out) {}
-  std::ostream& stream() { return held_; }
+  std::string& text() { return held_; }
   void Spill() {
-    if (held_.tellp() < kHoldLimit) return;
-    out_ << held_.str();
-    held_.str("");
+    if (held_.size() < kHoldLimit) return;
+    Finish();
   }
-  void Finish() { out_ << held_.str(); }
+  void Finish() {
+    out_.write(held_.data(), static_cast<std::streamsize>(held_.size()));
+    held_.clear();
+  }
 
  private:
-  static constexpr std::streamoff kHoldLimit = 1 << 20;
+  static constexpr std::size_t kHoldLimit = 1 << 20;
   std::ostream& out_;
-  std::ostringstream held_;
+  std::string held_;
 };
 
 struct Walk {
-  std::ostream& out;
+  HeldOutput& held;
+  const SystemCodec& codec;
   const std::optional<std::string>& onlyValue;  // code-page name, or all values
   bool recurse;
   std::size_t shown = 0;
 
   // One key's block; returns the registry's status.
-  LONG Key(HKEY key, const std::string& display) {
-    std::vector<Value> values;
+  LONG Key(HKEY key, std::string_view display) {
+    std::string& out = held.text();
     if (onlyValue) {
       Value v;
       const LONG status = ReadValue(key, *onlyValue, &v);
-      if (status == ERROR_SUCCESS) values.push_back(StoredName(key, std::move(v)));
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return status;
-    } else if (LONG status = ReadValues(key, &values); status != ERROR_SUCCESS) {
-      return status;
+      // With /v and /s only the keys that hold the value are shown.
+      if (status != ERROR_SUCCESS && recurse) return ERROR_SUCCESS;
+      ((out += '\n') += display) += '\n';
+      if (status == ERROR_SUCCESS) {
+        v = StoredName(key, std::move(v));
+        AppendValue(ValueView{v.name, v.type, v.data}, codec, &out);
+        ++shown;
+      }
+      return ERROR_SUCCESS;
     }
-    // With /v and /s only the keys that hold the value are shown.
-    if (onlyValue && recurse && values.empty()) return ERROR_SUCCESS;
-    out << '\n' << display << '\n';
-    for (const Value& v : values) PrintValue(out, v);
-    shown += values.size();
-    if (recurse || onlyValue) return ERROR_SUCCESS;
+    ((out += '\n') += display) += '\n';
+    const LONG status = ForEachValue(key, [&](const ValueView& v) {
+      AppendValue(v, codec, &out);
+      ++shown;
+      // A key with very many values goes out as it comes, too.
+      held.Spill();
+      return ERROR_SUCCESS;
+    });
+    if (status != ERROR_SUCCESS || recurse) return status;
     std::vector<std::string> subkeys;
-    if (LONG status = ReadSubkeyNames(key, &subkeys); status != ERROR_SUCCESS) return status;
-    if (!subkeys.empty()) out << '\n';
+    if (LONG listed = ReadSubkeyNames(key, &subkeys); listed != ERROR_SUCCESS) return listed;
+    if (!subkeys.empty()) out += '\n';
     for (const std::string& sub : subkeys) {
-      out << display << '\\' << codepage::ToUtf8(sub) << '\n';
+      ((out += display) += '\\');
+      codec.AppendUtf8(sub, &out);
+      out += '\n';
     }
     return ERROR_SUCCESS;
   }
 };
+
+// The query itself, on one snapshot of the hive.
+int Run(const KeyPath& key, const std::optional<std::string>& onlyValue, bool recurse,
+        Console& console) {
+  if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
+  if (onlyValue && !recurse) {
+    OpenKey open;
+    Value v;
+    if (open.Open(key.path, KEY_READ) != ERROR_SUCCESS ||
+        ReadValue(open.get(), *onlyValue, &v) != ERROR_SUCCESS) {
+      return console.Fail(text::kNotFound);
+    }
+  }
+  const SystemCodec codec;
+  HeldOutput held(console.out);
+  Walk walk{held, codec, onlyValue, recurse};
+  // The key as typed, and what is below it as stored, one name added at each level.
+  std::string display = key.display;
+  std::vector<std::size_t> displayed;  // the display's length at each depth
+  const LONG status =
+      recurse ? WalkTree(key.path,
+                         [&](HKEY open, const std::string& path, std::size_t depth) {
+                           if (depth > 0) {
+                             display.resize(displayed[depth - 1]);
+                             display += '\\';
+                             const std::size_t cut = path.rfind('\\');
+                             codec.AppendUtf8(std::string_view(path).substr(
+                                                  cut == std::string::npos ? 0 : cut + 1),
+                                              &display);
+                           }
+                           displayed.resize(depth + 1);
+                           displayed[depth] = display.size();
+                           const LONG shown = walk.Key(open, display);
+                           held.Spill();
+                           return shown;
+                         })
+              : [&] {
+                  OpenKey open;
+                  const LONG opened = open.Open(key.path, KEY_READ);
+                  return opened != ERROR_SUCCESS ? opened : walk.Key(open.get(), key.display);
+                }();
+  if (status != ERROR_SUCCESS) {
+    return console.Fail(RegistryError("Reading " + key.display, status));
+  }
+  if (onlyValue && walk.shown == 0) return console.Fail(text::kNotFound);
+  held.Finish();
+  console.out << '\n';
+  // A value looked for through a subtree is a search, and a search reports its count.
+  if (onlyValue && recurse) {
+    console.out << "End of search: " << walk.shown << " match(es) found.\n";
+  }
+  return kExitOk;
+}
 
 }  // namespace
 
@@ -160,53 +236,17 @@ int Query(const Options& options, Console& console) {
     onlyValue.emplace();
     if (!ParseValueName(*options.valueName, &*onlyValue, &error)) return console.Fail(error);
   }
-  if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
-  if (onlyValue && !options.recurse) {
-    OpenKey open;
-    Value v;
-    if (open.Open(key.path, KEY_READ) != ERROR_SUCCESS ||
-        ReadValue(open.get(), *onlyValue, &v) != ERROR_SUCCESS) {
-      return console.Fail(text::kNotFound);
-    }
+  // A reader's snapshot: the listing is of one moment, and no writer waits for it.
+  int code = kExitFailure;
+  if (!hive::InReadTransaction(
+          [&] {
+            code = Run(key, onlyValue, options.recurse, console);
+            return true;
+          },
+          &error)) {
+    return console.Fail("ERROR: " + error);
   }
-  HeldOutput held(console.out);
-  Walk walk{held.stream(), onlyValue, options.recurse};
-  // The key as typed, and what is below it as stored, one name added at each level.
-  std::string display = key.display;
-  std::vector<std::size_t> displayed;  // the display's length at each depth
-  const LONG status =
-      options.recurse
-          ? WalkTree(key.path,
-                     [&](HKEY open, const std::string& path, std::size_t depth) {
-                       if (depth > 0) {
-                         display.resize(displayed[depth - 1]);
-                         display += '\\';
-                         const std::size_t cut = path.rfind('\\');
-                         display += codepage::ToUtf8(std::string_view(path).substr(
-                             cut == std::string::npos ? 0 : cut + 1));
-                       }
-                       displayed.resize(depth + 1);
-                       displayed[depth] = display.size();
-                       const LONG shown = walk.Key(open, display);
-                       held.Spill();
-                       return shown;
-                     })
-          : [&] {
-              OpenKey open;
-              const LONG opened = open.Open(key.path, KEY_READ);
-              return opened != ERROR_SUCCESS ? opened : walk.Key(open.get(), key.display);
-            }();
-  if (status != ERROR_SUCCESS) {
-    return console.Fail(RegistryError("Reading " + key.display, status));
-  }
-  if (onlyValue && walk.shown == 0) return console.Fail(text::kNotFound);
-  held.Finish();
-  console.out << '\n';
-  // A value looked for through a subtree is a search, and a search reports its count.
-  if (onlyValue && options.recurse) {
-    console.out << "End of search: " << walk.shown << " match(es) found.\n";
-  }
-  return kExitOk;
+  return code;
 }
 
 }  // namespace brindle::reg

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/files.h"
+
 namespace brindle::regfile {
 
 // Value types the parser and writer treat specially; any other number passes as hex(N).
@@ -37,6 +39,10 @@ class Codec {
   virtual std::string ToUtf8(std::string_view bytes) const = 0;
   // *unmappable counts characters (or malformed sequences) that have no byte.
   virtual std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const = 0;
+  // ToUtf8 appended to *out, and the same text as UTF-16LE, for writers that convert
+  // many small pieces.
+  virtual void AppendUtf8(std::string_view bytes, std::string* out) const { *out += ToUtf8(bytes); }
+  virtual void AppendUtf16Le(std::string_view bytes, std::string* out) const;
   // For messages.
   virtual std::string Name() const = 0;
 };
@@ -46,6 +52,8 @@ class Latin1Codec final : public Codec {
  public:
   std::string ToUtf8(std::string_view bytes) const override;
   std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const override;
+  void AppendUtf8(std::string_view bytes, std::string* out) const override;
+  void AppendUtf16Le(std::string_view bytes, std::string* out) const override;
   std::string Name() const override { return "ISO-8859-1"; }
 };
 
@@ -101,5 +109,59 @@ struct WriteResult {
 // zero, a line break) goes out as hex(1). Fails only for a name that no .reg line can
 // hold (a line break in it) or a value before any key.
 WriteResult Write(const std::vector<Operation>& operations, Form form, const Codec& codec);
+
+// The writer under Write, for a file too large to hold: it passes the bytes to sink as
+// it goes, in pieces of at most kChunkSize bytes, and holds no more than one piece, so
+// that its memory is the same however large the file grows. The bytes are exactly
+// Write's for the same operations. Names and data are the hive's bytes, as in Operation.
+class FileWriter {
+ public:
+  static constexpr std::size_t kChunkSize = 64 * 1024;
+
+  // The header goes out with the first piece. codec and sink must outlive the writer.
+  FileWriter(Form form, const Codec& codec, files::Sink& sink);
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // Each returns false once the file cannot go on: reason() then says which name no
+  // line can hold or that a value came before any key, or is empty when the sink
+  // failed. Nothing more is written after a false.
+  bool Key(std::string_view key, bool remove = false);  // [KEY] or [-KEY]
+  bool Value(std::string_view name, std::uint32_t type, std::string_view data);
+  bool DeleteValue(std::string_view name);
+  bool Add(const Operation& op);
+  // Ends the last section and passes on what is held.
+  bool Finish();
+  const std::string& reason() const { return reason_; }
+
+ private:
+  // A value line of the section of key (for the reason only); data unused for a deletion.
+  bool ValueIn(std::string_view key, std::string_view name, std::uint32_t type,
+               std::string_view data, bool remove);
+  void Data(std::uint32_t type, std::string_view data);
+  void HexList(std::string_view bytes);
+  // Makes room for n more bytes of text, passing on what is held when they would not fit.
+  void Room(std::size_t n);
+  void Put(std::string_view ascii);
+  // One ASCII character, without making room.
+  void Char(char c);
+  // Hive bytes in the file's characters; quoted escapes '\' and '"'. Only a counted
+  // text moves column_: the others end their line without a hex list.
+  void PutText(std::string_view hiveBytes, bool quoted, bool counted);
+  void Flush();
+  bool Refuse(std::string_view key, std::string_view why);
+
+  Form form_;
+  const Codec& codec_;
+  files::Sink& sink_;
+  std::string key_;      // the section's key, for a reason
+  std::string text_;     // the file's bytes: UTF-16LE in version 5, code page in REGEDIT4
+  std::string scratch_;  // one piece of converted text
+  std::size_t unit_;     // bytes of one ASCII character in the file
+  std::size_t column_ = 0;  // characters on the line so far, for wrapping hex lists
+  bool inSection_ = false;
+  bool failed_ = false;
+  std::string reason_;
+};
 
 }  // namespace brindle::regfile

@@ -1,6 +1,7 @@
 // reg import and reg export. An import is all or nothing: the whole file is parsed
 // before the registry is touched, and applied in one hive transaction. An export is
-// written through files::ReplaceFile: complete or not at all, never through a link.
+// written as the tree is read, through files::FileReplacement: complete or not at all,
+// never through a link.
 #include <filesystem>
 #include <new>
 #include <ostream>
@@ -25,11 +26,25 @@ std::string AsError(std::string line) {
   return "ERROR: " + line + ".";
 }
 
+// What a visit returns when the writer can go no further; no registry status.
+constexpr LONG kStopped = -1;
+
 bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* error) {
   std::string reason;
   if (files::ReadFile(name, bytes, &reason, regfile::kMaxFileSize)) return true;
   *error = AsError(reason);
   return false;
+}
+
+// The key at path and its subtree into writer, each key as the walk comes to it.
+// kStopped when the writer would take no more.
+LONG WriteTree(const std::string& path, regfile::FileWriter& writer) {
+  return WalkTree(path, [&](HKEY open, const std::string& keyPath, std::size_t) {
+    if (!writer.Key(keyPath)) return kStopped;
+    return ForEachValue(open, [&](const ValueView& v) {
+      return writer.Value(v.name, v.type, v.data) ? ERROR_SUCCESS : kStopped;
+    });
+  });
 }
 
 }  // namespace
@@ -71,34 +86,46 @@ int Export(const Options& options, Console& console) {
   if (!ParseKeyPath(options.operands[0], &key, &error)) return console.Fail(error);
   const std::string& file = options.operands[1];
   if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
-
-  std::vector<regfile::Operation> ops;
-  LONG status = ERROR_SUCCESS;
-  // Read inside a transaction so that a concurrent writer cannot tear the snapshot.
-  const bool ok = hive::InTransaction(
-      [&] {
-        status = CollectTree(StoredPath(key.path), &ops);
-        return status == ERROR_SUCCESS;
-      },
-      &error);
-  if (!ok) {
-    return console.Fail(status != ERROR_SUCCESS ? RegistryError("Reading " + key.display, status)
-                                                : "ERROR: " + error);
-  }
-  const SystemCodec codec;
-  const regfile::WriteResult written = regfile::Write(ops, regfile::Form::kVersion5, codec);
-  if (!written.ok) return console.Fail("ERROR: " + written.reason + ".");
-
   std::error_code ec;
   if (fs::exists(file, ec) && !options.overwriteFile &&
       !console.Confirm("File " + file + " exists, overwrite(Yes/No)?")) {
     return console.Fail(text::kCanceled);
   }
-  if (!files::ReplaceFile(file, [&](files::Sink& sink) { return sink.Write(written.bytes); },
-                          &error)) {
+
+  // The file is written as the tree is read, so that a tree of any size goes out in the
+  // memory of one piece; it takes the old file's place only once it is whole.
+  files::FileReplacement out;
+  if (!out.Open(file, &error)) return console.Fail(AsError(error));
+  const SystemCodec codec;
+  regfile::FileWriter writer(regfile::Form::kVersion5, codec, out.sink());
+  LONG status = ERROR_SUCCESS;
+  bool found = true;
+  // One snapshot of the hive, so that a concurrent writer cannot tear the export, taken
+  // as a reader, so that neither waits for the other.
+  const bool read = hive::InReadTransaction(
+      [&] {
+        found = KeyExists(key.path);
+        if (!found) return false;
+        status = WriteTree(StoredPath(key.path), writer);
+        return status == ERROR_SUCCESS && writer.Finish();
+      },
+      &error);
+  if (read) {
+    if (!out.Commit(&error)) return console.Fail(AsError(error));
+    return console.Succeed();
+  }
+  if (!found) return console.Fail(text::kNotFound);
+  if (!writer.reason().empty()) return console.Fail("ERROR: " + writer.reason() + ".");
+  if (status != ERROR_SUCCESS && status != kStopped) {
+    return console.Fail(RegistryError("Reading " + key.display, status));
+  }
+  if (status == kStopped || error.empty()) {
+    // The writer stopped without a reason of its own, so the file took no more, and
+    // then Commit refuses and says why.
+    out.Commit(&error);
     return console.Fail(AsError(error));
   }
-  return console.Succeed();
+  return console.Fail("ERROR: " + error);
 }
 
 }  // namespace brindle::reg

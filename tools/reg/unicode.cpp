@@ -5,7 +5,7 @@
 namespace brindle::regfile {
 namespace {
 
-void AppendUtf8(char32_t c, std::string* out) {
+void AppendCodePoint(char32_t c, std::string* out) {
   if (c < 0x80) {
     out->push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -21,11 +21,6 @@ void AppendUtf8(char32_t c, std::string* out) {
     out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
-}
-
-void AppendUnit(std::uint16_t unit, std::string* out) {
-  out->push_back(static_cast<char>(unit & 0xFF));
-  out->push_back(static_cast<char>(unit >> 8));
 }
 
 // Decodes one UTF-8 sequence at s[*pos]; false for anything malformed, overlong or a
@@ -83,13 +78,13 @@ bool Utf16LeToUtf8(std::string_view utf16, std::string* utf8, std::size_t* consu
         ok = false;
         break;
       }
-      AppendUtf8(0x10000 + ((static_cast<char32_t>(u - 0xD800) << 10) | (low - 0xDC00)), utf8);
+      AppendCodePoint(0x10000 + ((static_cast<char32_t>(u - 0xD800) << 10) | (low - 0xDC00)), utf8);
       i += 4;
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
       ok = false;
       break;
     } else {
-      AppendUtf8(u, utf8);
+      AppendCodePoint(u, utf8);
       i += 2;
     }
   }
@@ -100,19 +95,44 @@ bool Utf16LeToUtf8(std::string_view utf16, std::string* utf8, std::size_t* consu
 
 bool Utf8ToUtf16Le(std::string_view utf8, std::string* utf16) {
   utf16->clear();
+  return AppendUtf8AsUtf16Le(utf8, utf16);
+}
+
+bool AppendUtf8AsUtf16Le(std::string_view utf8, std::string* utf16) {
+  // Room for the longest outcome, two bytes for each byte, written in place: the text is
+  // mostly ASCII, and a unit at a time through push_back would cost more than the rest.
+  const std::size_t start = utf16->size();
+  utf16->resize(start + 2 * utf8.size());
+  char* out = utf16->data() + start;
+  auto unit = [&out](std::uint32_t u) {
+    out[0] = static_cast<char>(u & 0xFF);
+    out[1] = static_cast<char>(u >> 8);
+    out += 2;
+  };
   std::size_t pos = 0;
+  bool ok = true;
   while (pos < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    if (lead < 0x80) {
+      unit(lead);
+      ++pos;
+      continue;
+    }
     char32_t c = 0;
-    if (!NextUtf8(utf8, &pos, &c)) return false;
+    if (!NextUtf8(utf8, &pos, &c)) {
+      ok = false;
+      break;
+    }
     if (c >= 0x10000) {
       c -= 0x10000;
-      AppendUnit(static_cast<std::uint16_t>(0xD800 + (c >> 10)), utf16);
-      AppendUnit(static_cast<std::uint16_t>(0xDC00 + (c & 0x3FF)), utf16);
+      unit(0xD800 + (c >> 10));
+      unit(0xDC00 + (c & 0x3FF));
     } else {
-      AppendUnit(static_cast<std::uint16_t>(c), utf16);
+      unit(c);
     }
   }
-  return true;
+  utf16->resize(static_cast<std::size_t>(out - utf16->data()));
+  return ok;
 }
 
 }  // namespace brindle::regfile
@@ -123,8 +143,24 @@ namespace brindle::regfile {
 
 std::string Latin1Codec::ToUtf8(std::string_view bytes) const {
   std::string out;
-  for (const char b : bytes) AppendUtf8(static_cast<unsigned char>(b), &out);
+  for (const char b : bytes) AppendCodePoint(static_cast<unsigned char>(b), &out);
   return out;
+}
+
+void Codec::AppendUtf16Le(std::string_view bytes, std::string* out) const {
+  // Every code-page byte has a character, so this cannot fail.
+  AppendUtf8AsUtf16Le(ToUtf8(bytes), out);
+}
+
+void Latin1Codec::AppendUtf16Le(std::string_view bytes, std::string* out) const {
+  for (const char b : bytes) {
+    out->push_back(b);
+    out->push_back('\0');
+  }
+}
+
+void Latin1Codec::AppendUtf8(std::string_view bytes, std::string* out) const {
+  for (const char b : bytes) AppendCodePoint(static_cast<unsigned char>(b), out);
 }
 
 std::string Latin1Codec::FromUtf8(std::string_view utf8, std::size_t* unmappable) const {

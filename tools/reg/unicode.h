@@ -13,5 +13,8 @@ namespace brindle::regfile {
 // cleanly before the fault, so a caller can point at the line.
 bool Utf16LeToUtf8(std::string_view utf16, std::string* utf8, std::size_t* consumed = nullptr);
 bool Utf8ToUtf16Le(std::string_view utf8, std::string* utf16);
+// As Utf8ToUtf16Le, appending to *utf16; on failure *utf16 holds what came before the
+// fault.
+bool AppendUtf8AsUtf16Le(std::string_view utf8, std::string* utf16);
 
 }  // namespace brindle::regfile

@@ -226,5 +226,57 @@ TEST(ReplaceFile, AReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(dir.List("ro"), (Names{"db.pdb"}));
 }
 
+// The streaming form: the old file stands, untouched, until Commit; the new one is whole
+// when it appears.
+TEST(FileReplacement, TheOldFileStandsUntilCommit) {
+  TempDir dir;
+  dir.Write("out.reg", "old");
+  ::chmod((dir / "out.reg").c_str(), 0600);
+  FileReplacement file;
+  ASSERT_TRUE(file.Open(dir / "out.reg"));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(file.sink().Write("piece " + std::to_string(i) + "\n"));
+    EXPECT_EQ(dir.Read("out.reg"), "old");
+    EXPECT_EQ(dir.List().size(), 2u);  // the old file and the temporary one
+  }
+  std::string error;
+  ASSERT_TRUE(file.Commit(&error)) << error;
+  EXPECT_EQ(dir.Read("out.reg"), "piece 0\npiece 1\npiece 2\n");
+  EXPECT_EQ(ModeOf(dir / "out.reg"), 0600u);
+  EXPECT_EQ(dir.List(), (Names{"out.reg"}));
+}
+
+// Every way of not finishing leaves the old file and nothing else.
+TEST(FileReplacement, NotFinishingKeepsTheOldFile) {
+  enum class End { kAbandon, kDestroy, kFailedWrite };
+  for (const End end : {End::kAbandon, End::kDestroy, End::kFailedWrite}) {
+    TempDir dir;
+    dir.Write("out.reg", "precious");
+    std::string error;
+    {
+      FileReplacement file;
+      ASSERT_TRUE(file.Open(dir / "out.reg"));
+      ASSERT_TRUE(file.sink().Write("partial"));
+      if (end == End::kAbandon) file.Abandon();
+      if (end == End::kFailedWrite) {
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 50;
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool wrote = file.sink().Write(std::string(100, 'x'));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(wrote);
+        EXPECT_FALSE(file.Commit(&error));
+        EXPECT_EQ(error, "cannot write " + (dir / "out.reg") + ": File too large");
+      }
+    }
+    EXPECT_EQ(dir.Read("out.reg"), "precious") << static_cast<int>(end);
+    EXPECT_EQ(dir.List(), (Names{"out.reg"})) << static_cast<int>(end);
+  }
+}
+
 }  // namespace
 }  // namespace brindle::files

@@ -1,6 +1,9 @@
 #include "tools/reg/commands.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +14,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
+#include "tools/reg/command_line.h"
 #include "tools/reg/hive_tree.h"
 #include "tools/reg/messages.h"
 #include "tools/reg/unicode.h"
@@ -535,6 +540,109 @@ TEST_F(RegTest, ExportNeverWritesThroughALinkOrOverAProtectedFile) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "ERROR: Cannot write " + locked.string() + ": the file is read-only.\n");
   EXPECT_EQ(ReadFile(locked), "keep");
+}
+
+// The tables that query and export convert by give what the code page itself gives,
+// for every byte.
+TEST(SystemCodecTest, TablesMatchTheCodePage) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const SystemCodec codec;
+  const std::string utf8 = codepage::ToUtf8(all);
+  std::string appended = "x";
+  codec.AppendUtf8(all, &appended);
+  EXPECT_EQ(appended, "x" + utf8);
+  std::string wide;
+  ASSERT_TRUE(regfile::Utf8ToUtf16Le(utf8, &wide));
+  appended = "x";
+  codec.AppendUtf16Le(all, &appended);
+  EXPECT_EQ(appended, "x" + wide);
+}
+
+// Reading commands take a reader's snapshot: while another program holds the write lock
+// in the middle of a change they neither wait for it nor see the change, and a write
+// inside a snapshot fails at once instead of asking for the lock.
+TEST_F(RegTest, ReadingCommandsDoNotWaitForAWriter) {
+  Put("Software\\R", "a", REG_SZ, "1\0"s);
+  Put("Software\\R\\Sub", "b", REG_SZ, "2\0"s);
+  const std::string listing = Reg({"query", "HKCU\\Software\\R", "/s"}).out;
+  const fs::path before = dir_ / "before.reg";
+  ASSERT_EQ(Reg({"export", "HKCU\\Software\\R", before.string()}).code, 0);
+
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "hive.sqlite").c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM vals", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Result r = Reg({"query", "HKCU\\Software\\R", "/s"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, listing);
+  const fs::path during = dir_ / "during.reg";
+  r = Reg({"export", "HKCU\\Software\\R", during.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(during), ReadFile(before));
+
+  LONG status = ERROR_SUCCESS;
+  std::string error;
+  EXPECT_TRUE(hive::InReadTransaction(
+      [&] {
+        OpenKey key;
+        status = key.Open("Software\\R", KEY_ALL_ACCESS);
+        if (status == ERROR_SUCCESS) {
+          status = RegSetValueExA(key.get(), "c", 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>("3"), 2);
+        }
+        return true;
+      },
+      &error))
+      << error;
+  EXPECT_NE(status, ERROR_SUCCESS);
+  EXPECT_EQ(sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(writer);
+  EXPECT_FALSE(Get("Software\\R", "c"));
+  EXPECT_EQ(Get("Software\\R", "a")->data, "1\0"s);
+}
+
+// An export that cannot be finished, because of a name no line can hold deep in the
+// tree or a write that fails part way, leaves the old file as it was and nothing beside
+// it, though much of the new one was written by then.
+TEST_F(RegTest, AnExportThatFailsKeepsTheOldFile) {
+  for (int i = 0; i < 2000; ++i) {
+    Put("Software\\X\\A", "value " + std::to_string(i), REG_SZ, std::string(100, 'v') + '\0');
+  }
+  OpenKey().Create("Software\\X\\B\\line\nbreak");
+  const fs::path file = dir_ / "out.reg";
+  WriteFile(file, "precious");
+  const auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "out.reg" && name.rfind("hive.sqlite", 0) != 0) names.push_back(name);
+    }
+    return names;
+  };
+
+  Result r = Reg({"export", "HKCU\\Software\\X", file.string(), "/y"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "ERROR: HKEY_CURRENT_USER\\Software\\X\\B\\line\nbreak: a key name with a line "
+            "break cannot be written to a .reg file.\n");
+  EXPECT_EQ(ReadFile(file), "precious");
+  EXPECT_EQ(others(), std::vector<std::string>{});
+
+  // A file size limit makes a write fail part way, as a full disk does.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 200000;
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  r = Reg({"export", "HKCU\\Software\\X\\A", file.string(), "/y"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "ERROR: Cannot write " + file.string() + ": File too large.\n");
+  EXPECT_EQ(ReadFile(file), "precious");
+  EXPECT_EQ(others(), std::vector<std::string>{});
 }
 
 TEST_F(RegTest, AnUnusableHiveStopsWithOneLine) {

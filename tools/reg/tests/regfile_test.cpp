@@ -272,6 +272,69 @@ TEST(RegfileWrite, RefusesWhatNoLineCanHold) {
   EXPECT_EQ(orphan.reason, "HKEY_CURRENT_USER\\A: a value must follow its key");
 }
 
+// Keeps every piece the writer passes on; refuses everything once `room` bytes came.
+class RecordingSink final : public files::Sink {
+ public:
+  using Sink::Write;
+  bool Write(const void* data, std::size_t size) override {
+    if (bytes.size() + size > room) return false;
+    pieces.push_back(size);
+    bytes.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  std::size_t room = SIZE_MAX;
+  std::vector<std::size_t> pieces;
+  std::string bytes;
+};
+
+// A deep tree: every section names its whole path, so that the file grows with the
+// square of the depth and single lines run to several pieces. The writer passes it on
+// in pieces of bounded size, and they add up to the file that Write makes.
+TEST(RegfileWrite, StreamsADeepTreeInBoundedPieces) {
+  using namespace std::string_literals;
+  std::vector<Operation> ops;
+  std::string path = "Deep";
+  for (int level = 0; level < 40; ++level) {
+    path += "\\" + std::string(2000, static_cast<char>('a' + level % 26)) + "\xE9\"";
+    ops.push_back(Key(path));
+    ops.push_back(Set(path, "n\xE4me", kTypeSz, "v\xE4lue \\ \"q\"\0"s));
+    if (level == 20) ops.push_back(Set(path, "big", kTypeBinary, std::string(100000, '\x5A')));
+  }
+  for (const Form form : {Form::kRegedit4, Form::kVersion5}) {
+    SCOPED_TRACE(form == Form::kRegedit4 ? "REGEDIT4" : "version 5");
+    RecordingSink sink;
+    FileWriter writer(form, kCodec, sink);
+    for (const Operation& op : ops) ASSERT_TRUE(writer.Add(op));
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_GT(sink.pieces.size(), sink.bytes.size() / FileWriter::kChunkSize);
+    for (const std::size_t piece : sink.pieces) EXPECT_LE(piece, FileWriter::kChunkSize);
+    EXPECT_EQ(sink.bytes, Write(ops, form, kCodec).bytes);
+    const ParseResult back = Parse(sink.bytes, kCodec);
+    ASSERT_TRUE(back.ok) << FormatError("deep.reg", back);
+    EXPECT_EQ(WithoutLines(back.operations), ops);
+  }
+}
+
+// A sink that fails (a full disk) stops the writer: it says no at once and passes on
+// nothing more, with no reason of its own.
+TEST(RegfileWrite, AFailingSinkStopsTheWriter) {
+  RecordingSink sink;
+  sink.room = 100000;
+  FileWriter writer(Form::kVersion5, kCodec, sink);
+  ASSERT_TRUE(writer.Key("A"));
+  int accepted = 0;
+  while (writer.Value("v" + std::to_string(accepted), kTypeBinary, std::string(1000, 'x'))) {
+    ++accepted;
+    ASSERT_LT(accepted, 1000);
+  }
+  EXPECT_GT(accepted, 10);
+  EXPECT_EQ(writer.reason(), "");
+  const std::size_t written = sink.bytes.size();
+  EXPECT_FALSE(writer.Key("B"));
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_EQ(sink.bytes.size(), written);
+}
+
 // Every kind of data, including text that a quoted string cannot carry, survives a
 // write and a read in both forms; writing what was read gives the same bytes again.
 TEST(RegfileRoundTrip, EveryTypeAndOddData) {

@@ -383,7 +383,7 @@ TEST_F(LumoViewForm, DamagedDatabases) {
     EXPECT_EQ(form->bReadOnly, c.readOnly);
     EXPECT_EQ(Lines(), c.lines);
     if (c.readOnly) {
-      EXPECT_EQ(form->lblStatus.Caption(), "Read-only: the file could not be read completely");
+      EXPECT_EQ(form->lblStatus.Caption(), "Read-only: file not read completely");
       EXPECT_FALSE(form->btnNew.Enabled());
       EXPECT_FALSE(form->btnDelete.Enabled());
       EXPECT_FALSE(form->Text1.UserType("edited"));

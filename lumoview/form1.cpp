@@ -123,6 +123,9 @@ void Form1::btnOpen_Click() {
   CommonDialog1.FilterIndex = 1;
   CommonDialog1.DialogTitle = std::string(kOpenTitle);
   CommonDialog1.Flags = kOpenFlags;
+  // The dialog starts at the database shown, in its folder, rather than wherever the
+  // program happened to be started.
+  CommonDialog1.FileName = sDbFile;
   try {
     if (!CommonDialog1.ShowOpen(Caption())) return;
   } catch (const std::exception&) {

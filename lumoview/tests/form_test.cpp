@@ -250,10 +250,14 @@ TEST_F(LumoViewForm, OpenAfterEditsDropsThemWithoutWritingTheOldFile) {
             "LumoPad Files (*.pdb) |*.pdb|LumoPadFiles (*.dat)|*.dat|All Files (*.*) |*.*");
   EXPECT_EQ(request.filterIndex, 1);
   EXPECT_EQ(request.flags, 0x1801);
+  EXPECT_EQ(request.fileName, form->sDbFile) << "the dialog starts at the database shown";
 
   desktop.files.AnswerFile(other.string());
   EXPECT_TRUE(form->btnOpen.UserClick());
   EXPECT_EQ(form->sDbFile, other.string());
+  desktop.files.AnswerCancel();
+  EXPECT_TRUE(form->btnOpen.UserClick());
+  EXPECT_EQ(desktop.files.Requests().at(2).fileName, other.string());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"OTHER"}));
   EXPECT_FALSE(form->bDbModified);
   EXPECT_EQ(ReadBytes(path), original);

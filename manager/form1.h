@@ -179,8 +179,10 @@ class Form1 : public forms::Form {
   // Binds RegRenameKey; false after showing why it cannot be used.
   bool BindKeyRenamer();
   // The three renames of a move of Application<n> to the neighbour's number k, each
-  // result looked at so that two entries are never merged.
-  void SwapEntries(HKEY root, int n, int k);
+  // result looked at so that two entries are never merged. True when the entry, or part
+  // of it that could not be put back, now stands under the number k; false when the move
+  // was refused or undone.
+  bool SwapEntries(HKEY root, int n, int k);
   // Moves the run of keys that starts at Application<h> down to g (the repair of one gap).
   void ShiftEntriesDown(HKEY root, int g, int h);
   // Copies brndl20.dll into pilotDir and test-loads it there; false after a message.

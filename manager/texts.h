@@ -174,6 +174,12 @@ inline std::string HelpNotOpened(const std::string& page, const std::string& rea
   return "The help page " + page + " could not be opened: " + reason + (ends ? "" : ".");
 }
 
+// Asked when "sync finished" arrives without a "sync start" before it while the editor
+// holds unsaved changes.
+inline constexpr std::string_view kReloadOverEdits =
+    "A HotSync has finished, but the conduit data changed here has not been saved.\n\nRead "
+    "the conduit list again and lose the changes?";
+
 // Added to the caption when another tamsel already takes the sync notifications.
 inline constexpr std::string_view kNotificationsElsewhere =
     " - sync notifications go to the first tamsel";

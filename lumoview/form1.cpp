@@ -173,6 +173,11 @@ void Form1::btnDelete_Click() {
   List1.RemoveItem(position);
   if (List1.ListCount() == 0) {
     Text1.SetEnabled(false);
+    // The deleted program must not stay on show as if it were still there.
+    bSettingText = true;
+    Text1.SetText({});
+    bSettingText = false;
+    lblStatus.SetCaption({});
   } else {
     List1.SetListIndex(std::min(position, List1.ListCount() - 1));
     nCurRec = List1.ItemData(List1.ListIndex());

@@ -197,6 +197,8 @@ TEST_F(LumoViewForm, DeletingLastLineSelectsTheOneAboveThenOnlyLineDisablesText)
   EXPECT_TRUE(form->btnDelete.UserClick());
   EXPECT_EQ(form->List1.ListCount(), 0);
   EXPECT_FALSE(form->Text1.Enabled());
+  EXPECT_EQ(form->Text1.Text(), "") << "the deleted program is not left on show";
+  EXPECT_EQ(form->lblStatus.Caption(), "");
   EXPECT_TRUE(form->bDbModified);
   EXPECT_TRUE(form->btnDelete.UserClick());  // nothing left: nothing happens
   EXPECT_TRUE(form->UserClose());

@@ -25,7 +25,7 @@ void Form1::Form_LinkExecute(const std::string& command) {
     if (!sSavedCaption.empty()) SetCaption(sSavedCaption);
     // Without a start before it (any program may send one) the window was never locked
     // and the user may be editing: the edits go only when the user agrees.
-    if (!wasSyncing && bDataChanged && !AskYesNo(std::string(texts::kReloadOverEdits))) return;
+    if (!wasSyncing && bDataChanged && AskYesNo(std::string(texts::kKeepEditsAfterSync))) return;
     // The sync may have changed any entry: edits in the editor, and a new entry not
     // yet saved, are dropped without a question.
     bDataChanged = false;

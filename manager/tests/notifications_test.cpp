@@ -74,15 +74,15 @@ TEST_F(ManagerTest, AFinishWithoutAStartAsksBeforeDroppingEdits) {
   TestForm1& form = Start();
   ASSERT_TRUE(form.txtData[kFieldName].UserType("edited, not saved"));
   const std::string question =
-      "A HotSync has finished, but the conduit data changed here has not been saved.\n\nRead "
-      "the conduit list again and lose the changes?";
-  messages().Expect(question, forms::Answer::kNo);
+      "A HotSync has finished, but the conduit data has been changed here and not saved. Do "
+      "you wish to keep the changes? (No reads the list again and drops them.)";
+  messages().Expect(question, forms::Answer::kYes);
   form.LinkExecute("sync finished");
   EXPECT_EQ(Field(kFieldName), "edited, not saved");
   EXPECT_TRUE(form.bDataChanged);
   EXPECT_TRUE(form.btnUpdate.Enabled());
 
-  messages().Expect(question, forms::Answer::kYes);
+  messages().Expect(question, forms::Answer::kNo);
   form.LinkExecute("sync finished");
   EXPECT_EQ(Field(kFieldName), "LumoView");
   EXPECT_FALSE(form.bDataChanged);

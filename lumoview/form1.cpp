@@ -127,6 +127,9 @@ void Form1::btnOpen_Click() {
   CommonDialog1.FilterIndex = 1;
   CommonDialog1.DialogTitle = std::string(kOpenTitle);
   CommonDialog1.Flags = kOpenFlags;
+  // The dialog starts at the database shown, in its folder, rather than wherever the
+  // program happened to be started.
+  CommonDialog1.FileName = sDbFile;
   try {
     if (!CommonDialog1.ShowOpen(Caption())) return;
   } catch (const std::exception&) {
@@ -179,6 +182,11 @@ void Form1::btnDelete_Click() {
   List1.RemoveItem(position);
   if (List1.ListCount() == 0) {
     Text1.SetEnabled(false);
+    // The deleted program must not stay on show as if it were still there.
+    bSettingText = true;
+    Text1.SetText({});
+    bSettingText = false;
+    lblStatus.SetCaption({});
   } else {
     List1.SetListIndex(std::min(position, List1.ListCount() - 1));
     nCurRec = List1.ItemData(List1.ListIndex());

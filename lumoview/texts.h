@@ -30,9 +30,9 @@ inline constexpr std::string_view kStatusRec = "Status: rec #";
 inline constexpr std::string_view kStatusId = "(";
 inline constexpr std::string_view kStatusLen = ")  len: ";
 inline constexpr std::string_view kStatusModified = "   modified";
-// Replaces the status line while a database is shown that did not load completely.
-inline constexpr std::string_view kStatusIncomplete =
-    "Read-only: the file could not be read completely";
+// Replaces the status line while a database is shown that did not load completely. The
+// line is one line high: a longer note wraps and its end is cut off.
+inline constexpr std::string_view kStatusIncomplete = "Read-only: file not read completely";
 
 inline constexpr std::string_view kDeleteProblem =
     "There is a problem with the internal operation of this program. The item has NOT "

@@ -86,6 +86,9 @@ void Form1::ListMain_Click() {
 void Form1::btnDone_Click() { Close(); }
 
 void Form1::Form_QueryUnload(int& cancel, int /*unloadMode*/) {
+  // Closing the window leaves the directory field as a click elsewhere would: a typed
+  // directory is stored, as it is when Done takes the focus.
+  if (ActiveControl() == &txtGBDir) txtGBDir_LostFocus();
   if (!QueryExitRecord()) cancel = 1;
 }
 

@@ -110,6 +110,13 @@ void Form1::LoadConduitEntry(const std::string& sKeyName) {
   ValueNumber(entry.Read(layout::kDisabled), &disabled);
   chkData[kFieldDisabled].SetValue(disabled != 0 ? 1 : 0);
 
+  ShowEditorFor(brindle, syncRead);
+
+  bDataChanged = false;
+  btnUpdate.SetEnabled(false);
+}
+
+void Form1::ShowEditorFor(bool brindle, bool syncRead) {
   for (int i = kFirstBasicField; i <= kLastBasicField; ++i) txtData[i].SetEnabled(brindle);
   // The notification fields are never locked; they may still be off from an empty list.
   txtData[kFieldNotify1].SetEnabled(true);
@@ -119,9 +126,6 @@ void Form1::LoadConduitEntry(const std::string& sKeyName) {
   frmData[kFrameMisc].SetVisible(brindle);
   txtData[kFieldModule].SetEnabled(false);
   txtData[kFieldPriority].SetEnabled(false);
-
-  bDataChanged = false;
-  btnUpdate.SetEnabled(false);
 }
 
 void Form1::ShowNoEntry() {

@@ -103,7 +103,8 @@ class Form1 : public forms::Form {
   virtual std::int16_t CheckAndScrubApplicationNumbers();
   // Puts the editor into the state for a new entry: no line selected (which runs the
   // list's selection handler, and so the save question once more when edits are
-  // pending), nLastListIndex -1, Conduit and Module "brndl20.dll".
+  // pending), nLastListIndex -1, Conduit and Module "brndl20.dll", and the fields and
+  // frames of a Brindle entry in DDE mode, whatever entry was shown before.
   void PrepInsert();
   // The HotSync set-up checks before an install; before the first Brindle entry also the
   // copy of brndl20.dll into the Pilot Desktop directory and its load test. True when the
@@ -158,6 +159,9 @@ class Form1 : public forms::Form {
   void MarkChanged();
   // The editor with no entry: fields empty and disabled, optional frames hidden.
   void ShowNoEntry();
+  // Which fields take input and which frames show: those of a Brindle entry, or the
+  // locked fields of another conduit's entry (its sync directions when it has them).
+  void ShowEditorFor(bool brindle, bool syncRead);
   void ShowGlobalBackup();
   void ProgramBug(int number);
   // Why Update must not write the editor's fields (a message), or empty; on empty the
@@ -175,8 +179,10 @@ class Form1 : public forms::Form {
   // Binds RegRenameKey; false after showing why it cannot be used.
   bool BindKeyRenamer();
   // The three renames of a move of Application<n> to the neighbour's number k, each
-  // result looked at so that two entries are never merged.
-  void SwapEntries(HKEY root, int n, int k);
+  // result looked at so that two entries are never merged. True when the entry, or part
+  // of it that could not be put back, now stands under the number k; false when the move
+  // was refused or undone.
+  bool SwapEntries(HKEY root, int n, int k);
   // Moves the run of keys that starts at Application<h> down to g (the repair of one gap).
   void ShiftEntriesDown(HKEY root, int g, int h);
   // Copies brndl20.dll into pilotDir and test-loads it there; false after a message.

@@ -72,6 +72,11 @@ void Form1::PrepInsert() {
   nLastListIndex = -1;
   txtData[kFieldConduit].SetText(std::string(layout::kBrindleConduitDll));
   txtData[kFieldModule].SetText(std::string(layout::kBrindleConduitDll));
+  // The new entry is a Brindle entry: after another conduit's entry (locked fields, no
+  // notification frame) or one in Execute mode, the user could neither complete it nor
+  // see that its service and topic would be stored as command lines.
+  ShowEditorFor(true, true);
+  optNotify[kOptDde].SetValue(true);
 }
 
 }  // namespace brindle::manager

@@ -4,6 +4,7 @@
 
 #include "common/layout.h"
 #include "manager/form1.h"
+#include "manager/texts.h"
 
 namespace brindle::manager {
 
@@ -17,10 +18,14 @@ void Form1::Form_LinkExecute(const std::string& command) {
     SetCaption(sSavedCaption + std::string(layout::kSyncingSuffix));
     SetEnabled(false);
   } else if (command == layout::kSyncFinished) {
+    const bool wasSyncing = bSyncing;
     bSyncing = false;
     SetEnabled(true);
     // Without a start before, nothing was saved: the caption stays, never empty.
     if (!sSavedCaption.empty()) SetCaption(sSavedCaption);
+    // Without a start before it (any program may send one) the window was never locked
+    // and the user may be editing: the edits go only when the user agrees.
+    if (!wasSyncing && bDataChanged && AskYesNo(std::string(texts::kKeepEditsAfterSync))) return;
     // The sync may have changed any entry: edits in the editor, and a new entry not
     // yet saved, are dropped without a question.
     bDataChanged = false;

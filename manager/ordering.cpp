@@ -64,22 +64,23 @@ void Form1::btnMove_Click(int index) {
     return;
   }
   const bool bound = BindKeyRenamer();
-  if (bound) SwapEntries(root, n, k);
+  const bool moved = bound && SwapEntries(root, n, k);
   RegCloseKey(root);
   if (!bound) return;
 
   CheckAndScrubApplicationNumbers();
   FillConduitList();
-  if (k < ListMain.ListCount()) ListMain.SetListIndex(k);
+  // A move that was refused or put back leaves the entry where it was, and selected.
+  if (moved && k < ListMain.ListCount()) ListMain.SetListIndex(k);
 }
 
-void Form1::SwapEntries(HKEY root, int n, int k) {
+bool Form1::SwapEntries(HKEY root, int n, int k) {
   const std::string entry = AppKey(n);
   const std::string neighbour = AppKey(k);
   const std::string parked = neighbour + "x";
   if (Exists(root, parked)) {
     MsgBox(texts::MoveLeftover(parked));
-    return;
+    return false;
   }
 
   const LONG first = renamer_->Rename(root, neighbour, parked);
@@ -89,7 +90,7 @@ void Form1::SwapEntries(HKEY root, int n, int k) {
     const bool undone = PutBack(*renamer_, root, parked, neighbour);
     MsgBox(undone ? texts::MoveFailed(neighbour, parked, first)
                   : texts::MoveNotUndone(neighbour, parked, first, ""));
-    return;
+    return false;
   }
 
   const LONG second = renamer_->Rename(root, entry, neighbour);
@@ -99,9 +100,10 @@ void Form1::SwapEntries(HKEY root, int n, int k) {
                         (!neighbourParked || PutBack(*renamer_, root, parked, neighbour));
     MsgBox(undone ? texts::MoveFailed(entry, neighbour, second)
                   : texts::MoveNotUndone(entry, neighbour, second, parked));
-    return;
+    // Not put back, part of the entry stands under the number k: that is shown.
+    return !undone;
   }
-  if (!neighbourParked) return;
+  if (!neighbourParked) return true;
 
   const LONG third = renamer_->Rename(root, parked, entry);
   if (third != ERROR_SUCCESS) {
@@ -109,6 +111,7 @@ void Form1::SwapEntries(HKEY root, int n, int k) {
     PutBack(*renamer_, root, entry, parked);
     MsgBox(texts::MoveHalfDone(parked, entry, third));
   }
+  return true;
 }
 
 std::int16_t Form1::CheckAndScrubApplicationNumbers() {

@@ -174,6 +174,12 @@ inline std::string HelpNotOpened(const std::string& page, const std::string& rea
   return "The help page " + page + " could not be opened: " + reason + (ends ? "" : ".");
 }
 
+// Asked when "sync finished" arrives without a "sync start" before it while the editor
+// holds unsaved changes. Yes, the default answer, is the one that loses nothing.
+inline constexpr std::string_view kKeepEditsAfterSync =
+    "A HotSync has finished, but the conduit data has been changed here and not saved. Do "
+    "you wish to keep the changes? (No reads the list again and drops them.)";
+
 // Added to the caption when another tamsel already takes the sync notifications.
 inline constexpr std::string_view kNotificationsElsewhere =
     " - sync notifications go to the first tamsel";

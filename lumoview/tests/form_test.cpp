@@ -234,6 +234,8 @@ TEST_F(LumoViewForm, DeletingLastLineSelectsTheOneAboveThenOnlyLineDisablesText)
   EXPECT_TRUE(form->btnDelete.UserClick());
   EXPECT_EQ(form->List1.ListCount(), 0);
   EXPECT_FALSE(form->Text1.Enabled());
+  EXPECT_EQ(form->Text1.Text(), "") << "the deleted program is not left on show";
+  EXPECT_EQ(form->lblStatus.Caption(), "");
   EXPECT_TRUE(form->bDbModified);
   EXPECT_TRUE(form->btnDelete.UserClick());  // nothing left: nothing happens
   EXPECT_TRUE(form->UserClose());
@@ -287,10 +289,14 @@ TEST_F(LumoViewForm, OpenAfterEditsDropsThemWithoutWritingTheOldFile) {
             "LumoPad Files (*.pdb) |*.pdb|LumoPadFiles (*.dat)|*.dat|All Files (*.*) |*.*");
   EXPECT_EQ(request.filterIndex, 1);
   EXPECT_EQ(request.flags, 0x1801);
+  EXPECT_EQ(request.fileName, form->sDbFile) << "the dialog starts at the database shown";
 
   desktop.files.AnswerFile(other.string());
   EXPECT_TRUE(form->btnOpen.UserClick());
   EXPECT_EQ(form->sDbFile, other.string());
+  desktop.files.AnswerCancel();
+  EXPECT_TRUE(form->btnOpen.UserClick());
+  EXPECT_EQ(desktop.files.Requests().at(2).fileName, other.string());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"OTHER"}));
   EXPECT_FALSE(form->bDbModified);
   EXPECT_EQ(ReadBytes(path), original);
@@ -420,7 +426,7 @@ TEST_F(LumoViewForm, DamagedDatabases) {
     EXPECT_EQ(form->bReadOnly, c.readOnly);
     EXPECT_EQ(Lines(), c.lines);
     if (c.readOnly) {
-      EXPECT_EQ(form->lblStatus.Caption(), "Read-only: the file could not be read completely");
+      EXPECT_EQ(form->lblStatus.Caption(), "Read-only: file not read completely");
       EXPECT_FALSE(form->btnNew.Enabled());
       EXPECT_FALSE(form->btnDelete.Enabled());
       EXPECT_FALSE(form->Text1.UserType("edited"));

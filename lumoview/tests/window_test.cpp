@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <cstdio>
@@ -122,6 +123,35 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
   EXPECT_EQ(form.List1.List(0), edited);
   EXPECT_TRUE(form.bDbModified);
   EXPECT_EQ(ReadBytes(path), original);
+}
+
+// The status line is one line high: whatever it says must fit on that line, or the part
+// that wraps is cut off unseen.
+TEST_F(LumoViewWindow, StatusLineFitsOnItsOneLine) {
+  const std::string whole = MakeDatabase(testing::ThreePrograms());
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a program shown", whole},
+      // The header and the first entry of the record list only.
+      {"a file read only in part", whole.substr(0, 78 + 8)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    box.InstallDefaultDatabase(c.bytes);
+    forms::qtview::QtDesktop desktop;
+    Form1 form(desktop.services());
+    form.Load();
+    FormWindow window(form);
+    window.show();
+    window.Flush();
+    auto* label = qobject_cast<QLabel*>(window.WidgetFor(form.lblStatus));
+    ASSERT_NE(label, nullptr);
+    ASSERT_FALSE(label->text().isEmpty());
+    EXPECT_LE(label->heightForWidth(label->width()), label->height())
+        << label->text().toStdString();
+  }
 }
 
 TEST(LumoViewProgram, WithoutADisplaySaysHowToGoOnInOneLine) {

@@ -1,6 +1,7 @@
 // The global backup settings: shown and stored at start, stored as the user changes them.
 #include <gtest/gtest.h>
 
+#include "manager/constants.h"
 #include "manager/tests/manager_fixture.h"
 
 namespace brindle::manager::testing {
@@ -84,6 +85,28 @@ TEST_F(ManagerTest, DirectoryIsStoredWhenTheFieldLosesTheFocus) {
   Put("ApplicationBC", "GlobalDumpDirectory", Text(""));
   form.FillConduitList();
   EXPECT_EQ(form.txtGBDir.Text(), "GBackup");
+}
+
+// Closing the window leaves the field as a click elsewhere does: the typed directory is
+// stored, whether the window then closes or stays for unsaved edits.
+TEST_F(ManagerTest, ClosingTheWindowStoresATypedDirectory) {
+  PutBrindle("Application0", "LumoView");
+  TestForm1& form = Start();
+  form.txtData[kFieldName].UserType("Edited");
+  form.txtGBDir.UserFocus();
+  form.txtGBDir.UserType("Typed");
+  messages().Expect("The conduit data has been changed. Do you wish to save it first?",
+                    forms::Answer::kYes);
+  messages().Expect("Please check your work and hit the Update button");
+  EXPECT_FALSE(form.UserClose());
+  EXPECT_EQ(Get("ApplicationBC", "GlobalDumpDirectory"), Text("Typed"));
+
+  form.txtGBDir.UserFocus();
+  form.txtGBDir.UserType("Typed again");
+  messages().Expect("The conduit data has been changed. Do you wish to save it first?",
+                    forms::Answer::kNo);
+  EXPECT_TRUE(form.UserClose());
+  EXPECT_EQ(Get("ApplicationBC", "GlobalDumpDirectory"), Text("Typed again"));
 }
 
 TEST_F(ManagerTest, DirectoryEditWithAModeOutOfRangeStoresMinusOne) {

@@ -162,6 +162,55 @@ TEST_F(InstallTest, YesToTheSecondSaveQuestionKeepsTheLine) {
   EXPECT_EQ(form.nNextAppNumber, 2);
 }
 
+// Whatever entry the editor showed last, a prepared entry can be completed: its fields
+// take input, its sync, notification and Disabled frames show, and its service and topic
+// are stored as such, not as the command lines of an entry in Execute mode.
+TEST_F(InstallTest, PreparedEntryIsEditableWhateverWasShownBefore) {
+  struct Case {
+    const char* shownBefore;
+    Values entry;  // Application1, selected before the install
+  };
+  const Case cases[] = {
+      {"another conduit's entry", {{"Name", std::string("Memo")},
+                                   {"Conduit", std::string("memo20.dll")},
+                                   {"Creator", std::int32_t{0x6D656D6F}},
+                                   {"Remote0", std::string("MemoDB")}}},
+      {"a Brindle entry in Execute mode", {{"Name", std::string("Runner")},
+                                           {"Conduit", std::string("brndl20.dll")},
+                                           {"Creator", std::int32_t{0x52756E72}},
+                                           {"Remote0", std::string("RunDB")},
+                                           {"SyncDirection", std::int32_t{0}},
+                                           {"NotifyExecStart", std::string("start.sh")},
+                                           {"NotifyExecEnd", std::string("end.sh")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shownBefore);
+    TearDown();
+    SetUp();
+    PutBrindle("Application0", "Base");
+    PutEntry("Application1", c.entry);
+    TestForm1& form = Start();
+    form.ListMain.UserClickLine(1);
+    messages().Expect(kCheckAndUpdate);
+    ASSERT_TRUE(form.mnuInstallLV.UserClick());
+
+    for (int field : {kFieldName, kFieldConduit, kFieldFile0, kFieldDirectory, kFieldBackups,
+                      kFieldCreator, kFieldRemote0, kFieldNotify1, kFieldNotify2}) {
+      EXPECT_TRUE(form.txtData[field].Enabled()) << "field " << field;
+    }
+    for (int frame : {kFrameHotSync, kFrameNotify, kFrameMisc}) {
+      EXPECT_TRUE(form.frmData[frame].Visible()) << "frame " << frame;
+    }
+    EXPECT_TRUE(form.optNotify[kOptDde].Value());
+    EXPECT_EQ(form.Label2[kFieldNotify1].Caption(), "Notify App Service");
+
+    ASSERT_TRUE(form.btnUpdate.UserClick());
+    EXPECT_EQ(Get("Application2", "NotifyAppService"), RegValue(std::string("LumoView")));
+    EXPECT_EQ(Get("Application2", "NotifyAppTopic"), RegValue(std::string("notify")));
+    EXPECT_FALSE(HasValue("Application2", "NotifyExecStart"));
+  }
+}
+
 // A prepared entry that is dropped keeps its number taken until the next rebuild; the
 // entry saved after it leaves a gap that the rebuild offers to close.
 TEST_F(InstallTest, DroppedEntryLeavesItsNumberTaken) {

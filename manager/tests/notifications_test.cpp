@@ -67,6 +67,27 @@ TEST_F(ManagerTest, AFinishWithoutAStartKeepsTheCaption) {
   EXPECT_EQ(form.Caption(), kCaption);
 }
 
+// A finish without a start (any program may send one) found the window unlocked: edits
+// in progress are dropped only when the user agrees.
+TEST_F(ManagerTest, AFinishWithoutAStartAsksBeforeDroppingEdits) {
+  PutBrindle("Application0", "LumoView");
+  TestForm1& form = Start();
+  ASSERT_TRUE(form.txtData[kFieldName].UserType("edited, not saved"));
+  const std::string question =
+      "A HotSync has finished, but the conduit data has been changed here and not saved. Do "
+      "you wish to keep the changes? (No reads the list again and drops them.)";
+  messages().Expect(question, forms::Answer::kYes);
+  form.LinkExecute("sync finished");
+  EXPECT_EQ(Field(kFieldName), "edited, not saved");
+  EXPECT_TRUE(form.bDataChanged);
+  EXPECT_TRUE(form.btnUpdate.Enabled());
+
+  messages().Expect(question, forms::Answer::kNo);
+  form.LinkExecute("sync finished");
+  EXPECT_EQ(Field(kFieldName), "LumoView");
+  EXPECT_FALSE(form.bDataChanged);
+}
+
 TEST_F(ManagerTest, AboutShowsNameVersionAndContact) {
   TestForm1& form = Start();
   messages().Expect(

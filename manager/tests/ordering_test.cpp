@@ -181,6 +181,7 @@ TEST_F(OrderingTest, FailedRenamesLeaveEveryEntryWhole) {
     std::set<int> cutShort;
     std::vector<std::pair<std::string, Answer>> messages;
     std::map<std::string, std::string> keys;
+    int selectedAfter;  // a move that did not happen leaves the entry selected
   };
   const std::map<std::string, std::string> unchanged = {
       {App(0), "A"}, {App(1), "B"}, {App(2), "C"}, {"Application0x", ""}};
@@ -188,21 +189,21 @@ TEST_F(OrderingTest, FailedRenamesLeaveEveryEntryWhole) {
       {"the first rename fails", {1}, {},
        {{"The conduit cannot be moved: renaming Application0 to Application0x failed (error "
          "5). Nothing has been changed.", Answer::kOk}},
-       unchanged},
+       unchanged, 1},
       {"the first rename is cut short", {}, {1},
        {{"The conduit cannot be moved: renaming Application0 to Application0x failed (error "
          "5). Nothing has been changed.", Answer::kOk}},
-       unchanged},
+       unchanged, 1},
       {"the second rename is cut short", {}, {2},
        {{"The conduit cannot be moved: renaming Application1 to Application0 failed (error "
          "5). Nothing has been changed.", Answer::kOk}},
-       unchanged},
+       unchanged, 1},
       {"the third rename is cut short", {}, {3},
        {{"The conduit was moved, but renaming Application0x to Application1 failed (error 5). "
          "The key Application0x now holds the values of the other entry.", Answer::kOk},
         {kGap, Answer::kNo},
         {kGap, Answer::kNo}},
-       {{App(0), "B"}, {"Application0x", "A"}, {App(1), ""}, {App(2), "C"}}},
+       {{App(0), "B"}, {"Application0x", "A"}, {App(1), ""}, {App(2), "C"}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +218,7 @@ TEST_F(OrderingTest, FailedRenamesLeaveEveryEntryWhole) {
     for (const auto& [text, answer] : c.messages) messages().Expect(text, answer);
     ASSERT_TRUE(form.btnMove[kMoveUp].UserClick());
     ExpectKeys(c.keys);
+    EXPECT_EQ(form.ListMain.ListIndex(), c.selectedAfter);
   }
 }
 
@@ -256,6 +258,7 @@ TEST_F(OrderingTest, LeftOverParkedKeyStopsTheMove) {
   ASSERT_TRUE(form.btnMove[kMoveUp].UserClick());
   ExpectKeys({{App(0), "A"}, {App(1), "B"}, {App(2), "C"}});
   EXPECT_EQ(Dump("Application0x"), std::vector<std::string>{"Name=stale"});
+  EXPECT_EQ(form.ListMain.ListIndex(), 1) << "the entry that did not move stays selected";
 }
 
 // Moving down into a number left free by a declined gap: the first rename finds nothing,

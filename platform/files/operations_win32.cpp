@@ -129,10 +129,30 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// True when both paths name one existing file.
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  detail::Win32Handle one(OpenToRead(a));
+  detail::Win32Handle two(OpenToRead(b));
+  return one.ok() && two.ok() && SameFile(one.get(), two.get());
+}
+
 bool MoveFile(const std::string& from, const std::string& to, std::string* error) {
-  // Without MOVEFILE_REPLACE_EXISTING an existing target is refused; a change of case
-  // only is the same file and is allowed.
-  if (MoveFileExA(detail::Ansi(from).c_str(), detail::Ansi(to).c_str(), 0) != 0) return true;
+  const std::string source = detail::Ansi(from);
+  const std::string target = detail::Ansi(to);
+  if (source != target && SameExistingFile(from, to)) {
+    // Another spelling of the same name: a change of case, in two steps, because not
+    // every file system renames a name onto itself.
+    const std::string step = source + ".case-" + std::to_string(GetCurrentProcessId());
+    if (MoveFileExA(source.c_str(), step.c_str(), 0) != 0) {
+      if (MoveFileExA(step.c_str(), target.c_str(), 0) != 0) return true;
+      const DWORD code = GetLastError();
+      MoveFileExA(step.c_str(), source.c_str(), 0);
+      return Fail(error, "cannot move " + from + " to " + to + ": " + detail::Reason(code));
+    }
+  } else if (MoveFileExA(source.c_str(), target.c_str(), 0) != 0) {
+    // Without MOVEFILE_REPLACE_EXISTING an existing target is refused.
+    return true;
+  }
   const DWORD code = GetLastError();
   return Fail(error, "cannot move " + from + " to " + to + ": " +
                          (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dynlib/dynlib.h"
+#include "platform/files/files.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -41,6 +42,17 @@ TEST_F(Exports, OnlyTheDecoratedNamesBind) {
   for (const char* name : {"TvRotateBmp", "TvRotateBmp@16", "RegRenameKey", "_RegRenameKey"}) {
     EXPECT_EQ(brindle::dynlib::Bind(library_, name), nullptr) << name;
   }
+}
+
+TEST(Loader, FindsTheLibraryBesideTheProgramAndExplainsAFailure) {
+  const std::string path = brindle::dynlib::Locate("TRILVWA.DLL");
+  ASSERT_GE(path.size(), 12u);
+  EXPECT_TRUE(brindle::files::SameFileName(path.substr(path.size() - 12), "\\TrilVwA.dll"))
+      << path;
+  std::string error;
+  EXPECT_EQ(brindle::dynlib::Load("no-such-library.dll", &error), nullptr);
+  EXPECT_EQ(error.rfind("cannot load no-such-library.dll: ", 0), 0u) << error;
+  EXPECT_EQ(brindle::dynlib::Locate("no-such-library.dll"), "");
 }
 
 // A wrong calling convention leaves the caller's stack unbalanced; a loop of calls shows it.

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <iostream>
 #include <string>
 
@@ -19,10 +20,11 @@ CodePage FromEnvironment(std::string* error) {
   }
   // A multi-byte system code page: the programs' 8-bit texts assume one byte a character.
   const std::string notice = "system code page: " + reason + "; using WINDOWS-1252";
+  static std::atomic<bool> said{false};
   if (error != nullptr) {
     *error = notice;
-  } else {
-    std::cerr << notice << "\n";
+  } else if (!said.exchange(true)) {
+    std::cerr << notice << "\n";  // once per module
   }
   return CodePage::Windows1252();
 }

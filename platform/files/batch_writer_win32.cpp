@@ -19,7 +19,7 @@ bool BatchWriter::Open(const std::string& folder, std::string* error) {
     dir_ = -1;
     return false;
   }
-  dir_ = 0;
+  dir_ = 0;  // no folder handle is kept here; dir_ only says that Open succeeded
   return true;
 }
 

@@ -35,7 +35,7 @@ endfunction()
 # brindle_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])
 # A GoogleTest executable registered with CTest, one CTest entry per executable.
 function(brindle_test name)
-  if(NOT BUILD_TESTING)
+  if(NOT BUILD_TESTING OR name IN_LIST BRINDLE_NOT_ON_WINDOWS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: the sanitizer build with all unit, form and notification
 # tests, a smoke run of every fuzz target on its seed corpus, and the benchmarks in a
-# release build (they print their ratios). Exits non-zero on any failure.
+# release build (they print their ratios), then the Windows leg (scripts/test-windows.sh:
+# the i686 build, its export tables and its suites under Wine). Exits non-zero on any
+# failure. --skip-windows leaves the Windows leg out, for quick local runs only.
 set -euo pipefail
+windows=1
+for arg in "$@"; do
+  case $arg in
+    --skip-windows) windows=0 ;;
+    *) echo "usage: scripts/test.sh [--skip-windows]" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 top=$PWD
 jobs=$(nproc)
@@ -48,6 +57,11 @@ if [ -d bench ] && [ -f bench/CMakeLists.txt ]; then
     echo "-- $(basename "$b")"
     "$b" --benchmark_min_time=0.05
   done
+fi
+if [ "$windows" -eq 1 ]; then
+  scripts/test-windows.sh
+else
+  echo "== Windows leg skipped (--skip-windows)"
 fi
 echo "== all tests passed"
 echo "tests: ${total:-0} passed, 0 failed"

@@ -1,7 +1,8 @@
 // The system's 8-bit code page and Unicode (UTF-8 inside the programs).
 //
 // Windows-1252 unless $BRINDLE_CODEPAGE names another iconv code page (read once, at
-// the first call). Every byte value 0 to 255 decodes to one character and encodes back
+// the first call). On Windows it is the system's ANSI code page (GetACP), the one the
+// ANSI calls use, and $BRINDLE_CODEPAGE is not read. Every byte value 0 to 255 decodes to one character and encodes back
 // to the same byte; Windows-1252's five undefined bytes stand for the C1 control
 // characters of the same number.
 #pragma once

@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+// <windows.h> maps these names to its ANSI or wide calls (MoveFile to MoveFileA); here
+// they are this namespace's own functions, whichever header came first. Win32 code calls
+// the system's by their full names.
+#undef MoveFile
+#undef DeleteFile
+#undef CopyFile
+#undef ReplaceFile
+#undef SetCurrentDirectory
+#endif
+
 namespace brindle::files {
 
 // The platform's path separator.

@@ -39,7 +39,17 @@
 #pragma once
 
 #ifdef _WIN32
-#include <windows.h>
+// The system's registry calls and the types they take, without the rest of <windows.h>
+// (its GDI and window declarations stay with the Win32 parts that need them).
+#include <windef.h>
+#include <winbase.h>
+#include <winreg.h>
+// The kit's file functions share these names (platform/files/files.h).
+#undef MoveFile
+#undef DeleteFile
+#undef CopyFile
+#undef ReplaceFile
+#undef SetCurrentDirectory
 #else
 
 #include <cstdint>

@@ -83,8 +83,10 @@ void Form1::ComboUsers_Click() {
   if (chosen < 0) return;
   const auto position = static_cast<std::size_t>(ComboUsers.ItemData(chosen));
   if (position >= asUserDir.size()) return;
+  const std::string shown = sDbFile;
   sDbFile = FindDatabaseFile(asUserDir[position]);
-  LoadDatabase();
+  // A refused database is not the one a sync reads again while another is shown.
+  if (!LoadDatabase() && ListMain.Enabled()) sDbFile = shown;
 }
 
 void Form1::btnOpen_Click() {
@@ -98,8 +100,9 @@ void Form1::btnOpen_Click() {
   } catch (const std::exception&) {
     return;  // cancelled, or the dialog failed: nothing changes
   }
+  const std::string shown = sDbFile;
   sDbFile = CommonDialog1.FileName;
-  LoadDatabase();
+  if (!LoadDatabase() && ListMain.Enabled()) sDbFile = shown;
 }
 
 }  // namespace brindle::cashview

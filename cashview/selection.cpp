@@ -85,8 +85,7 @@ void Form1::ComboUsers_Click() {
   if (chosen < 0) return;
   const auto position = static_cast<std::size_t>(ComboUsers.ItemData(chosen));
   if (position >= asUserDir.size()) return;
-  sDbFile = FindDatabaseFile(asUserDir[position]);
-  LoadDatabase();
+  OpenDatabase(FindDatabaseFile(asUserDir[position]));
 }
 
 void Form1::btnOpen_Click() {
@@ -111,8 +110,13 @@ void Form1::OpenAtLoad(std::string path) {
 }
 
 bool Form1::OpenDatabase(std::string path) {
+  // While a database is shown, a refused one does not become the file that the end of a
+  // HotSync reads again.
+  const std::string shown = sDbFile;
   sDbFile = std::move(path);
-  return LoadDatabase();
+  const bool loaded = LoadDatabase();
+  if (!loaded && ListMain.Enabled()) sDbFile = shown;
+  return loaded;
 }
 
 }  // namespace brindle::cashview

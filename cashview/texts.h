@@ -72,9 +72,12 @@ inline constexpr std::string_view kYes = "Yes";
 inline constexpr std::string_view kNo = "No";
 
 // Messages. reason is one line.
+// The file is named once, also when the reason names it already.
 inline std::string LoadFailed(const std::string& file, const std::string& reason) {
-  return "The money database " + file + " cannot be shown: " + reason +
-         ".\nThe window keeps what it showed before.";
+  const std::string detail = reason.find(file) != std::string::npos
+                                 ? "The money database cannot be shown: " + reason
+                                 : "The money database " + file + " cannot be shown: " + reason;
+  return detail + ".\nThe window keeps what it showed before.";
 }
 inline std::string ExportFailed(const std::string& file, const std::string& reason) {
   const std::string detail =

@@ -12,7 +12,7 @@ echo "Building the kit in $build (the first build takes a few minutes)..."
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
-       cmake --build "$build" -j "$(nproc)" --target tamsel LumoView reg TrilVwA brindle-demo brindle-hotsync; } >"$log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)" --target tamsel LumoView CashView reg TrilVwA brindle-demo brindle-hotsync; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "run.sh: the build failed (above)" >&2
   exit 1

@@ -406,6 +406,15 @@ TEST_F(CashViewForm, ExportsTheSelectedLines) {
   EXPECT_TRUE(desktop.messages.Shown().empty());
 }
 
+TEST(CashViewMessages, ALoadFailureNamesTheFileOnce) {
+  EXPECT_EQ(LoadFailed("/p/a.pdb", "cannot read /p/a.pdb: No such file or directory"),
+            "The money database cannot be shown: cannot read /p/a.pdb: No such file or "
+            "directory.\nThe window keeps what it showed before.");
+  EXPECT_EQ(LoadFailed("/p/a.pdb", "the header is cut short"),
+            "The money database /p/a.pdb cannot be shown: the header is cut short.\nThe "
+            "window keeps what it showed before.");
+}
+
 TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
   InstallUser();
   Start();
@@ -475,6 +484,47 @@ TEST_F(CashViewForm, SyncNotifications) {
   desktop.messages.Expect(LoadFailed(db.string(), reason));
   form->LinkExecute("sync finished");
   desktop.messages.Verify();
+  EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
+}
+
+// A database that was refused is not the one a sync reads again: the window goes on
+// showing, and after "sync finished" reloading, the database it showed before.
+TEST_F(CashViewForm, SyncReloadsTheShownDatabaseAfterARefusedChoice) {
+  const auto db = InstallUser();
+  box.WriteUsers({{"Demo", "DemoUser"}, {"Other", "OtherUser"}});
+  Start();
+  const auto other = box.PilotDir() / "OtherUser" / "PCash" / "pcash.pdb";
+  auto missing = [](const std::filesystem::path& path) {
+    std::string reason;
+    std::string ignored;
+    files::ReadFile(path.string(), &ignored, &reason);
+    return LoadFailed(path.string(), reason);
+  };
+  // Nothing shown yet: a chosen database that is missing is read once a sync brings it.
+  desktop.messages.Expect(missing(other));
+  ASSERT_TRUE(form->ComboUsers.UserChoose(1));
+  desktop.messages.Verify();
+  WriteBytes(other, SampleDatabase());
+  form->LinkExecute("sync start");
+  form->LinkExecute("sync finished");
+  EXPECT_EQ(Lines()[0], kLine0);
+  std::filesystem::remove(other);
+
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+  const auto damaged = box.Dir() / "damaged.pdb";
+  WriteBytes(damaged, SampleDatabase().substr(0, 50));
+  desktop.files.AnswerFile(damaged.string());
+  desktop.messages.Expect(LoadFailed(damaged.string(), "the header is cut short"));
+  ASSERT_TRUE(form->btnOpen.UserClick());
+  desktop.messages.Expect(missing(other));
+  ASSERT_TRUE(form->ComboUsers.UserChoose(1));
+  desktop.messages.Verify();
+
+  auto records = testing::SampleRecords();
+  records[0].desc = "Changed";
+  WriteBytes(db, testing::MakeDatabase(records));
+  form->LinkExecute("sync start");
+  form->LinkExecute("sync finished");
   EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
 }
 

@@ -15,6 +15,8 @@ inline constexpr std::string_view kInvalidKey = "ERROR: Invalid key name.";
 inline constexpr std::string_view kRootNotDeletable =
     "ERROR: HKEY_CURRENT_USER itself cannot be deleted.";
 inline constexpr std::string_view kDefaultName = "(Default)";
+// The data shown for a default value that was never set.
+inline constexpr std::string_view kValueNotSet = "(value not set)";
 inline constexpr std::string_view kUsage =
     "Usage:\n"
     "  reg query KEY [/v NAME | /ve] [/s]\n"

@@ -147,6 +147,11 @@ struct Walk {
         v = StoredName(key, std::move(v));
         AppendValue(ValueView{v.name, v.type, v.data}, codec, &out);
         ++shown;
+      } else if (onlyValue->empty()) {
+        // Every key has a default value to show, set or not.
+        (((out += "    ") += text::kDefaultName) += "    REG_SZ    ") += text::kValueNotSet;
+        out += '\n';
+        ++shown;
       }
       return ERROR_SUCCESS;
     }
@@ -175,7 +180,7 @@ struct Walk {
 int Run(const KeyPath& key, const std::optional<std::string>& onlyValue, bool recurse,
         Console& console) {
   if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
-  if (onlyValue && !recurse) {
+  if (onlyValue && !onlyValue->empty() && !recurse) {
     OpenKey open;
     Value v;
     if (open.Open(key.path, KEY_READ) != ERROR_SUCCESS ||

@@ -157,13 +157,16 @@ TEST_F(RegTest, QueryOfWhatIsMissingFails) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"query", "HKCU\\Software\\Nope"},
         {"query", "HKCU\\Software\\Q", "/v", "b"},
-        {"query", "HKCU\\Software\\Q", "/ve"},
         {"query", "HKCU\\Software\\Q", "/v", "b", "/s"}}) {
     const Result r = Reg(args);
     EXPECT_EQ(r.code, 1) << args.back();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kNotFound);
   }
+  // Every key has a default value, set or not, as reg.exe shows it.
+  const Result r = Reg({"query", "HKCU\\Software\\Q", "/ve"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Q\n    (Default)    REG_SZ    (value not set)\n\n");
 }
 
 struct AddCase {

@@ -216,7 +216,7 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   EXPECT_EQ(managerForm.ListMain.ListCount(), 6);  // 3 entries and 3 components
 
   // A second instance of each program says once that the first one has the
-  // notifications, and runs on.
+  // notifications, and runs on waiting for them.
   for (const char* program : {"tamsel", "LumoView"}) {
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -227,7 +227,7 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
     std::string stderrText;
     ASSERT_TRUE(WaitFor([&] {
       stderrText += second.readAllStandardError().toStdString();
-      return stderrText.find("this one runs without them\n") != std::string::npos ||
+      return stderrText.find("this one takes them over when that one ends\n") != std::string::npos ||
              second.state() == QProcess::NotRunning;
     })) << program;
     EXPECT_EQ(second.state(), QProcess::Running) << program << ": " << stderrText;

@@ -354,6 +354,7 @@ TEST_F(LumoViewForm, SyncFinishedWithoutStartAsksBeforeDroppingEdits) {
   desktop.messages.Expect(question, forms::Answer::kNo);
   form->LinkExecute("sync finished");
   desktop.messages.Verify();
+  EXPECT_EQ(desktop.messages.Shown().at(0).buttons, forms::Buttons::kYesNoDefaultNo);
   EXPECT_EQ(form->Caption(), "LumoView 2.0") << "no caption of a sync to restore";
   EXPECT_TRUE(form->Enabled());
   EXPECT_EQ(form->List1.List(0), "edited");

@@ -125,6 +125,34 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
   EXPECT_EQ(ReadBytes(path), original);
 }
 
+// A user who presses Enter at the question after a failed save keeps the changes: No is
+// the default wherever Yes loses them.
+TEST_F(LumoViewWindow, EnterAtTheFailedSavesQuestionKeepsTheWindowAndTheEdits) {
+  const std::string original = MakeDatabase(testing::ThreePrograms());
+  const auto path = box.InstallDefaultDatabase(original);
+  forms::qtview::QtDesktop desktop;
+  Form1 form(desktop.services());
+  form.replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&,
+                        std::string* error) {
+    *error = "permission denied";
+    return false;
+  };
+  form.Load();
+  FormWindow window(form);
+  window.show();
+  TypeAtEnd(window, form, QStringLiteral("!"));
+  forms::qtview::testing::MessageBoxScript boxes;
+  boxes.Expect("The programs could not be saved: cannot write " + path.string() +
+                   ": permission denied.\nThe file was left as it was.\n\nClose anyway and "
+                   "lose the changes?",
+               forms::qtview::testing::MessageBoxScript::kEnter);
+  EXPECT_FALSE(form.UserClose());
+  boxes.Verify();
+  EXPECT_FALSE(form.Closed());
+  EXPECT_TRUE(form.bDbModified);
+  EXPECT_EQ(form.List1.List(0), "10 PRINT \"HI\"\r\n20 GOTO 10!");
+}
+
 // The status line is one line high: whatever it says must fit on that line, or the part
 // that wraps is cut off unseen.
 TEST_F(LumoViewWindow, StatusLineFitsOnItsOneLine) {

@@ -123,6 +123,11 @@ bool Form1::SaveReportingFailure() {
 }
 
 void Form1::btnOpen_Click() {
+  // Opening another file would drop the changes without a word.
+  if (bDbModified && !bReadOnly && AskYesNo(SaveBeforeOpen(sDbFile))) {
+    if (!SaveReportingFailure()) return;
+    bDbModified = false;  // the file holds what is shown
+  }
   CommonDialog1.CancelError = true;
   CommonDialog1.Filter = std::string(kOpenFilter);
   CommonDialog1.FilterIndex = 1;

@@ -58,6 +58,12 @@ inline std::string SaveFailedOnClose(const std::string& file, const std::string&
   return SaveFailed(file, reason) + "\n\nClose anyway and lose the changes?";
 }
 
+// Asked by Open before its dialog while the programs shown hold changes not yet saved.
+inline std::string SaveBeforeOpen(const std::string& file) {
+  return "The programs have been changed. Save the changes to " + file +
+         " before another file is opened?\n\nNo drops them.";
+}
+
 // The Open dialog chose something that is no database file; reason is one line.
 inline std::string CannotOpen(const std::string& reason) {
   return "The file could not be opened: " + reason + ".\nThe programs shown are unchanged.";

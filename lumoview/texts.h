@@ -41,11 +41,13 @@ inline constexpr std::string_view kDeleteProblem =
 inline constexpr std::string_view kDatabaseFull =
     "The database already holds 65535 programs, the most it can hold. No program was added.";
 
-// Appended to the status line while the shown program holds characters that the code
-// page cannot store.
+// Takes the place of the record's number and ID at the head of the status line while the
+// shown program holds characters that the code page cannot store: "1 char saved as ?
+// len: 57   modified". Appended, it would wrap the line and be cut off.
 inline std::string UnmappableWarning(std::size_t count) {
-  return "   " + std::to_string(count) + (count == 1 ? " char" : " chars") + " saved as ?";
+  return std::to_string(count) + (count == 1 ? " char" : " chars") + " saved as ?";
 }
+inline constexpr std::string_view kStatusLenAfterWarning = "  len: ";
 
 // reason is one line; it names the file itself in most cases.
 inline std::string SaveFailed(const std::string& file, const std::string& reason) {

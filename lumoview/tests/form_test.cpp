@@ -453,7 +453,7 @@ TEST_F(LumoViewForm, CharacterOutsideCodePageIsFlaggedAndSavedAsQuestionMark) {
   const auto path = box.InstallDefaultDatabase(MakeDatabase(ThreePrograms()));
   Start();
   EXPECT_TRUE(form->Text1.UserType("PRINT \"\xE2\x9C\x93 \xE2\x82\xAC\""));  // check mark, euro
-  EXPECT_EQ(form->lblStatus.Caption(), "Status: rec #0(ABCD)  len: 11   modified   1 char saved as ?");
+  EXPECT_EQ(form->lblStatus.Caption(), "1 char saved as ?  len: 11   modified");
   EXPECT_TRUE(form->UserClose());
   auto expected = ThreePrograms();
   expected[0] = {std::string("PRINT \"? \x80\"\0", 12), 0x4000ABCDu};

@@ -38,7 +38,17 @@ int BrindleWindowMain(int argc, char** argv) {
                                                            std::string(cashview::kPictureFile)));
   if (!args.empty()) form.OpenAtLoad(args.front());  // CashView DB: shown as if browsed
   std::vector<std::unique_ptr<notify::Server>> servers;
-  bool anyNameTaken = false;
+  const std::string note(cashview::kNotificationsElsewhere);
+  // Names that another program owns and this one waits for; the note goes once the
+  // last of them has come here.
+  int namesWaiting = 0;
+  const auto takeOver = [&form, &note, &namesWaiting] {
+    if (--namesWaiting > 0) return;
+    std::string caption = form.Caption();
+    if (const auto at = caption.find(note); at != std::string::npos) {
+      form.SetCaption(caption.erase(at, note.size()));
+    }
+  };
   for (std::string_view service : cashview::kServiceNames) {
     std::string warning;
     bool nameTaken = false;
@@ -47,15 +57,12 @@ int BrindleWindowMain(int argc, char** argv) {
         [&form](const std::string& command, std::function<void()> reply) {
           form.LinkExecute(command, std::move(reply));
         },
-        &warning, &nameTaken);
-    anyNameTaken = anyNameTaken || nameTaken;
-    if (server) {
-      servers.push_back(std::move(server));
-    } else {
-      std::cerr << "CashView: " << warning << "\n";
-    }
+        &warning, &nameTaken, takeOver);
+    if (nameTaken) ++namesWaiting;
+    if (!warning.empty()) std::cerr << "CashView: " << warning << "\n";
+    if (server) servers.push_back(std::move(server));
   }
   // A user at the desktop never sees standard error.
-  if (anyNameTaken) form.SetCaption(form.Caption() + std::string(cashview::kNotificationsElsewhere));
+  if (namesWaiting > 0) form.SetCaption(form.Caption() + note);
   return forms::qtview::Run(form);
 }

@@ -145,9 +145,10 @@ void Form::MsgBox(const std::string& text) {
   services_.messages.Show(text, caption_, Buttons::kOk);
 }
 
-bool Form::AskYesNo(const std::string& text) {
+bool Form::AskYesNo(const std::string& text, Answer defaultAnswer) {
   EventScope scope(*this);
-  return services_.messages.Show(text, caption_, Buttons::kYesNo) == Answer::kYes;
+  const Buttons buttons = defaultAnswer == Answer::kNo ? Buttons::kYesNoDefaultNo : Buttons::kYesNo;
+  return services_.messages.Show(text, caption_, buttons) == Answer::kYes;
 }
 
 MenuItem& Form::AddMenu(std::string name, std::string caption) {

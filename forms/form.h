@@ -134,7 +134,9 @@ class Form {
   // Message boxes with the form's caption as title. Each is an event of the form, so
   // that commands and ticks arriving while the box is open wait for it.
   void MsgBox(const std::string& text);
-  bool AskYesNo(const std::string& text);  // true on Yes
+  // True on Yes. defaultAnswer is what Enter answers: kNo for a question whose Yes
+  // throws data away or deletes something.
+  bool AskYesNo(const std::string& text, Answer defaultAnswer = Answer::kYes);
 
   std::function<void()> OnLoad;
   std::function<void(int& cancel, int unloadMode)> OnQueryUnload;

@@ -9,8 +9,12 @@
 
 namespace brindle::forms {
 
-enum class Buttons { kOk, kYesNo };
+// kYesNo has Yes as the default button (the one Enter presses); kYesNoDefaultNo has No,
+// for a question whose Yes throws data away or deletes something.
+enum class Buttons { kOk, kYesNo, kYesNoDefaultNo };
 enum class Answer { kOk, kYes, kNo };
+
+inline constexpr bool IsQuestion(Buttons buttons) { return buttons != Buttons::kOk; }
 
 class MessageBoxService {
  public:

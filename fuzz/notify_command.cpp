@@ -30,7 +30,7 @@ class Nobody : public forms::MessageBoxService,
                public forms::DocumentOpener {
  public:
   forms::Answer Show(const std::string&, const std::string&, forms::Buttons buttons) override {
-    return buttons == forms::Buttons::kYesNo ? forms::Answer::kNo : forms::Answer::kOk;
+    return forms::IsQuestion(buttons) ? forms::Answer::kNo : forms::Answer::kOk;
   }
   forms::FileDialogResult Run(const forms::FileDialogRequest&) override { return {}; }
   bool Open(const std::string&, std::string*) override { return false; }

@@ -84,7 +84,8 @@ void Form1::Form_QueryUnload(int& cancel, int /*unloadMode*/) {
   if (!bDbModified || bReadOnly) return;
   std::string error;
   if (SaveRecords(&error)) return;
-  if (!AskYesNo(SaveFailedOnClose(sDbFile, error))) cancel = 1;
+  // Yes loses the changes: Enter must not give that answer.
+  if (!AskYesNo(SaveFailedOnClose(sDbFile, error), forms::Answer::kNo)) cancel = 1;
 }
 
 void Form1::Form_LinkExecute(const std::string& command) {
@@ -109,7 +110,7 @@ void Form1::Form_LinkExecute(const std::string& command) {
     const std::string question = wasSyncing ? ReloadAfterFailedSave(sDbFile)
                                             : ReloadOverUnsavedChanges(sDbFile);
     // Kept changes stay modified, so that closing the window saves them or asks.
-    if (unsaved && !AskYesNo(question)) return;
+    if (unsaved && !AskYesNo(question, forms::Answer::kNo)) return;
     LoadRecords();
   }
 }
@@ -122,6 +123,11 @@ bool Form1::SaveReportingFailure() {
 }
 
 void Form1::btnOpen_Click() {
+  // Opening another file would drop the changes without a word.
+  if (bDbModified && !bReadOnly && AskYesNo(SaveBeforeOpen(sDbFile))) {
+    if (!SaveReportingFailure()) return;
+    bDbModified = false;  // the file holds what is shown
+  }
   CommonDialog1.CancelError = true;
   CommonDialog1.Filter = std::string(kOpenFilter);
   CommonDialog1.FilterIndex = 1;

@@ -129,15 +129,19 @@ void Form1::ShowStatus() {
   const auto record = static_cast<std::size_t>(nCurRec);
   if (record >= aProgText.size()) return;
   const PdbRecordEntry& entry = aEntries[record];
-  char id[16];
-  std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(entry.UniqueId()));
-  std::string status = std::string(kStatusRec) + std::to_string(nCurRec) +
-                       std::string(kStatusId) + id + std::string(kStatusLen) +
-                       std::to_string(codepage::Length(aProgText[record]));
-  if (entry.Dirty()) status += kStatusModified;
   std::size_t unmappable = 0;
   codepage::FromUtf8(aProgText[record], &unmappable);
-  if (unmappable > 0) status += UnmappableWarning(unmappable);
+  std::string status;
+  if (unmappable > 0) {
+    status = UnmappableWarning(unmappable) + std::string(kStatusLenAfterWarning);
+  } else {
+    char id[16];
+    std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(entry.UniqueId()));
+    status = std::string(kStatusRec) + std::to_string(nCurRec) + std::string(kStatusId) + id +
+             std::string(kStatusLen);
+  }
+  status += std::to_string(codepage::Length(aProgText[record]));
+  if (entry.Dirty()) status += kStatusModified;
   lblStatus.SetCaption(std::move(status));
 }
 

@@ -41,11 +41,13 @@ inline constexpr std::string_view kDeleteProblem =
 inline constexpr std::string_view kDatabaseFull =
     "The database already holds 65535 programs, the most it can hold. No program was added.";
 
-// Appended to the status line while the shown program holds characters that the code
-// page cannot store.
+// Takes the place of the record's number and ID at the head of the status line while the
+// shown program holds characters that the code page cannot store: "1 char saved as ?
+// len: 57   modified". Appended, it would wrap the line and be cut off.
 inline std::string UnmappableWarning(std::size_t count) {
-  return "   " + std::to_string(count) + (count == 1 ? " char" : " chars") + " saved as ?";
+  return std::to_string(count) + (count == 1 ? " char" : " chars") + " saved as ?";
 }
+inline constexpr std::string_view kStatusLenAfterWarning = "  len: ";
 
 // reason is one line; it names the file itself in most cases.
 inline std::string SaveFailed(const std::string& file, const std::string& reason) {
@@ -56,6 +58,12 @@ inline std::string SaveFailed(const std::string& file, const std::string& reason
 
 inline std::string SaveFailedOnClose(const std::string& file, const std::string& reason) {
   return SaveFailed(file, reason) + "\n\nClose anyway and lose the changes?";
+}
+
+// Asked by Open before its dialog while the programs shown hold changes not yet saved.
+inline std::string SaveBeforeOpen(const std::string& file) {
+  return "The programs have been changed. Save the changes to " + file +
+         " before another file is opened?\n\nNo drops them.";
 }
 
 // The Open dialog chose something that is no database file; reason is one line.

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Added to the caption when another LumoView already takes the sync notifications.
+// Added to the caption while another LumoView takes the sync notifications.
 constexpr char kNotificationsElsewhere[] = " - sync notifications go to the first LumoView";
 
 }  // namespace
@@ -49,8 +49,16 @@ int BrindleWindowMain(int argc, char** argv) {
       [&form](const std::string& c, std::function<void()> reply) {
         form.LinkExecute(c, std::move(reply));
       },
-      &warning, &nameTaken);
-  if (!server) std::cerr << "LumoView: " << warning << "\n";
+      &warning, &nameTaken,
+      // The first LumoView has ended and the notifications come here now.
+      [&form] {
+        std::string caption = form.Caption();
+        const std::string note = kNotificationsElsewhere;
+        if (const auto at = caption.find(note); at != std::string::npos) {
+          form.SetCaption(caption.erase(at, note.size()));
+        }
+      });
+  if (!warning.empty()) std::cerr << "LumoView: " << warning << "\n";
   // A user at the desktop never sees standard error.
   if (nameTaken) form.SetCaption(form.Caption() + kNotificationsElsewhere);
   return forms::qtview::Run(form);

@@ -60,7 +60,8 @@ bool Form1::CheckCanInstall() {
   bool result = true;
   // Declining keeps the install from going on, but the file steps below still run.
   if (bOldManagerFound) {
-    if (AskYesNo(std::string(texts::kOldManagerFound))) {
+    // Yes deletes entries: Enter must not give that answer.
+    if (AskYesNo(std::string(texts::kOldManagerFound), forms::Answer::kNo)) {
       UninstallCM1();
     } else {
       result = false;

@@ -169,9 +169,12 @@ inline std::string About(const std::string& contact) {
          "entries of the Pilot Desktop set-up.\n\nContact the author at " +
          contact;
 }
+// reason is one line; the page is named once, by the reason when it names it already.
 inline std::string HelpNotOpened(const std::string& page, const std::string& reason) {
   const bool ends = !reason.empty() && reason.back() == '.';
-  return "The help page " + page + " could not be opened: " + reason + (ends ? "" : ".");
+  const bool named = reason.find(page) != std::string::npos;
+  return "The help page " + (named ? std::string() : page + " ") + "could not be opened: " +
+         reason + (ends ? "" : ".");
 }
 
 // Asked when "sync finished" arrives without a "sync start" before it while the editor

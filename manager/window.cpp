@@ -28,17 +28,23 @@ int BrindleWindowMain(int argc, char** argv) {
   brindle::manager::Form1 form(desktop.services());
   std::string warning;
   bool nameTaken = false;
+  const std::string note(brindle::manager::texts::kNotificationsElsewhere);
   const auto server = brindle::notify::StartServer(
       std::string(brindle::manager::texts::kServiceName),
       std::string(brindle::layout::kNotifyTopic),
       [&form](const std::string& c, std::function<void()> reply) {
         form.LinkExecute(c, std::move(reply));
       },
-      &warning, &nameTaken);
-  if (!server) std::fprintf(stderr, "tamsel: %s\n", warning.c_str());
+      &warning, &nameTaken,
+      // The first tamsel has ended and the notifications come here now.
+      [&form, &note] {
+        std::string caption = form.Caption();
+        if (const auto at = caption.find(note); at != std::string::npos) {
+          form.SetCaption(caption.erase(at, note.size()));
+        }
+      });
+  if (!warning.empty()) std::fprintf(stderr, "tamsel: %s\n", warning.c_str());
   // A user at the desktop never sees standard error.
-  if (nameTaken) {
-    form.SetCaption(form.Caption() + std::string(brindle::manager::texts::kNotificationsElsewhere));
-  }
+  if (nameTaken) form.SetCaption(form.Caption() + note);
   return brindle::forms::qtview::Run(form);
 }

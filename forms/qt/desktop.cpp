@@ -41,13 +41,13 @@ void Announce(QMessageBox& box, const QString& text) { box.setAccessibleDescript
 
 // Asks until Yes or No is chosen: should the box's loop end some other way, it asks
 // again; only when the application is shutting down and every loop ends at once does
-// that come to No.
-bool AskYes(QWidget* parent, const QString& title, const QString& text) {
+// that come to No. Enter presses the default button, which also has the focus.
+bool AskYes(QWidget* parent, const QString& title, const QString& text, bool defaultYes = true) {
   constexpr int kMaxAsks = 100;
   QuestionBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
   box.setTextFormat(Qt::PlainText);
   Announce(box, text);
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
   for (int tries = 0; tries < kMaxAsks; ++tries) {
     box.exec();
     if (box.clickedButton() == box.button(QMessageBox::Yes)) return true;
@@ -59,9 +59,11 @@ bool AskYes(QWidget* parent, const QString& title, const QString& text) {
 class QtMessages : public MessageBoxService {
  public:
   Answer Show(const std::string& text, const std::string& title, Buttons buttons) override {
-    if (buttons == Buttons::kYesNo) {
-      return AskYes(QApplication::activeWindow(), ToQt(title), ToQt(text)) ? Answer::kYes
-                                                                           : Answer::kNo;
+    if (IsQuestion(buttons)) {
+      return AskYes(QApplication::activeWindow(), ToQt(title), ToQt(text),
+                    buttons == Buttons::kYesNo)
+                 ? Answer::kYes
+                 : Answer::kNo;
     }
     QMessageBox box(QMessageBox::Information, ToQt(title), ToQt(text), QMessageBox::Ok,
                     QApplication::activeWindow());

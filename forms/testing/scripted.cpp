@@ -6,7 +6,17 @@ namespace brindle::forms::testing {
 
 namespace {
 
-const char* ButtonsName(Buttons buttons) { return buttons == Buttons::kOk ? "OK" : "Yes/No"; }
+const char* ButtonsName(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::kOk:
+      return "OK";
+    case Buttons::kYesNo:
+      return "Yes/No";
+    case Buttons::kYesNoDefaultNo:
+      return "Yes/No (default No)";
+  }
+  return "?";
+}
 
 }  // namespace
 
@@ -28,7 +38,7 @@ Answer ScriptedMessages::Show(const std::string& text, const std::string& title,
   shown_.push_back({text, title, buttons});
   if (whileOpen) whileOpen(shown_.back());
   // Without a script line the safe answer: OK, or No to a question.
-  const Answer fallback = buttons == Buttons::kOk ? Answer::kOk : Answer::kNo;
+  const Answer fallback = IsQuestion(buttons) ? Answer::kNo : Answer::kOk;
   if (script_.empty()) {
     ADD_FAILURE() << "Unexpected " << ButtonsName(buttons) << " message \"" << text
                   << "\" (title \"" << title << "\")";
@@ -40,7 +50,7 @@ Answer ScriptedMessages::Show(const std::string& text, const std::string& title,
     ADD_FAILURE() << "Expected message \"" << step.text << "\" but \"" << text
                   << "\" was shown (title \"" << title << "\")";
   }
-  const bool question = buttons == Buttons::kYesNo;
+  const bool question = IsQuestion(buttons);
   const bool answersQuestion = step.answer != Answer::kOk;
   if (question != answersQuestion) {
     ADD_FAILURE() << "Message \"" << text << "\" has " << ButtonsName(buttons)

@@ -15,7 +15,7 @@ namespace brindle::forms::testing {
 struct ShownMessage {
   std::string text;
   std::string title;
-  Buttons buttons;
+  Buttons buttons;  // for a question also which answer is the default
 };
 
 class ScriptedMessages : public MessageBoxService {

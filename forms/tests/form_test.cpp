@@ -222,13 +222,14 @@ TEST_F(FormTest, MessagesCarryTheCaptionAsTitle) {
   desktop.messages.Expect("Really?", Answer::kNo);
   form.MsgBox("Saved.");
   EXPECT_TRUE(form.AskYesNo("Remove it?"));
-  EXPECT_FALSE(form.AskYesNo("Really?"));
+  EXPECT_FALSE(form.AskYesNo("Really?", Answer::kNo));
   ASSERT_EQ(desktop.messages.Shown().size(), 3u);
   for (const auto& shown : desktop.messages.Shown()) {
     EXPECT_EQ(shown.title, "BrindleConduit Manager");
   }
   EXPECT_EQ(desktop.messages.Shown()[0].buttons, Buttons::kOk);
   EXPECT_EQ(desktop.messages.Shown()[1].buttons, Buttons::kYesNo);
+  EXPECT_EQ(desktop.messages.Shown()[2].buttons, Buttons::kYesNoDefaultNo) << "No is the default";
 }
 
 TEST_F(FormTest, ControlsRegisterInCreationOrder) {

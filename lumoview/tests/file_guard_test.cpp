@@ -54,6 +54,10 @@ TEST(LumoViewFileGuard, OpenRefusesWhatIsNoDatabaseFileWithAMessage) {
   ASSERT_TRUE(form.Text1.UserType("edited"));
   const std::string shown = form.sDbFile;
   for (const auto& [path, says] : Unopenable(box)) {
+    // Not saved: what was refused keeps the edits all the same.
+    desktop.messages.Expect("The programs have been changed. Save the changes to " + shown +
+                                " before another file is opened?\n\nNo drops them.",
+                            Answer::kNo);
     desktop.messages.Expect("The file could not be opened: cannot read " + path + ": " + says +
                             ".\nThe programs shown are unchanged.");
     desktop.files.AnswerFile(path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "forms/accessible_names.h"
@@ -20,6 +21,12 @@ using testing::WriteBytes;
 
 const std::string kRec0 = "10 PRINT \"HI\"\r\n20 GOTO 10";
 const std::string kRec2 = "5 REM caf\xC3\xA9\r\n";  // 0xE9 in the file
+
+// Open's question while changes are not saved; it names the file they would go to.
+std::string AskSaveFirst(const std::string& file) {
+  return "The programs have been changed. Save the changes to " + file +
+         " before another file is opened?\n\nNo drops them.";
+}
 
 class LumoViewForm : public ::testing::Test {
  protected:
@@ -271,7 +278,9 @@ TEST_F(LumoViewForm, DeleteRefusedWhenShownRecordIsNotTheSelectedOne) {
   EXPECT_EQ(desktop.messages.Shown().at(0).title, "LumoView 2.0");
 }
 
-TEST_F(LumoViewForm, OpenAfterEditsDropsThemWithoutWritingTheOldFile) {
+// Open asks before it drops changes: declined, the changes stay until another file is
+// chosen and the old file is not written.
+TEST_F(LumoViewForm, OpenAfterEditsDeclinedDropsThemWithoutWritingTheOldFile) {
   const std::string original = MakeDatabase(ThreePrograms(), 2);
   const auto path = box.InstallDefaultDatabase(original);
   const auto other = box.Dir() / "other.pdb";
@@ -279,6 +288,7 @@ TEST_F(LumoViewForm, OpenAfterEditsDropsThemWithoutWritingTheOldFile) {
   Start();
   EXPECT_TRUE(form->Text1.UserType("changed"));
 
+  desktop.messages.Expect(AskSaveFirst(path.string()), forms::Answer::kNo);
   desktop.files.AnswerCancel();
   EXPECT_TRUE(form->btnOpen.UserClick());
   EXPECT_EQ(form->List1.List(0), "changed");
@@ -291,17 +301,70 @@ TEST_F(LumoViewForm, OpenAfterEditsDropsThemWithoutWritingTheOldFile) {
   EXPECT_EQ(request.flags, 0x1801);
   EXPECT_EQ(request.fileName, form->sDbFile) << "the dialog starts at the database shown";
 
+  desktop.messages.Expect(AskSaveFirst(path.string()), forms::Answer::kNo);
   desktop.files.AnswerFile(other.string());
   EXPECT_TRUE(form->btnOpen.UserClick());
+  desktop.messages.Verify();
   EXPECT_EQ(form->sDbFile, other.string());
   desktop.files.AnswerCancel();
-  EXPECT_TRUE(form->btnOpen.UserClick());
+  EXPECT_TRUE(form->btnOpen.UserClick());  // nothing changed: nothing asked
   EXPECT_EQ(desktop.files.Requests().at(2).fileName, other.string());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"OTHER"}));
   EXPECT_FALSE(form->bDbModified);
   EXPECT_EQ(ReadBytes(path), original);
   EXPECT_TRUE(form->UserClose());
   EXPECT_EQ(ReadBytes(path), original);
+}
+
+// Yes writes the changes to the file shown first; when that fails the user is told and
+// no other file is opened.
+TEST_F(LumoViewForm, OpenAfterEditsSavesThemFirstOnYes) {
+  const struct {
+    const char* what;
+    bool saveFails;
+  } cases[] = {{"saved", false}, {"the save fails", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string original = MakeDatabase(ThreePrograms());
+    const auto path = box.InstallDefaultDatabase(original);
+    const auto other = box.Dir() / "other.pdb";
+    WriteBytes(other, MakeDatabase({{std::string("OTHER\0", 6), 0x7}}));
+    Start();
+    if (c.saveFails) {
+      form->replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&,
+                             std::string* error) {
+        *error = "permission denied";
+        return false;
+      };
+    }
+    EXPECT_TRUE(form->Text1.UserType("changed"));
+    desktop.messages.Expect(AskSaveFirst(path.string()), forms::Answer::kYes);
+    if (c.saveFails) {
+      desktop.messages.Expect("The programs could not be saved: cannot write " + path.string() +
+                              ": permission denied.\nThe file was left as it was.");
+    } else {
+      desktop.files.AnswerFile(other.string());
+    }
+    const std::size_t dialogs = desktop.files.Requests().size();
+    EXPECT_TRUE(form->btnOpen.UserClick());
+    desktop.messages.Verify();
+    EXPECT_EQ(desktop.messages.Shown().at(0).buttons, forms::Buttons::kYesNo);
+    EXPECT_EQ(desktop.files.Requests().size(), dialogs + (c.saveFails ? 0 : 1));
+    if (c.saveFails) {
+      EXPECT_EQ(ReadBytes(path), original);
+      EXPECT_EQ(form->sDbFile, path.string());
+      EXPECT_EQ(form->List1.List(0), "changed");
+      EXPECT_TRUE(form->bDbModified);
+      form->replaceFile = files::ReplaceFile;
+    } else {
+      auto expected = ThreePrograms();
+      expected[0] = {std::string("changed\0", 8), 0x4000ABCDu};
+      EXPECT_EQ(ReadBytes(path), MakeDatabase(expected));
+      EXPECT_EQ(Lines(), (std::vector<std::string>{"OTHER"}));
+    }
+    form.reset();
+    desktop.messages.ClearShown();
+  }
 }
 
 TEST_F(LumoViewForm, SyncStartWithoutChangesWritesNothingAndSyncFinishedReloads) {
@@ -354,6 +417,7 @@ TEST_F(LumoViewForm, SyncFinishedWithoutStartAsksBeforeDroppingEdits) {
   desktop.messages.Expect(question, forms::Answer::kNo);
   form->LinkExecute("sync finished");
   desktop.messages.Verify();
+  EXPECT_EQ(desktop.messages.Shown().at(0).buttons, forms::Buttons::kYesNoDefaultNo);
   EXPECT_EQ(form->Caption(), "LumoView 2.0") << "no caption of a sync to restore";
   EXPECT_TRUE(form->Enabled());
   EXPECT_EQ(form->List1.List(0), "edited");
@@ -389,7 +453,7 @@ TEST_F(LumoViewForm, CharacterOutsideCodePageIsFlaggedAndSavedAsQuestionMark) {
   const auto path = box.InstallDefaultDatabase(MakeDatabase(ThreePrograms()));
   Start();
   EXPECT_TRUE(form->Text1.UserType("PRINT \"\xE2\x9C\x93 \xE2\x82\xAC\""));  // check mark, euro
-  EXPECT_EQ(form->lblStatus.Caption(), "Status: rec #0(ABCD)  len: 11   modified   1 char saved as ?");
+  EXPECT_EQ(form->lblStatus.Caption(), "1 char saved as ?  len: 11   modified");
   EXPECT_TRUE(form->UserClose());
   auto expected = ThreePrograms();
   expected[0] = {std::string("PRINT \"? \x80\"\0", 12), 0x4000ABCDu};
@@ -450,6 +514,7 @@ TEST_F(LumoViewForm, ProgramsOfOneDatabaseNeverReachAnother) {
   WriteBytes(broken, bytes);
   Start();
   EXPECT_TRUE(form->btnNew.UserClick());
+  desktop.messages.Expect(AskSaveFirst(form->sDbFile), forms::Answer::kNo);
   desktop.files.AnswerFile(broken.string());
   EXPECT_TRUE(form->btnOpen.UserClick());
   EXPECT_EQ(form->List1.ListCount(), 0);

@@ -76,6 +76,8 @@ TEST_F(LumoViewSave, FailedSaveOnCloseAsksAndNoKeepsWindowOpen) {
                           Answer::kNo);
   EXPECT_FALSE(form->UserClose());
   desktop.messages.Verify();
+  EXPECT_EQ(desktop.messages.Shown().at(0).buttons, forms::Buttons::kYesNoDefaultNo)
+      << "Enter must not lose the changes";
   EXPECT_FALSE(form->Closed());
   EXPECT_TRUE(form->bDbModified);
   EXPECT_EQ(ReadBytes(path), original);
@@ -121,6 +123,7 @@ TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
   form->LinkExecute("sync start");
   form->LinkExecute("sync finished");
   desktop.messages.Verify();
+  EXPECT_EQ(desktop.messages.Shown().at(1).buttons, forms::Buttons::kYesNoDefaultNo);
   EXPECT_EQ(form->Caption(), "LumoView 2.0");
   EXPECT_TRUE(form->Enabled());
   EXPECT_TRUE(form->bDbModified);

@@ -125,17 +125,52 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
   EXPECT_EQ(ReadBytes(path), original);
 }
 
+// A user who presses Enter at the question after a failed save keeps the changes: No is
+// the default wherever Yes loses them.
+TEST_F(LumoViewWindow, EnterAtTheFailedSavesQuestionKeepsTheWindowAndTheEdits) {
+  const std::string original = MakeDatabase(testing::ThreePrograms());
+  const auto path = box.InstallDefaultDatabase(original);
+  forms::qtview::QtDesktop desktop;
+  Form1 form(desktop.services());
+  form.replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&,
+                        std::string* error) {
+    *error = "permission denied";
+    return false;
+  };
+  form.Load();
+  FormWindow window(form);
+  window.show();
+  TypeAtEnd(window, form, QStringLiteral("!"));
+  forms::qtview::testing::MessageBoxScript boxes;
+  boxes.Expect("The programs could not be saved: cannot write " + path.string() +
+                   ": permission denied.\nThe file was left as it was.\n\nClose anyway and "
+                   "lose the changes?",
+               forms::qtview::testing::MessageBoxScript::kEnter);
+  EXPECT_FALSE(form.UserClose());
+  boxes.Verify();
+  EXPECT_FALSE(form.Closed());
+  EXPECT_TRUE(form.bDbModified);
+  EXPECT_EQ(form.List1.List(0), "10 PRINT \"HI\"\r\n20 GOTO 10!");
+}
+
 // The status line is one line high: whatever it says must fit on that line, or the part
 // that wraps is cut off unseen.
 TEST_F(LumoViewWindow, StatusLineFitsOnItsOneLine) {
   const std::string whole = MakeDatabase(testing::ThreePrograms());
+  // Long numbers everywhere: a program of 5-digit length with a 6-digit unique ID.
+  const std::string wide = MakeDatabase({{std::string(20000, 'A') + '\0', 0x00FEDCBAu}});
   const struct {
     const char* what;
     std::string bytes;
+    QString typed;  // at the end of the first program
   } cases[] = {
-      {"a program shown", whole},
+      {"a program shown", whole, {}},
       // The header and the first entry of the record list only.
-      {"a file read only in part", whole.substr(0, 78 + 8)},
+      {"a file read only in part", whole.substr(0, 78 + 8), {}},
+      {"an edit", wide, QStringLiteral("B")},
+      // Neither code page under test holds these.
+      {"characters the code page cannot hold", whole, QString::fromUtf8("\u0142")},
+      {"many of them in a long program", wide, QString(120, QChar(0x0142))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,12 +180,14 @@ TEST_F(LumoViewWindow, StatusLineFitsOnItsOneLine) {
     form.Load();
     FormWindow window(form);
     window.show();
+    if (!c.typed.isEmpty()) TypeAtEnd(window, form, c.typed);
     window.Flush();
     auto* label = qobject_cast<QLabel*>(window.WidgetFor(form.lblStatus));
     ASSERT_NE(label, nullptr);
     ASSERT_FALSE(label->text().isEmpty());
     EXPECT_LE(label->heightForWidth(label->width()), label->height())
         << label->text().toStdString();
+    form.bDbModified = false;  // nothing to save on closing
   }
 }
 

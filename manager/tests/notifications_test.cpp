@@ -113,9 +113,9 @@ TEST_F(ManagerTest, GeneralHelpOpensThePageOrSaysWhyNot) {
   EXPECT_TRUE(form.mnuHelp.UserClick());
   EXPECT_EQ(desktop_.opener.opened, std::vector<std::string>{found});
 
+  // The opener's reason names the page: the message does not name it again.
   desktop_.opener.succeed = false;
-  messages().Expect("The help page " + found + " could not be opened: Cannot open \"" + found +
-                    "\".");
+  messages().Expect("The help page could not be opened: Cannot open \"" + found + "\".");
   EXPECT_TRUE(form.mnuHelp.UserClick());
   std::filesystem::current_path(before);
 }

@@ -155,6 +155,14 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
     ASSERT_TRUE(form.mnuInstallLV.UserClick());
     EXPECT_EQ(fs::exists(Copied()), c.copied);
     EXPECT_EQ(files::CurrentDirectory(), here) << "the current directory is restored";
+    // Enter must not delete the old manager's entries; it may allow the files.
+    for (const auto& shown : messages().Shown()) {
+      if (shown.text == kOldManager) {
+        EXPECT_EQ(shown.buttons, forms::Buttons::kYesNoDefaultNo);
+      } else if (shown.text == kFiles) {
+        EXPECT_EQ(shown.buttons, forms::Buttons::kYesNo);
+      }
+    }
   }
 }
 

@@ -67,15 +67,18 @@ using ExecuteHandler = std::function<void(const std::string& command, Reply repl
 // waits for: call it once the command has been handled (a program saves its data before
 // it replies to "sync start"). Needs a QCoreApplication. Returns null with *warning set
 // to one line when the program cannot serve: "sync notifications are off: <reason>"
-// (no session bus, a bus name too long), or, when another program (typically a first
-// instance of this one) owns the bus name, "sync notifications for <service>/<topic>
-// already go to ..." with *nameTaken set. The program then goes on without
-// notifications. With a null warning the line goes to standard error. The server stops
-// serving when it is destroyed; commands still queued for it then are dropped, and
-// every reply not yet sent is sent.
+// (no session bus, a bus name too long). When another program (typically a first
+// instance of this one) owns the bus name, the server is returned all the same, waiting
+// in the bus's queue for the name, with *nameTaken set and *warning set to "sync
+// notifications for <service>/<topic> already go to ..."; once that program has let the
+// name go, this server owns it, takes the commands from then on and calls onTakenOver
+// (when given) on the UI thread. With a null warning the line goes to standard error.
+// The server stops serving (or leaves the queue) when it is destroyed; commands still
+// queued for it then are dropped, and every reply not yet sent is sent.
 std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
                                     ExecuteHandler onExecute, std::string* warning,
-                                    bool* nameTaken = nullptr);
+                                    bool* nameTaken = nullptr,
+                                    std::function<void()> onTakenOver = {});
 
 // Sends one execute command and waits for the reply, up to ReplyTimeoutMs(). The
 // command's code-page bytes travel as UTF-8 and arrive as the same bytes; a zero byte

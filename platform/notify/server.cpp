@@ -5,6 +5,7 @@
 #include <QtDBus/QDBusVirtualObject>
 
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -120,46 +121,60 @@ class ExecuteObject : public QDBusVirtualObject {
 
 class BusServer : public Server {
  public:
-  BusServer(QDBusConnection connection, QString busName, Callback onExecute)
+  BusServer(QDBusConnection connection, QString busName, Callback onExecute,
+            std::function<void()> onTakenOver)
       : connection_(std::move(connection)),
         busName_(std::move(busName)),
         callback_(std::make_shared<const Callback>(std::move(onExecute))),
         open_(std::make_shared<OpenReplies>()),
-        object_(std::make_unique<ExecuteObject>(callback_, open_)) {}
+        object_(std::make_unique<ExecuteObject>(callback_, open_)),
+        onTakenOver_(std::move(onTakenOver)) {}
 
   ~BusServer() override {
     connection_.unregisterObject(QLatin1String(kObjectPath));
     // Senders still waiting get their answer before the name goes.
     open_->SendAll();
-    if (registered_) connection_.interface()->unregisterService(busName_);
+    // Releasing the name also leaves the bus's queue for it.
+    if (requested_) connection_.interface()->unregisterService(busName_);
     detail::Disconnect(connection_.name());
   }
   BusServer(const BusServer&) = delete;
   BusServer& operator=(const BusServer&) = delete;
 
   // Empty on success, otherwise why the server cannot serve; *taken when another
-  // connection owns the name.
+  // connection owns the name, and this one waits in the bus's queue for it.
   std::string Start(bool* taken) {
     if (!connection_.registerVirtualObject(QLatin1String(kObjectPath), object_.get())) {
       return "cannot serve " + std::string(kObjectPath) + ": " +
              detail::OneLine(connection_.lastError().message());
     }
-    const auto reply = connection_.interface()->registerService(
-        busName_, QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    QDBusConnectionInterface* bus = connection_.interface();
+    // Watched before the name is asked for, so that no hand-over can slip past; the
+    // bus tells this connection alone when the name becomes its own.
+    QObject::connect(
+        bus, &QDBusConnectionInterface::serviceRegistered, &context_,
+        [this](const QString& name) {
+          if (name != busName_ || !queued_) return;
+          queued_ = false;
+          if (onTakenOver_) onTakenOver_();
+        },
+        Qt::QueuedConnection);
+    const auto reply = bus->registerService(busName_, QDBusConnectionInterface::QueueService,
+                                            QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
       return "cannot own the bus name " + busName_.toStdString() + ": " +
              detail::OneLine(reply.error().message());
     }
+    requested_ = true;
     if (reply.value() != QDBusConnectionInterface::ServiceRegistered) {
       *taken = true;
-      const auto pid = connection_.interface()->servicePid(busName_);
+      queued_ = true;
+      const auto pid = bus->servicePid(busName_);
       const std::string process =
           pid.isValid() ? "process " + std::to_string(pid.value()) + ", " : std::string();
       return "the program that started first (" + process + "bus name " +
-             busName_.toStdString() + "); this one runs without them";
+             busName_.toStdString() + "); this one takes them over when that one ends";
     }
-    registered_ = true;
     return {};
   }
 
@@ -169,7 +184,11 @@ class BusServer : public Server {
   std::shared_ptr<const Callback> callback_;
   std::shared_ptr<OpenReplies> open_;
   std::unique_ptr<ExecuteObject> object_;
-  bool registered_ = false;
+  std::function<void()> onTakenOver_;
+  // Lives on the UI thread: the hand-over is handled there.
+  QObject context_;
+  bool requested_ = false;  // the name is owned or asked for
+  bool queued_ = false;     // waiting in the queue for the name
 };
 
 std::unique_ptr<Server> Warn(const std::string& line, std::string* warning) {
@@ -189,7 +208,7 @@ std::unique_ptr<Server> Refuse(const std::string& reason, std::string* warning) 
 
 std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
                                     ExecuteHandler onExecute, std::string* warning,
-                                    bool* nameTaken) {
+                                    bool* nameTaken, std::function<void()> onTakenOver) {
   if (nameTaken != nullptr) *nameTaken = false;
   if (QCoreApplication::instance() == nullptr) {
     return Refuse("the program has no application object to deliver them", warning);
@@ -205,14 +224,15 @@ std::unique_ptr<Server> StartServer(const std::string& service, const std::strin
     return Refuse("no session bus (" + reason + ")", warning);
   }
   auto server = std::make_unique<BusServer>(
-      connection, QString::fromStdString(address.busName), std::move(onExecute));
+      connection, QString::fromStdString(address.busName), std::move(onExecute),
+      std::move(onTakenOver));
   bool taken = false;
   if (std::string problem = server->Start(&taken); !problem.empty()) {
     if (!taken) return Refuse(problem, warning);
     if (nameTaken != nullptr) *nameTaken = true;
-    return Warn("sync notifications for " + codepage::ToUtf8(service) + "/" +
-                    codepage::ToUtf8(topic) + " already go to " + problem,
-                warning);
+    Warn("sync notifications for " + codepage::ToUtf8(service) + "/" +
+             codepage::ToUtf8(topic) + " already go to " + problem,
+         warning);
   }
   return server;
 }

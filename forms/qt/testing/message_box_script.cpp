@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace brindle::forms::qtview::testing {
@@ -51,6 +52,13 @@ void MessageBoxScript::Answer(QMessageBox& box) {
   steps_.pop_front();
   EXPECT_EQ(text, step.text);
   if (step.whileOpen) step.whileOpen(box);
+  if (step.press == kEnter) {
+    QWidget* focused = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focused, &enter);
+    if (box.isVisible()) ADD_FAILURE() << "Enter did not answer box \"" << text << "\"";
+    return;
+  }
   QAbstractButton* button = box.button(step.press);
   if (button == nullptr) {
     ADD_FAILURE() << "Box \"" << text << "\" has no such button";

@@ -23,6 +23,9 @@ class MessageBoxScript {
   MessageBoxScript(const MessageBoxScript&) = delete;
   MessageBoxScript& operator=(const MessageBoxScript&) = delete;
 
+  // press kEnter: Enter is pressed where the box has its focus, as a user answering in
+  // haste does; the default button answers.
+  static constexpr QMessageBox::StandardButton kEnter = QMessageBox::NoButton;
   void Expect(std::string text, QMessageBox::StandardButton press,
               std::function<void(QMessageBox&)> whileOpen = {});
   // Checks now that every expected box was shown, and forgets the script.

@@ -1,6 +1,7 @@
 // Events through the real Qt message boxes, offscreen: what arrives while a handler's box
-// is open waits for the handler, a question is answered Yes or No only, and Enter on a
-// form with a default button stores the field being left before the click.
+// is open waits for the handler, a question is answered Yes or No only, Enter answers a
+// question with its default, and Enter on a form with a default button stores the field
+// being left before the click.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -123,6 +124,23 @@ TEST_F(EventsTest, QuestionStaysOpenOnEscapeAndTheCloseBox) {
     EXPECT_FALSE(box.isVisible());
   });
   form.MsgBox("Saved.");
+}
+
+// Enter answers with the default button: Yes, unless the question says No, as one
+// whose Yes throws data away does.
+TEST_F(EventsTest, EnterAnswersAQuestionWithItsDefault) {
+  const struct {
+    Answer defaultAnswer;
+    bool yes;
+  } cases[] = {{Answer::kYes, true}, {Answer::kNo, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.yes ? "default Yes" : "default No");
+    boxes.Expect("Lose the changes?", testing::MessageBoxScript::kEnter, [&](QMessageBox& box) {
+      EXPECT_EQ(box.defaultButton(), box.button(c.yes ? QMessageBox::Yes : QMessageBox::No));
+    });
+    EXPECT_EQ(form.AskYesNo("Lose the changes?", c.defaultAnswer), c.yes);
+    boxes.Verify();
+  }
 }
 
 TEST_F(EventsTest, EnterStoresTheFieldBeingLeftBeforeTheDefaultButtonsClick) {

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,7 @@ struct Recorder {
   std::unique_ptr<Server> server;
   std::string warning;
   bool taken = false;
+  int takenOver = 0;  // calls of the take-over callback
 
   Recorder(const std::string& service, const std::string& topic) {
     server = StartServer(
@@ -103,7 +105,7 @@ struct Recorder {
             reply();
           }
         },
-        &warning, &taken);
+        &warning, &taken, [this] { ++takenOver; });
   }
 };
 
@@ -253,13 +255,13 @@ TEST(Notify, ServiceNamesWithOddBytes) {
   }
 }
 
-TEST(Notify, ATakenNameGivesTheWarningLine) {
+TEST(Notify, ATakenNameWaitsInTheQueueAndIsTakenOverWhenTheFirstEnds) {
   REQUIRE_BUS();
-  Recorder first("LumoView", "notify");
-  ASSERT_NE(first.server, nullptr);
-  EXPECT_FALSE(first.taken);
+  auto first = std::make_unique<Recorder>("LumoView", "notify");
+  ASSERT_NE(first->server, nullptr);
+  EXPECT_FALSE(first->taken);
   Recorder second("lumoview", "Notify");  // the same address
-  EXPECT_EQ(second.server, nullptr);
+  ASSERT_NE(second.server, nullptr) << "waits in the queue";
   EXPECT_TRUE(second.taken);
   EXPECT_EQ(second.warning.rfind("sync notifications for lumoview/Notify already go to the "
                                  "program that started first (process ",
@@ -267,12 +269,37 @@ TEST(Notify, ATakenNameGivesTheWarningLine) {
             0u)
       << second.warning;
   EXPECT_NE(second.warning.find("org.brindle.Notify.LUMOVIEW.NOTIFY"), std::string::npos);
-  EXPECT_NE(second.warning.find("this one runs without them"), std::string::npos);
+  EXPECT_NE(second.warning.find("this one takes them over when that one ends"),
+            std::string::npos);
   EXPECT_EQ(second.warning.find('\n'), std::string::npos);
+  Recorder third("LumoView", "notify");  // behind the second
+  ASSERT_NE(third.server, nullptr);
+  EXPECT_TRUE(third.taken);
   // The first keeps serving.
   ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", nullptr));
-  ASSERT_TRUE(WaitFor([&] { return first.commands.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return first->commands.size() == 1; }));
   EXPECT_TRUE(second.commands.empty());
+  EXPECT_EQ(second.takenOver, 0);
+
+  // The first ends: the name goes to the next in the queue, which is told once.
+  first.reset();
+  ASSERT_TRUE(WaitFor([&] { return second.takenOver == 1; }));
+  std::string error;
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync finished", &error)) << error;
+  ASSERT_TRUE(WaitFor([&] { return second.commands.size() == 1; }));
+  EXPECT_EQ(second.commands[0], "sync finished");
+  EXPECT_TRUE(third.commands.empty());
+  EXPECT_EQ(third.takenOver, 0);
+}
+
+// A program that owns the name from the start is not told it took it over.
+TEST(Notify, TheFirstOwnerIsNotToldOfATakeOver) {
+  REQUIRE_BUS();
+  Recorder lumo("LumoView", "notify");
+  ASSERT_NE(lumo.server, nullptr);
+  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", nullptr));
+  ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == 1; }));
+  EXPECT_EQ(lumo.takenOver, 0);
 }
 
 TEST(Notify, AStoppedServerIsNoLongerReachable) {

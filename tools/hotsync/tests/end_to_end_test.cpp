@@ -216,8 +216,10 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   EXPECT_EQ(managerForm.ListMain.ListCount(), 6);  // 3 entries and 3 components
 
   // A second instance of each program says once that the first one has the
-  // notifications, and runs on.
-  for (const char* program : {"tamsel", "LumoView"}) {
+  // notifications, and runs on waiting for them; when the first ends it takes them.
+  const std::pair<const char*, std::unique_ptr<notify::Server>*> firsts[] = {
+      {"tamsel", &manager.server}, {"LumoView", &lumo.server}};
+  for (const auto& [program, first] : firsts) {
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -227,7 +229,7 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
     std::string stderrText;
     ASSERT_TRUE(WaitFor([&] {
       stderrText += second.readAllStandardError().toStdString();
-      return stderrText.find("this one runs without them\n") != std::string::npos ||
+      return stderrText.find("this one takes them over when that one ends\n") != std::string::npos ||
              second.state() == QProcess::NotRunning;
     })) << program;
     EXPECT_EQ(second.state(), QProcess::Running) << program << ": " << stderrText;
@@ -235,6 +237,11 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
                               "/notify already go to the program that started first"),
               std::string::npos)
         << stderrText;
+    first->reset();
+    std::string unsent;
+    EXPECT_TRUE(notify::SendExecute(program, std::string(layout::kNotifyTopic), "sync finished",
+                                    &unsent))
+        << program << ": " << unsent;
     second.kill();
     second.waitForFinished();
   }

@@ -49,6 +49,7 @@ int BrindleWindowMain(int argc, char** argv) {
       form.SetCaption(caption.erase(at, note.size()));
     }
   };
+  std::string said;  // the same reason for both names (no session bus) is said once
   for (std::string_view service : cashview::kServiceNames) {
     std::string warning;
     bool nameTaken = false;
@@ -59,7 +60,8 @@ int BrindleWindowMain(int argc, char** argv) {
         },
         &warning, &nameTaken, takeOver);
     if (nameTaken) ++namesWaiting;
-    if (!warning.empty()) std::cerr << "CashView: " << warning << "\n";
+    if (!warning.empty() && warning != said) std::cerr << "CashView: " << warning << "\n";
+    said = warning;
     if (server) servers.push_back(std::move(server));
   }
   // A user at the desktop never sees standard error.

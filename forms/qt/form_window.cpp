@@ -126,6 +126,7 @@ void FormWindow::BuildControls() {
     context.parent = client_;
     context.owner = this;
     context.px = [this](int pixels) { return Px(pixels); };
+    context.scale = scale_;
     context.groupFor = [this](const Frame* frame) { return GroupFor(frame); };
     context.parentFor = [this](const Control& c) { return ParentFor(c); };
     context.widgetFor = [this](const Control& c) { return WidgetFor(c); };

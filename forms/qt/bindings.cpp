@@ -332,15 +332,22 @@ void BindImage(ControlBinding& b, Image& image, const BindContext& context) {
   };
 }
 
-// Where a field was when its label was last looked for.
+// Where a field was, and the name of its own it had, when its label was last looked for.
 struct Placement {
   const Frame* container = nullptr;
   Rect rect{-1, -1, -1, -1};
+  std::string own;
   bool operator!=(const Placement& o) const {
     return container != o.container || rect.left != o.rect.left || rect.top != o.rect.top ||
-           rect.width != o.rect.width || rect.height != o.rect.height;
+           rect.width != o.rect.width || rect.height != o.rect.height || own != o.own;
   }
 };
+
+std::string OwnName(const Control& control) {
+  return control.Kind() == ControlKind::kTextBox
+             ? static_cast<const TextBox&>(control).OwnAccessibleName()
+             : std::string();
+}
 
 void BindTimer(ControlBinding& b, Timer& timer, const BindContext& context) {
   auto* qtimer = new QTimer(context.owner);
@@ -398,13 +405,16 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
     } else if (control.FontSize() > 0) {
       font.setPointSizeF(points);
     }
-    widget->setFont(font);
+    // Most widgets keep the font they inherit; setting it again would only send them
+    // through a font change each.
+    if (widget->font() != font) widget->setFont(font);
     own();
     const Rect& r = control.Geometry();
-    // A field's label is looked for again only when the field has moved; the label itself
-    // passes on a new caption (NameField).
-    if (!IsLabelledKind(control.Kind()) || placed != Placement{control.Container(), r}) {
-      placed = {control.Container(), r};
+    // A field's label is looked for again only when the field has moved or its own name
+    // changed; the label itself passes on a new caption (NameField).
+    if (Placement now{control.Container(), r, OwnName(control)};
+        !IsLabelledKind(control.Kind()) || placed != now) {
+      placed = std::move(now);
       const QString name = ToQt(AccessibleName(control));
       if (widget->accessibleName() != name) widget->setAccessibleName(name);
     }

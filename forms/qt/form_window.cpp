@@ -123,7 +123,8 @@ void FormWindow::BuildControls() {
   }
   for (Control* control : order) {
     BindContext context;
-    context.parent = client_;
+    // Created in place: moving a widget into its frame later costs more than making it.
+    context.parent = ParentFor(*control);
     context.owner = this;
     context.px = [this](int pixels) { return Px(pixels); };
     context.scale = scale_;
@@ -144,7 +145,7 @@ void FormWindow::BuildControls() {
 
 void FormWindow::PushAll() {
   ++pushDepth_;
-  // The first push moves each control into its container's widget.
+  // The first push moves a frame created before its own container into it.
   for (auto& binding : bindings_) binding->push();
   // Later controls sit on top, as they were drawn last.
   for (Control* control : form_.Controls()) {

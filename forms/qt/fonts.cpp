@@ -5,8 +5,10 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QString>
+#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <utility>
 
@@ -88,6 +90,20 @@ double FittedPoints(double points, double scale) {
 }
 
 }  // namespace
+
+namespace {
+// Destroyed at exit, where it waits for a reading still under way.
+std::future<void> fontSetUp;
+}  // namespace
+
+void StartReadingFontSetUp() {
+  if (fontSetUp.valid()) return;
+  fontSetUp = std::async(std::launch::async, [] { FcInit(); });
+}
+
+void AwaitFontSetUp() {
+  if (fontSetUp.valid()) fontSetUp.wait();
+}
 
 QFont FixedPitchFont(double points, double scale) {
   // Sizes rather than fonts are kept: a QFont must not outlive the application.

@@ -89,11 +89,9 @@ double FittedPoints(double points, double scale) {
   return font.pointSizeF();
 }
 
-}  // namespace
-
-namespace {
 // Destroyed at exit, where it waits for a reading still under way.
 std::future<void> fontSetUp;
+
 }  // namespace
 
 void StartReadingFontSetUp() {

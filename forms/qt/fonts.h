@@ -1,4 +1,5 @@
-// The fixed-pitch font of the Qt view. Internal to forms/qt.
+// The fonts of the Qt view: the desktop's font configuration read ahead of the first
+// text, and the fixed-pitch font. Internal to forms/qt.
 #pragma once
 
 #include <QFont>

@@ -155,6 +155,10 @@ const Control* LabelledField(const Label& label) {
 std::string AccessibleName(const Control& control) {
   if (!IsLabelledKind(control.Kind())) return WithoutAccessKeys(CaptionOf(control));
   if (const Label* label = LabelOf(control)) return WithoutAccessKeys(label->Caption());
+  if (control.Kind() == ControlKind::kTextBox) {
+    const std::string& own = static_cast<const TextBox&>(control).OwnAccessibleName();
+    if (!own.empty()) return own;
+  }
   if (const Frame* frame = control.Container()) return WithoutAccessKeys(frame->Caption());
   return {};
 }

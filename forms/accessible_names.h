@@ -27,7 +27,8 @@ const Label* LabelOf(const Control& field);
 const Control* LabelledField(const Label& label);
 
 // The announced name, without access-key marks: for a labelled kind its label's caption,
-// or, without a label, the caption of the frame that holds it; for buttons, check boxes,
+// or, without a label, a text box's own name (SetAccessibleName), or else the caption
+// of the frame that holds it; for buttons, check boxes,
 // option buttons, frames and labels their own caption; empty for anything else.
 std::string AccessibleName(const Control& control);
 

@@ -31,6 +31,12 @@ void TextBox::SetMultiLine(bool multiLine) {
   NotifyChanged();
 }
 
+void TextBox::SetAccessibleName(std::string name) {
+  if (ownAccessibleName_ == name) return;
+  ownAccessibleName_ = std::move(name);
+  NotifyChanged();
+}
+
 bool TextBox::UserType(std::string text) {
   if (!TakesInput() || locked_) return false;
   EventScope scope(Owner());

@@ -29,6 +29,11 @@ class TextBox : public Control {
   void SetLocked(bool locked);
   bool MultiLine() const { return multiLine_; }
   void SetMultiLine(bool multiLine);
+  // The name a screen reader announces for a box that no label names (one that fills
+  // its own part of the window, such as an editor); a label that names the box still
+  // comes first. Empty: none, the box goes by its label or its frame.
+  const std::string& OwnAccessibleName() const { return ownAccessibleName_; }
+  void SetAccessibleName(std::string name);
 
   // The user edited the field so that it now holds text. Not taken when the box takes
   // no input or is locked.
@@ -42,6 +47,7 @@ class TextBox : public Control {
   std::string text_;
   bool locked_ = false;
   bool multiLine_ = false;
+  std::string ownAccessibleName_;
 };
 
 enum class Alignment { kLeft, kRight, kCenter };

@@ -44,6 +44,7 @@ Form1::Form1(forms::Services& services)
   Line1.SetPoints(160, 8, 160, 8 + 304);
   Text1.SetMultiLine(true);
   Text1.SetFixedFont(true);
+  Text1.SetAccessibleName(std::string(kProgramTextName));
   Text1.Move(176, 8, 257, 289);
   lblStatus.Move(176, 304, 257, 17);
 

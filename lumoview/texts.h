@@ -14,6 +14,8 @@ inline constexpr std::string_view kOpenCaption = "&Open";
 inline constexpr std::string_view kProgramsCaption = "Programs:";
 inline constexpr std::string_view kNewCaption = "&New";
 inline constexpr std::string_view kDeleteCaption = "D&elete";
+// What a screen reader calls the program text box, which has no label.
+inline constexpr std::string_view kProgramTextName = "Program text";
 
 // The default database below the user's directory; a registry-style path.
 inline constexpr std::string_view kDefaultDbName = "lumoview\\lumovw.pdb";

@@ -3,8 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +18,7 @@
 
 #include "forms/accessible_names.h"
 #include "forms/qt/editor_text.h"
+#include "forms/qt/fonts.h"
 #include "forms/qt/widgets.h"
 
 namespace brindle::forms::qtview {
@@ -54,33 +53,6 @@ QString WithoutAccessKeys(const QString& caption) {
 }
 
 namespace {
-
-// The desktop's monospace choice may resolve to a font whose glyphs are not all of one
-// width (some Noto releases); then the first family that truly is fixed-pitch serves.
-QString FixedPitchFamily() {
-  static const QString family = [] {
-    QStringList candidates{QStringLiteral("Monospace"),
-                           QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
-    for (const QString& name : QFontDatabase::families()) {
-      if (QFontDatabase::isFixedPitch(name)) candidates << name;
-    }
-    for (const QString& name : candidates) {
-      QFont font(name);
-      font.setStyleHint(QFont::TypeWriter);
-      const QFontInfo info(font);
-      if (info.fixedPitch()) return info.family();
-    }
-    return QStringLiteral("Monospace");
-  }();
-  return family;
-}
-
-QFont FixedPitchFont(const QFont& base) {
-  QFont font(FixedPitchFamily());
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPointSizeF(base.pointSizeF());
-  return font;
-}
 
 // A list line is one row, as in the list boxes the forms were laid out for: a line that
 // holds a whole program with its line ends would otherwise fill the list on its own.
@@ -360,15 +332,22 @@ void BindImage(ControlBinding& b, Image& image, const BindContext& context) {
   };
 }
 
-// Where a field was when its label was last looked for.
+// Where a field was, and the name of its own it had, when its label was last looked for.
 struct Placement {
   const Frame* container = nullptr;
   Rect rect{-1, -1, -1, -1};
+  std::string own;
   bool operator!=(const Placement& o) const {
     return container != o.container || rect.left != o.rect.left || rect.top != o.rect.top ||
-           rect.width != o.rect.width || rect.height != o.rect.height;
+           rect.width != o.rect.width || rect.height != o.rect.height || own != o.own;
   }
 };
+
+std::string OwnName(const Control& control) {
+  return control.Kind() == ControlKind::kTextBox
+             ? static_cast<const TextBox&>(control).OwnAccessibleName()
+             : std::string();
+}
 
 void BindTimer(ControlBinding& b, Timer& timer, const BindContext& context) {
   auto* qtimer = new QTimer(context.owner);
@@ -414,20 +393,28 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
   QWidget* widget = b->widget;
   std::function<void()> own = std::move(b->push);
   const QFont normal = widget->font();
-  b->push = [&control, widget, own = std::move(own), px = context.px,
+  b->push = [&control, widget, own = std::move(own), px = context.px, scale = context.scale,
              parentFor = context.parentFor, normal, placed = Placement{}]() mutable {
     if (QWidget* parent = parentFor(control); parent != widget->parentWidget()) {
       widget->setParent(parent);
     }
-    QFont font = control.FixedFont() ? FixedPitchFont(normal) : normal;
-    if (control.FontSize() > 0) font.setPointSizeF(control.FontSize());
-    widget->setFont(font);
+    const double points = control.FontSize() > 0 ? control.FontSize() : normal.pointSizeF();
+    QFont font = normal;
+    if (control.FixedFont()) {
+      font = FixedPitchFont(points, scale);
+    } else if (control.FontSize() > 0) {
+      font.setPointSizeF(points);
+    }
+    // Most widgets keep the font they inherit; setting it again would only send them
+    // through a font change each.
+    if (widget->font() != font) widget->setFont(font);
     own();
     const Rect& r = control.Geometry();
-    // A field's label is looked for again only when the field has moved; the label itself
-    // passes on a new caption (NameField).
-    if (!IsLabelledKind(control.Kind()) || placed != Placement{control.Container(), r}) {
-      placed = {control.Container(), r};
+    // A field's label is looked for again only when the field has moved or its own name
+    // changed; the label itself passes on a new caption (NameField).
+    if (Placement now{control.Container(), r, OwnName(control)};
+        !IsLabelledKind(control.Kind()) || placed != now) {
+      placed = std::move(now);
       const QString name = ToQt(AccessibleName(control));
       if (widget->accessibleName() != name) widget->setAccessibleName(name);
     }

@@ -41,6 +41,7 @@ struct BindContext {
   QWidget* parent = nullptr;            // the widget of the control's container
   QObject* owner = nullptr;             // owns non-widget helpers (timers)
   std::function<int(int)> px;           // 96-dpi pixels to screen pixels
+  double scale = 1.0;                   // screen pixels per pixel at 96 dpi
   std::function<QButtonGroup*(const Frame*)> groupFor;  // option groups by container
   std::function<QWidget*(const Control&)> parentFor;    // the container's widget now
   std::function<QWidget*(const Control&)> widgetFor;    // another control's widget, or null

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/qt/fonts.h"
+
 namespace brindle::forms::qtview {
 
 FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_(form) {
@@ -31,6 +33,8 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_
   setCentralWidget(client_);
   menuBar()->setNativeMenuBar(false);
 
+  // The first text of the window is laid out next.
+  AwaitFontSetUp();
   BuildControls();
   BuildMenus();
 
@@ -123,9 +127,11 @@ void FormWindow::BuildControls() {
   }
   for (Control* control : order) {
     BindContext context;
-    context.parent = client_;
+    // Created in place: moving a widget into its frame later costs more than making it.
+    context.parent = ParentFor(*control);
     context.owner = this;
     context.px = [this](int pixels) { return Px(pixels); };
+    context.scale = scale_;
     context.groupFor = [this](const Frame* frame) { return GroupFor(frame); };
     context.parentFor = [this](const Control& c) { return ParentFor(c); };
     context.widgetFor = [this](const Control& c) { return WidgetFor(c); };
@@ -143,7 +149,7 @@ void FormWindow::BuildControls() {
 
 void FormWindow::PushAll() {
   ++pushDepth_;
-  // The first push moves each control into its container's widget.
+  // The first push moves a frame created before its own container into it.
   for (auto& binding : bindings_) binding->push();
   // Later controls sit on top, as they were drawn last.
   for (Control* control : form_.Controls()) {

@@ -51,6 +51,12 @@ struct LabelledForm : Form {
     lblNote.SetCaption("Note");
     lblNote.Move(400, 400, 50, 17);
     lblNote.SetBuddy(&txtNote);
+    // A box of its own part of the frame, named directly; a label still outranks the
+    // name a box gives itself.
+    txtEditor.SetContainer(&fraPeople);
+    txtEditor.Move(200, 120, 80, 40);
+    txtEditor.SetAccessibleName("Program text");
+    txtName.SetAccessibleName("Unused");
     btnOk.SetCaption("&OK");
     chkSave.SetCaption("Save && quit");
     optFast.SetCaption("&Fast");
@@ -73,6 +79,7 @@ struct LabelledForm : Form {
   Label lblDecoy{*this, "lblDecoy"};
   TextBox txtNote{*this, "txtNote"};
   Label lblNote{*this, "lblNote"};
+  TextBox txtEditor{*this, "txtEditor"};
   CommandButton btnOk{*this, "btnOk"};
   CheckBox chkSave{*this, "chkSave"};
   OptionButton optFast{*this, "optFast"};
@@ -86,7 +93,7 @@ TEST(AccessibleNames, FromLabelsBesideOrAboveButtonsAndFrames) {
     const Control& control;
     std::string name;
   } cases[] = {
-      {form.txtName, "Name:"},     // label to the left, access key dropped
+      {form.txtName, "Name:"},     // label to the left, access key dropped; its own name unused
       {form.txtA, "Alpha"},        // a label of the frame, not the nearer one on the form
       {form.txtB, "Beta"},         // the nearer of two labels on its row
       {form.lstItems, "Items"},    // label above
@@ -94,6 +101,7 @@ TEST(AccessibleNames, FromLabelsBesideOrAboveButtonsAndFrames) {
       {form.txtCode, "Code"},      // a label of open width, far off
       {form.txtFar, ""},           // no label near, no frame
       {form.txtNote, "Note"},      // the buddy outranks the layout
+      {form.txtEditor, "Program text"},  // no label: its own name before the frame's
       {form.btnOk, "OK"},
       {form.chkSave, "Save & quit"},
       {form.optFast, "Fast"},

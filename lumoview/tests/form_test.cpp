@@ -131,7 +131,7 @@ TEST_F(LumoViewForm, ControlsAreNamedForScreenReaders) {
       {form->List1, "Programs:"},  // the label above it
       {form->btnNew, "New"},
       {form->btnDelete, "Delete"},
-      {form->Text1, ""},  // no label of its own; the one at its left is the list's
+      {form->Text1, "Program text"},  // no label of its own (the one at its left is the list's)
   };
   for (const auto& c : cases) {
     EXPECT_EQ(forms::AccessibleName(c.control), c.name) << c.control.Name();

@@ -87,6 +87,11 @@ TEST_F(AccessibilityTest, WidgetsCarryTheirLabelsAndCaptions) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->buddy(), window.WidgetFor(form.txtDir));
 
+  // A box's own name, given later, reaches its widget.
+  form.txtOther.SetAccessibleName("Other directory");
+  window.Flush();
+  EXPECT_EQ(Read(window.WidgetFor(form.txtOther)), QStringLiteral("Other directory"));
+
   // A label whose caption changes renames its field.
   form.lblDir.SetCaption("Execute on Sync Start");
   window.Flush();

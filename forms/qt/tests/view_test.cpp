@@ -321,7 +321,10 @@ TEST_F(ViewTest, FontSizeAppliesToNormalAndFixedFonts) {
   FormWindow window(form);
   EXPECT_DOUBLE_EQ(Widget<QLabel>(window, form.lblName)->font().pointSizeF(), 13.5);
   const QFont notes = Widget<QPlainTextEdit>(window, form.txtNotes)->font();
-  EXPECT_DOUBLE_EQ(notes.pointSizeF(), 9);
+  // The fixed-pitch font keeps to the columns of 9 points at 96 dpi: 9 points, or a
+  // little less where its glyphs are wider.
+  EXPECT_LE(notes.pointSizeF(), 9);
+  EXPECT_GT(notes.pointSizeF(), 8);
   EXPECT_TRUE(QFontInfo(notes).fixedPitch());
   const double dialog = Widget<QLineEdit>(window, form.txtName)->font().pointSizeF();
   form.lblName.SetFontSize(-1);  // back to the form's font

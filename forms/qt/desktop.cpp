@@ -11,7 +11,6 @@
 
 #include "forms/qt/bindings.h"
 #include "forms/qt/file_filter.h"
-#include "forms/qt/fonts.h"
 #include "forms/qt/view.h"
 
 namespace brindle::forms::qtview {
@@ -154,10 +153,7 @@ struct QtDesktop::Impl {
   Services services{messages, files, opener};
 };
 
-QtDesktop::QtDesktop() : impl_(std::make_unique<Impl>()) {
-  // The program builds its form and loads it next; the window's fonts come after.
-  StartReadingFontSetUp();
-}
+QtDesktop::QtDesktop() : impl_(std::make_unique<Impl>()) {}
 QtDesktop::~QtDesktop() = default;
 Services& QtDesktop::services() { return impl_->services; }
 

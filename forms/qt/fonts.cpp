@@ -5,10 +5,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QString>
-#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <map>
 #include <utility>
 
@@ -89,19 +87,7 @@ double FittedPoints(double points, double scale) {
   return font.pointSizeF();
 }
 
-// Destroyed at exit, where it waits for a reading still under way.
-std::future<void> fontSetUp;
-
 }  // namespace
-
-void StartReadingFontSetUp() {
-  if (fontSetUp.valid()) return;
-  fontSetUp = std::async(std::launch::async, [] { FcInit(); });
-}
-
-void AwaitFontSetUp() {
-  if (fontSetUp.valid()) fontSetUp.wait();
-}
 
 QFont FixedPitchFont(double points, double scale) {
   // Sizes rather than fonts are kept: a QFont must not outlive the application.

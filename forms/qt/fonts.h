@@ -6,16 +6,6 @@
 
 namespace brindle::forms::qtview {
 
-// Starts reading the desktop's font configuration on a thread of its own. Reading it
-// takes longer than anything else a window does before its first frame; begun as soon
-// as the QApplication stands, it goes on while the program builds its form and loads
-// it. Later calls do nothing.
-void StartReadingFontSetUp();
-// Waits for a reading that StartReadingFontSetUp began; returns at once when none was.
-// Called before the first text is laid out: the toolkit would otherwise read the
-// configuration a second time, from the start, beside the reading under way.
-void AwaitFontSetUp();
-
 // The fixed-pitch font of points size for a window whose geometry is scaled by scale
 // (screen pixels per pixel at 96 dpi). The forms' fixed-pitch columns were laid out at
 // 96 dpi with whole-pixel advances, so a line of N characters must take no more than

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/qt/fonts.h"
-
 namespace brindle::forms::qtview {
 
 FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_(form) {
@@ -33,8 +31,6 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_
   setCentralWidget(client_);
   menuBar()->setNativeMenuBar(false);
 
-  // The first text of the window is laid out next.
-  AwaitFontSetUp();
   BuildControls();
   BuildMenus();
 

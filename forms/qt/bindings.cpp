@@ -86,9 +86,9 @@ QFont FixedPitchFont(const QFont& base) {
 // holds a whole program with its line ends would otherwise fill the list on its own.
 // Each CR and LF stays one character wide, so that a fixed-pitch line with a line end
 // inside still moves its later columns right by the same amount.
-QString OneRow(const std::string& text) {
-  QString row = ToQt(text);
-  if (text.find_first_of("\r\n") == std::string::npos) return row;
+QString OneRow(std::string_view text) {
+  QString row = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (text.find_first_of("\r\n") == std::string_view::npos) return row;
   // One pass over the characters: a list of thousands of programs comes through here.
   for (QChar& c : row) {
     if (c == u'\r' || c == u'\n') c = u' ';
@@ -96,19 +96,18 @@ QString OneRow(const std::string& text) {
   return row;
 }
 
-// Brings a list widget's lines in line with the model's, each shown as show(text) gives
+// Brings a list widget's lines in line with the model's, each shown as show(i) gives
 // it; an unchanged head stays, so a list that grows line by line is not rebuilt each time.
-template <class Widget, class Model>
-void SyncLines(Widget* widget, const Model& model, QString (*show)(const std::string&)) {
-  const int want = model.ListCount();
+template <class Widget, class Show>
+void SyncLines(Widget* widget, int want, const Show& show) {
   int keep = 0;
   const int have = widget->count();
-  while (keep < want && keep < have && widget->itemText(keep) == show(model.List(keep))) ++keep;
+  while (keep < want && keep < have && widget->itemText(keep) == show(keep)) ++keep;
   for (int i = have - 1; i >= keep; --i) widget->removeItem(i);
   // The new tail goes in as one insertion rather than a layout per line.
   QStringList tail;
   tail.reserve(want - keep);
-  for (int i = keep; i < want; ++i) tail << show(model.List(i));
+  for (int i = keep; i < want; ++i) tail << show(i);
   if (!tail.isEmpty()) widget->addItems(tail);
 }
 
@@ -257,7 +256,8 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
     ListAdapter adapter{widget};
-    SyncLines(&adapter, list, OneRow);
+    // The lines are read as views: a list filled from one shared text is not copied.
+    SyncLines(&adapter, list.ListCount(), [&list](int i) { return OneRow(list.Line(i)); });
     const int current = list.ListIndex();
     if (list.SelectionMode() == MultiSelect::kNone) {
       // At most the current line is selected: no need to visit every row.
@@ -312,7 +312,7 @@ void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context) {
                          });
       }
     }
-    SyncLines(widget, combo, ToQt);
+    SyncLines(widget, combo.ListCount(), [&combo](int i) { return ToQt(combo.List(i)); });
     if (widget->currentIndex() != combo.ListIndex()) widget->setCurrentIndex(combo.ListIndex());
     if (editable) {
       const QSignalBlocker blockEdit(widget->lineEdit());

@@ -1,0 +1,61 @@
+#include "lumoview/program_texts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lumoview/program_text.h"
+
+namespace brindle::lumoview {
+
+void ProgramTexts::Load(const PdbBodies& bodies) {
+  clear();
+  const std::size_t count = bodies.size();
+  // Texts are their bodies with a CR per line: an eighth more holds lines of eight
+  // characters and up, and some characters of two bytes; past that the buffer grows.
+  const std::size_t bytes = bodies.Bytes().size();
+  std::size_t capacity = bytes + bytes / 8 + ProgramTextRoom(0);
+  // Not zeroed: every byte of a text is written before it is read.
+  std::unique_ptr<char[]> texts(new char[capacity]);
+  std::size_t size = 0;
+  std::vector<std::size_t> ends;
+  ends.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view body = bodies[i];
+    const std::size_t room = ProgramTextRoom(body.size());
+    if (capacity - size < room) {
+      capacity = std::max(2 * capacity, size + room);
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      std::memcpy(grown.get(), texts.get(), size);
+      texts = std::move(grown);
+    }
+    size += WriteProgramText(body, texts.get() + size);
+    ends.push_back(size);
+  }
+  const std::string_view all(texts.get(), size);
+  views_.reserve(count);
+  std::size_t begin = 0;
+  for (const std::size_t end : ends) {
+    views_.push_back(all.substr(begin, end - begin));
+    begin = end;
+  }
+  loaded_ = std::shared_ptr<const char[]>(texts.release());
+}
+
+void ProgramTexts::clear() {
+  views_.clear();
+  changed_.clear();
+  loaded_.reset();
+}
+
+void ProgramTexts::Set(std::size_t i, std::string text) {
+  std::string& own = changed_[i];
+  own = std::move(text);
+  views_[i] = own;
+}
+
+void ProgramTexts::push_back(std::string text) {
+  views_.emplace_back();
+  Set(views_.size() - 1, std::move(text));
+}
+
+}  // namespace brindle::lumoview

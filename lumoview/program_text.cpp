@@ -89,34 +89,58 @@ char* PutForm(const Table& table, unsigned char byte, char* out) {
   return out + table.formSize[byte];
 }
 
-// The text of body, up to its first zero byte, in a code page built on ASCII: sixteen
-// bytes are copied at a time up to the next LF, zero or 8-bit byte, which the table
-// turns into its text. One pass, with nothing counted before.
+#ifdef __SSE2__
+// Writes the text of the sixteen bytes at in (reading up to sixteen more behind them) at
+// *out, with room for sixteen bytes more than it takes. The bytes between LFs, zero
+// bytes and 8-bit bytes are copied whole, the table gives those; the input goes on by
+// sixteen bytes whatever they hold, so blocks do not wait for each other. False when a
+// zero byte ended the text.
+inline __attribute__((always_inline)) bool WriteBlock(const Table& table, const char* in,
+                                                   char** out) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  auto stops = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                     _mm_cmpeq_epi8(block, _mm_setzero_si128()))) |
+      _mm_movemask_epi8(block));
+  char* to = *out;
+  unsigned from = 0;
+  while (stops != 0) {
+    const auto at = static_cast<unsigned>(__builtin_ctz(stops));
+    stops &= stops - 1;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
+    to += at - from;
+    const auto byte = static_cast<unsigned char>(in[at]);
+    if (byte == 0) {
+      *out = to;
+      return false;
+    }
+    to = PutForm(table, byte, to);
+    from = at + 1;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
+  *out = to + (kBlock - from);
+  return true;
+}
+#endif
+
+// The text of body, up to its first zero byte, in a code page built on ASCII, in one
+// pass with nothing counted before.
 char* WriteAscii(const Table& table, std::string_view body, char* out) {
   const char* in = body.data();
   const char* const end = in + body.size();
 #ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  while (end - in >= static_cast<std::ptrdiff_t>(kBlock)) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    const auto stops = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, zero))) |
-        _mm_movemask_epi8(block));
-    if (stops == 0) {
-      in += kBlock;
-      out += kBlock;
-      continue;
-    }
-    const unsigned before = static_cast<unsigned>(__builtin_ctz(stops));
-    in += before;
-    out += before;
-    const auto byte = static_cast<unsigned char>(*in++);
-    if (byte == 0) return out;
-    out = PutForm(table, byte, out);
+  for (; end - in >= static_cast<std::ptrdiff_t>(2 * kBlock); in += kBlock) {
+    if (!WriteBlock(table, in, &out)) return out;
   }
-#endif
+  // The rest, behind which a zero byte ends the text, goes through the same blocks.
+  char rest[3 * kBlock] = {};
+  std::memcpy(rest, in, static_cast<std::size_t>(end - in));
+  for (const char* block = rest; WriteBlock(table, block, &out); block += kBlock) {
+  }
+  return out;
+#else
   for (; in < end; ++in) {
     const auto byte = static_cast<unsigned char>(*in);
     if (byte == 0) break;
@@ -127,6 +151,7 @@ char* WriteAscii(const Table& table, std::string_view body, char* out) {
     }
   }
   return out;
+#endif
 }
 
 // The same for any code page, a byte at a time.

@@ -88,10 +88,13 @@ QFont FixedPitchFont(const QFont& base) {
 // inside still moves its later columns right by the same amount.
 QString OneRow(std::string_view text) {
   QString row = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  if (text.find_first_of("\r\n") == std::string_view::npos) return row;
-  // One pass over the characters: a list of thousands of programs comes through here.
-  for (QChar& c : row) {
-    if (c == u'\r' || c == u'\n') c = u' ';
+  // One pass over plain 16-bit units, which the compiler does many at a time: a list of
+  // thousands of programs comes through here.
+  char16_t* units = reinterpret_cast<char16_t*>(row.data());
+  const qsizetype size = row.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = units[i];
+    units[i] = (c == u'\r' || c == u'\n') ? u' ' : c;
   }
   return row;
 }

@@ -1,6 +1,7 @@
 // The one-pass conversions between record bodies and the editor's texts against the
 // step-by-step ones, and a save that converts only what was edited.
 #include "lumoview/program_text.h"
+#include "lumoview/program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,15 @@ const std::vector<std::string> kBodies = {
     std::string("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\0", 18),
     std::string("sixteen bytes..\nsixteen bytes...\nand more than one block of sixteen\n\0",
                 67),
+    // 8-bit bytes and line ends on both sides of sixteen-byte blocks, a zero byte well
+    // before the end, lengths around two blocks.
+    std::string("fifteen bytes..\x80\xE9 and more to fill\xFF\n\nLF\0 and the junk behind "
+                "the zero is long",
+                77),
+    std::string(32, 'x'),
+    std::string(33, '\n'),
+    std::string(31, 'y') + "\xE4",
+    std::string(48, '\xFC') + "\n\0",
 };
 
 std::string Reference(std::string_view body) {
@@ -63,6 +73,26 @@ TEST(ProgramText, MatchesTheConversionsStepByStep) {
     EXPECT_EQ(SavedBody(body), SavedByFullConversion(body));
     EXPECT_EQ(SavesAsItself(body), SavedBody(body) == body);
   }
+}
+
+TEST(ProgramText, TextsOfADatabaseInOneBuffer) {
+  PdbBodies bodies;
+  for (const std::string& body : kBodies) bodies.push_back(body);
+  ProgramTexts texts;
+  texts.Load(bodies);
+  ASSERT_EQ(texts.size(), kBodies.size());
+  for (std::size_t i = 0; i < kBodies.size(); ++i) EXPECT_EQ(texts[i], Reference(kBodies[i]));
+  // Changed and new texts are held on their own; the others stay where they are.
+  texts.Set(1, "short");
+  for (int i = 0; i < 100; ++i) texts.push_back("new " + std::to_string(i));
+  texts.Set(2, std::string(1000, 'z'));
+  EXPECT_EQ(texts[0], Reference(kBodies[0]));
+  EXPECT_EQ(texts[1], "short");
+  EXPECT_EQ(texts[2], std::string(1000, 'z'));
+  EXPECT_EQ(texts[kBodies.size()], "new 0");
+  EXPECT_EQ(texts[texts.size() - 1], "new 99");
+  texts.clear();
+  EXPECT_TRUE(texts.empty());
 }
 
 TEST(ProgramText, SaveConvertsOnlyTheEditedProgram) {

@@ -14,8 +14,15 @@ void ProgramTexts::Load(const PdbBodies& bodies) {
   // characters and up, and some characters of two bytes; past that the buffer grows.
   const std::size_t bytes = bodies.Bytes().size();
   std::size_t capacity = bytes + bytes / 8 + ProgramTextRoom(0);
-  // Not zeroed: every byte of a text is written before it is read.
-  std::unique_ptr<char[]> texts(new char[capacity]);
+  // Not zeroed: every byte of a text is written before it is read. The buffer of the
+  // texts loaded before serves again when nothing views it any more and it is big
+  // enough (a database read again after a HotSync): its memory is already there.
+  std::shared_ptr<char[]> texts = std::move(spare_);
+  if (texts && texts.use_count() == 1 && spareCapacity_ >= capacity) {
+    capacity = spareCapacity_;
+  } else {
+    texts.reset(new char[capacity]);
+  }
   std::size_t size = 0;
   std::vector<std::size_t> ends;
   ends.reserve(count);
@@ -24,7 +31,7 @@ void ProgramTexts::Load(const PdbBodies& bodies) {
     const std::size_t room = ProgramTextRoom(body.size());
     if (capacity - size < room) {
       capacity = std::max(2 * capacity, size + room);
-      std::unique_ptr<char[]> grown(new char[capacity]);
+      std::shared_ptr<char[]> grown(new char[capacity]);
       std::memcpy(grown.get(), texts.get(), size);
       texts = std::move(grown);
     }
@@ -38,13 +45,21 @@ void ProgramTexts::Load(const PdbBodies& bodies) {
     views_.push_back(all.substr(begin, end - begin));
     begin = end;
   }
-  loaded_ = std::shared_ptr<const char[]>(texts.release());
+  loaded_ = std::move(texts);
+  loadedCapacity_ = capacity;
 }
 
 void ProgramTexts::clear() {
   views_.clear();
   changed_.clear();
-  loaded_.reset();
+  // Kept for the next Load, which writes it again only when nothing else holds it.
+  spare_ = std::move(loaded_);
+  spareCapacity_ = loadedCapacity_;
+}
+
+void ProgramTexts::Release() {
+  clear();
+  spare_.reset();
 }
 
 void ProgramTexts::Set(std::size_t i, std::string text) {

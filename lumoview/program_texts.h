@@ -19,7 +19,10 @@ class ProgramTexts {
  public:
   // Replaces every text by ProgramText of each body, in one buffer.
   void Load(const PdbBodies& bodies);
+  // No texts; the buffer is kept for the next Load.
   void clear();
+  // No texts, and the buffer is given up.
+  void Release();
 
   std::size_t size() const { return views_.size(); }
   bool empty() const { return views_.empty(); }
@@ -34,7 +37,11 @@ class ProgramTexts {
   std::shared_ptr<const void> Loaded() const { return loaded_; }
 
  private:
-  std::shared_ptr<const char[]> loaded_;
+  std::shared_ptr<char[]> loaded_;
+  std::size_t loadedCapacity_ = 0;
+  // The buffer of the texts loaded before, for the next Load.
+  std::shared_ptr<char[]> spare_;
+  std::size_t spareCapacity_ = 0;
   std::vector<std::string_view> views_;
   // Texts set since the load, by index; a node's string stays where it is.
   std::unordered_map<std::size_t, std::string> changed_;

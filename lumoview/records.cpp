@@ -69,7 +69,10 @@ bool Form1::ReadTables() {
 
   std::string bytes;
   // No file, or one that cannot be read: the editor has no database.
-  if (!files::ReadFile(sDbFile, &bytes, nullptr, kPdbMaxFileSize)) return false;
+  if (!files::ReadFile(sDbFile, &bytes, nullptr, kPdbMaxFileSize)) {
+    aProgText.Release();
+    return false;
+  }
   PdbReadResult read = ReadPdbImage(std::move(bytes));
   PdbDatabase& db = read.database;
   tHeader = db.header;

@@ -93,6 +93,22 @@ TEST(ProgramText, TextsOfADatabaseInOneBuffer) {
   EXPECT_EQ(texts[texts.size() - 1], "new 99");
   texts.clear();
   EXPECT_TRUE(texts.empty());
+
+  // Loaded again: a buffer still viewed elsewhere keeps its texts; one viewed by nothing
+  // is written again.
+  texts.Load(bodies);
+  const std::shared_ptr<const void> held = texts.Loaded();
+  const std::string_view first = texts[0];
+  PdbBodies others;
+  others.push_back("OTHER\n\0");
+  for (int pass = 0; pass < 2; ++pass) {
+    texts.Load(others);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "OTHER\r\n");
+    EXPECT_EQ(first, Reference(kBodies[0]));
+  }
+  texts.Release();
+  EXPECT_TRUE(texts.empty());
 }
 
 TEST(ProgramText, SaveConvertsOnlyTheEditedProgram) {

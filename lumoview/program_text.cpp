@@ -90,18 +90,19 @@ char* PutForm(const Table& table, unsigned char byte, char* out) {
 }
 
 #ifdef __SSE2__
-// Writes the text of the sixteen bytes at in (reading up to sixteen more behind them) at
-// *out, with room for sixteen bytes more than it takes. The bytes between LFs, zero
-// bytes and 8-bit bytes are copied whole, the table gives those; the input goes on by
-// sixteen bytes whatever they hold, so blocks do not wait for each other. False when a
-// zero byte ended the text.
+// Writes the text of the first limit (1 to 16) of the sixteen bytes at in, reading up to
+// sixteen more behind them, at *out, with room for sixteen bytes more than it takes.
+// The bytes between LFs, zero bytes and 8-bit bytes are copied whole, the table gives
+// those; the input goes on by sixteen bytes whatever they hold, so blocks do not wait
+// for each other. False when the text ended: at a zero byte or at limit short of 16.
 inline __attribute__((always_inline)) bool WriteBlock(const Table& table, const char* in,
-                                                   char** out) {
+                                                   unsigned limit, char** out) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   auto stops = static_cast<unsigned>(
       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
                                      _mm_cmpeq_epi8(block, _mm_setzero_si128()))) |
       _mm_movemask_epi8(block));
+  stops |= (0xFFFFu << limit) & 0xFFFFu;
   char* to = *out;
   unsigned from = 0;
   while (stops != 0) {
@@ -111,7 +112,7 @@ inline __attribute__((always_inline)) bool WriteBlock(const Table& table, const 
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
     to += at - from;
     const auto byte = static_cast<unsigned char>(in[at]);
-    if (byte == 0) {
+    if (at >= limit || byte == 0) {
       *out = to;
       return false;
     }
@@ -126,21 +127,29 @@ inline __attribute__((always_inline)) bool WriteBlock(const Table& table, const 
 #endif
 
 // The text of body, up to its first zero byte, in a code page built on ASCII, in one
-// pass with nothing counted before.
-char* WriteAscii(const Table& table, std::string_view body, char* out) {
+// pass with nothing counted before. With inPlace the 32 bytes behind body may be read.
+char* WriteAscii(const Table& table, std::string_view body, bool inPlace, char* out) {
   const char* in = body.data();
   const char* const end = in + body.size();
 #ifdef __SSE2__
   for (; end - in >= static_cast<std::ptrdiff_t>(2 * kBlock); in += kBlock) {
-    if (!WriteBlock(table, in, &out)) return out;
+    if (!WriteBlock(table, in, kBlock, &out)) return out;
+  }
+  if (inPlace) {
+    for (; in < end; in += kBlock) {
+      const auto limit = static_cast<unsigned>(std::min<std::ptrdiff_t>(end - in, kBlock));
+      if (!WriteBlock(table, in, limit, &out)) return out;
+    }
+    return out;
   }
   // The rest, behind which a zero byte ends the text, goes through the same blocks.
   char rest[3 * kBlock] = {};
   std::memcpy(rest, in, static_cast<std::size_t>(end - in));
-  for (const char* block = rest; WriteBlock(table, block, &out); block += kBlock) {
+  for (const char* block = rest; WriteBlock(table, block, kBlock, &out); block += kBlock) {
   }
   return out;
 #else
+  (void)inPlace;
   for (; in < end; ++in) {
     const auto byte = static_cast<unsigned char>(*in);
     if (byte == 0) break;
@@ -212,10 +221,11 @@ std::size_t ProgramTextRoom(std::size_t bodySize) {
   return bodySize * Bytes().widest + kSlack;
 }
 
-std::size_t WriteProgramText(std::string_view body, char* out) {
+std::size_t WriteProgramText(std::string_view body, char* out, std::size_t readableBehind) {
   const Table& table = Bytes();
   const char* const start = out;
-  out = table.ascii ? WriteAscii(table, body, out) : WriteAnyPage(table, body, out);
+  out = table.ascii ? WriteAscii(table, body, readableBehind >= 2 * kBlock, out)
+                    : WriteAnyPage(table, body, out);
   return static_cast<std::size_t>(out - start);
 }
 

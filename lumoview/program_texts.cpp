@@ -26,8 +26,12 @@ void ProgramTexts::Load(const PdbBodies& bodies) {
   std::size_t size = 0;
   std::vector<std::size_t> ends;
   ends.reserve(count);
+  const std::string_view allBodies = bodies.Bytes();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view body = bodies[i];
+    // The bodies behind this one may be read, never used.
+    const auto behind = static_cast<std::size_t>(allBodies.data() + allBodies.size() -
+                                                 (body.data() + body.size()));
     const std::size_t room = ProgramTextRoom(body.size());
     if (capacity - size < room) {
       capacity = std::max(2 * capacity, size + room);
@@ -35,7 +39,7 @@ void ProgramTexts::Load(const PdbBodies& bodies) {
       std::memcpy(grown.get(), texts.get(), size);
       texts = std::move(grown);
     }
-    size += WriteProgramText(body, texts.get() + size);
+    size += WriteProgramText(body, texts.get() + size, behind);
     ends.push_back(size);
   }
   const std::string_view all(texts.get(), size);

@@ -163,6 +163,9 @@ class ListBox : public Control {
   void SetList(int index, std::string text);
   std::int32_t ItemData(int index) const;
   void SetItemData(int index, std::int32_t data);
+  // Changes whenever a line is added, removed or given another text: a view whose lines
+  // were brought in line at one revision need not compare them again.
+  std::uint64_t LinesRevision() const { return linesRevision_; }
   // Index of the line added last, -1 before any; it follows its line when lines
   // before it are removed, and is -1 once that line is removed.
   int NewIndex() const { return newIndex_; }
@@ -204,6 +207,7 @@ class ListBox : public Control {
   std::function<void(int line)> lineObserver_;
   std::vector<Item> items_;
   std::vector<std::shared_ptr<const void>> sharedTexts_;
+  std::uint64_t linesRevision_ = 0;
   int listIndex_ = -1;
   int anchor_ = -1;
   int newIndex_ = -1;

@@ -19,6 +19,7 @@ void ListBox::AddItem(std::string text, int index) {
   Item item;
   item.text = std::move(text);
   items_.insert(items_.begin() + at, std::move(item));
+  ++linesRevision_;
   if (listIndex_ >= at) ++listIndex_;
   if (anchor_ >= at) ++anchor_;
   newIndex_ = at;
@@ -36,6 +37,7 @@ void ListBox::AddItems(std::shared_ptr<const void> owner, const std::vector<Shar
     items_.push_back(std::move(item));
   }
   sharedTexts_.push_back(std::move(owner));
+  ++linesRevision_;
   newIndex_ = ListCount() - 1;
   NotifyChanged();
 }
@@ -43,6 +45,7 @@ void ListBox::AddItems(std::shared_ptr<const void> owner, const std::vector<Shar
 void ListBox::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) return;
   items_.erase(items_.begin() + index);
+  ++linesRevision_;
   auto shift = [index](int& line) {
     if (line == index) {
       line = -1;
@@ -59,6 +62,7 @@ void ListBox::RemoveItem(int index) {
 void ListBox::Clear() {
   items_.clear();
   sharedTexts_.clear();
+  ++linesRevision_;
   listIndex_ = -1;
   anchor_ = -1;
   newIndex_ = -1;
@@ -87,6 +91,7 @@ void ListBox::SetList(int index, std::string text) {
   if (Line(index) == text) return;
   item.text = std::move(text);
   item.isShared = false;
+  ++linesRevision_;
   if (lineObserver_) {
     lineObserver_(index);
   } else {

@@ -1,5 +1,9 @@
 #include "forms/qt/bindings.h"
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,15 +256,20 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
     (*push)();
   };
   b.widget = widget;
-  b.push = [&list, widget] {
+  // The lines' revision the widget was last brought in line with: a push for a new
+  // selection or state of a list of thousands compares none of its lines.
+  b.push = [&list, widget, synced = std::optional<std::uint64_t>()]() mutable {
     const QSignalBlocker block(widget);
     const QSignalBlocker blockModel(widget->selectionModel());
     widget->setSelectionMode(list.SelectionMode() == MultiSelect::kExtended
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
-    ListAdapter adapter{widget};
-    // The lines are read as views: a list filled from one shared text is not copied.
-    SyncLines(&adapter, list.ListCount(), [&list](int i) { return OneRow(list.Line(i)); });
+    if (synced != list.LinesRevision() || widget->count() != list.ListCount()) {
+      ListAdapter adapter{widget};
+      // The lines are read as views: a list filled from one shared text is not copied.
+      SyncLines(&adapter, list.ListCount(), [&list](int i) { return OneRow(list.Line(i)); });
+      synced = list.LinesRevision();
+    }
     const int current = list.ListIndex();
     if (list.SelectionMode() == MultiSelect::kNone) {
       // At most the current line is selected: no need to visit every row.

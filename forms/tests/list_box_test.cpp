@@ -1,6 +1,7 @@
 // List boxes: single and extended selection, item data, adding and removing lines.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,30 @@ TEST_F(ListBoxTest, SharedLinesBehaveAsOwnLines) {
   EXPECT_EQ(list.Line(99), "");
   list.Clear();
   EXPECT_TRUE(held.expired());
+}
+
+// The lines' revision moves with every change of the lines, and only with those.
+TEST_F(ListBoxTest, LinesRevisionFollowsChangesOfLinesAlone) {
+  const std::vector<std::function<void()>> lineChanges = {
+      [this] { list.AddItem("f"); },
+      [this] { list.AddItems(std::make_shared<const std::string>(), {{"", 1}}); },
+      [this] { list.SetList(0, "changed"); },
+      [this] { list.RemoveItem(1); },
+      [this] { list.Clear(); },
+  };
+  for (const auto& change : lineChanges) {
+    const std::uint64_t before = list.LinesRevision();
+    change();
+    EXPECT_NE(list.LinesRevision(), before);
+  }
+  list.AddItem("a");
+  list.AddItem("b");
+  const std::uint64_t before = list.LinesRevision();
+  list.SetList(0, "a");  // the same text
+  list.SetListIndex(1);
+  list.SetItemData(0, 7);
+  list.SetEnabled(false);
+  EXPECT_EQ(list.LinesRevision(), before);
 }
 
 }  // namespace

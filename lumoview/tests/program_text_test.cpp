@@ -75,6 +75,30 @@ TEST(ProgramText, MatchesTheConversionsStepByStep) {
   }
 }
 
+// Bodies of bytes that each take another way through the writer, at every length
+// around its block sizes, alone and side by side in one database.
+TEST(ProgramText, MixedBodiesOfEveryLengthConvertAsStepByStep) {
+  const char kBytes[] = {'a', 'b', '\n', '\r', '\0', '\xE9', '\x80', ' '};
+  std::uint32_t seed = 7;
+  PdbBodies bodies;
+  for (std::size_t length = 0; length < 80; ++length) {
+    for (int variant = 0; variant < 3; ++variant) {
+      std::string body;
+      for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly plain letters, as programs are; zero bytes are rarer still.
+        const std::uint32_t pick = (seed >> 16) % 64;
+        body.push_back(pick < 48 ? 'A' + static_cast<char>(pick % 26) : kBytes[pick % 8]);
+      }
+      bodies.push_back(body);
+      EXPECT_EQ(ProgramText(body), Reference(body)) << length << " " << variant;
+    }
+  }
+  ProgramTexts texts;
+  texts.Load(bodies);
+  for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(texts[i], Reference(bodies[i])) << i;
+}
+
 TEST(ProgramText, TextsOfADatabaseInOneBuffer) {
   PdbBodies bodies;
   for (const std::string& body : kBodies) bodies.push_back(body);

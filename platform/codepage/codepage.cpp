@@ -146,6 +146,8 @@ std::string CodePage::FromUtf8(std::string_view utf8, std::size_t* unmappable) c
   return out;
 }
 
+void AppendUtf8(std::string_view bytes, std::string* out) { Current().AppendUtf8(bytes, out); }
+
 std::string CodePage::UpperUtf8(std::string_view bytes) const {
   std::string out;
   out.reserve(bytes.size());

@@ -54,8 +54,6 @@ const CodePage& Current() {
 
 std::string ToUtf8(std::string_view bytes) { return Current().ToUtf8(bytes); }
 
-void AppendUtf8(std::string_view bytes, std::string* out) { Current().AppendUtf8(bytes, out); }
-
 std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) {
   return Current().FromUtf8(utf8, unmappable);
 }

@@ -105,7 +105,8 @@ void BM_PdbLoad(benchmark::State& state) {
   for (auto _ : state) {
     std::string bytes;
     files::ReadFile(d.database, &bytes);
-    PdbReadResult read = ReadPdb(bytes);
+    // As the editor and --list read it: the bodies stay in the file image.
+    PdbReadResult read = ReadPdbImage(std::move(bytes));
     if (!read.Complete()) state.SkipWithError("database did not load");
     benchmark::DoNotOptimize(read.database.records.Bytes().data());
   }

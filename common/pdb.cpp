@@ -21,7 +21,10 @@ const char* ErrorText(PdbError error) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : cursor_(bytes) {}
+  explicit Reader(std::string_view bytes) : bytes_(bytes), cursor_(bytes) {}
+  // Reads image, and keeps it as the store of the bodies.
+  explicit Reader(std::string&& image)
+      : image_(std::move(image)), bytes_(image_), cursor_(image_), adopt_(true) {}
 
   PdbReadResult Run() {
     if (ReadHeader() && ReadEntries() && ReadAppInfo()) ReadBodies();
@@ -103,27 +106,40 @@ class Reader {
 
   void ReadBodies() {
     PdbDatabase& db = result_.database;
-    // The bodies together never exceed the bytes behind the first one.
+    // The bodies lie back to back from the first one on: each runs to the next one's start.
     const std::size_t first = db.entries.empty() ? cursor_.Size() : db.entries.front().offset;
-    db.records.reserve(db.entries.size(), first < cursor_.Size() ? cursor_.Size() - first : 0);
+    std::vector<std::size_t> ends;
+    ends.reserve(db.entries.size());
     for (std::size_t i = 0; i < db.entries.size(); ++i) {
       const std::size_t start = db.entries[i].offset;
       const std::size_t end =
           i + 1 < db.entries.size() ? db.entries[i + 1].offset : cursor_.Size();
       std::string_view body;
+      PdbError error = PdbError::kNone;
       if (start > cursor_.Size()) {
-        BodyFailed(PdbError::kOffsetPastEnd, i, start);
-        return;
+        error = PdbError::kOffsetPastEnd;
+      } else if (end < start) {
+        error = PdbError::kDescendingOffsets;
+      } else if (!cursor_.Seek(start) || !cursor_.Bytes(end - start, &body)) {
+        error = PdbError::kOffsetPastEnd;
       }
-      if (end < start) {
-        BodyFailed(PdbError::kDescendingOffsets, i, start);
-        return;
+      if (error != PdbError::kNone) {
+        BodyFailed(error, i, start);
+        break;
       }
-      if (!cursor_.Seek(start) || !cursor_.Bytes(end - start, &body)) {
-        BodyFailed(PdbError::kOffsetPastEnd, i, start);
-        return;
-      }
-      db.records.push_back(body);
+      ends.push_back(end - first);
+    }
+    if (ends.empty()) return;
+    if (adopt_) {
+      image_.resize(first + ends.back());
+      db.records.Adopt(std::move(image_), first, std::move(ends));
+      return;
+    }
+    db.records.reserve(ends.size(), ends.back());
+    std::size_t begin = first;
+    for (const std::size_t end : ends) {
+      db.records.push_back(bytes_.substr(begin, first + end - begin));
+      begin = first + end;
     }
   }
 
@@ -131,7 +147,10 @@ class Reader {
     Fail(error, offset, "record " + std::to_string(index) + " body");
   }
 
+  std::string image_;
+  std::string_view bytes_;
   ByteCursor cursor_;
+  bool adopt_ = false;
   PdbReadResult result_;
 };
 
@@ -153,7 +172,7 @@ bool Writable(const PdbDatabase& db) {
 void PdbBodies::Set(std::size_t i, std::string_view body) {
   const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
   const std::size_t oldSize = ends_[i] - begin;
-  bytes_.replace(begin, oldSize, body);
+  bytes_.replace(base_ + begin, oldSize, body);
   for (std::size_t k = i; k < ends_.size(); ++k) ends_[k] = ends_[k] - oldSize + body.size();
 }
 
@@ -163,6 +182,14 @@ std::string PdbReadResult::Describe() const {
 }
 
 PdbReadResult ReadPdb(std::string_view bytes) { return Reader(bytes).Run(); }
+
+PdbReadResult ReadPdbImage(std::string image) { return Reader(std::move(image)).Run(); }
+
+void PdbBodies::Adopt(std::string image, std::size_t first, std::vector<std::size_t> ends) {
+  bytes_ = std::move(image);
+  base_ = first;
+  ends_ = std::move(ends);
+}
 
 PdbHeader WrittenHeader(const PdbDatabase& db) {
   PdbHeader h = db.header;

@@ -57,6 +57,7 @@ struct PdbRecordEntry {
 
 // Record bodies in index order, held back to back in one buffer as they lie in the
 // file, so that a database of many small records costs one allocation, not one each.
+// The buffer may be the file image itself, the bodies starting at an offset into it.
 class PdbBodies {
  public:
   std::size_t size() const { return ends_.size(); }
@@ -64,31 +65,37 @@ class PdbBodies {
   // A view into the store; valid until the store changes.
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    return Bytes().substr(begin, ends_[i] - begin);
   }
   std::string_view back() const { return (*this)[size() - 1]; }
   // All bodies together, exactly as the writer lays them out.
-  const std::string& Bytes() const { return bytes_; }
+  std::string_view Bytes() const { return std::string_view(bytes_).substr(base_); }
 
   void reserve(std::size_t count, std::size_t bytes) {
     ends_.reserve(count);
-    bytes_.reserve(bytes);
+    bytes_.reserve(base_ + bytes);
   }
   void push_back(std::string_view body) {
     bytes_.append(body);
-    ends_.push_back(bytes_.size());
+    ends_.push_back(bytes_.size() - base_);
   }
   void pop_back() {
     ends_.pop_back();
-    bytes_.resize(ends_.empty() ? 0 : ends_.back());
+    bytes_.resize(base_ + (ends_.empty() ? 0 : ends_.back()));
   }
   // Replaces body i; the bodies behind it move.
   void Set(std::size_t i, std::string_view body);
+  // Holds the bodies that lie back to back in image from offset first on, body i ending
+  // ends[i] bytes behind first (ascending, the last within image), without copying them.
+  void Adopt(std::string image, std::size_t first, std::vector<std::size_t> ends);
 
-  bool operator==(const PdbBodies&) const = default;
+  bool operator==(const PdbBodies& other) const {
+    return ends_ == other.ends_ && Bytes() == other.Bytes();
+  }
 
  private:
   std::string bytes_;
+  std::size_t base_ = 0;  // where the first body starts in bytes_
   std::vector<std::size_t> ends_;
 };
 
@@ -134,6 +141,8 @@ struct PdbReadResult {
 //  - Record i runs to the offset of record i+1, the last one to the end of the file.
 // Stops at the first inconsistency with the error set; what was read so far is kept.
 PdbReadResult ReadPdb(std::string_view bytes);
+// The same, the bodies held in the file image itself rather than in a copy of them.
+PdbReadResult ReadPdbImage(std::string image);
 
 // The header as WritePdb writes it for database: the record count is the number of
 // records held, the carried block sits right behind the record list (an

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/control.h"
@@ -149,6 +151,15 @@ class ListBox : public Control {
   // Adds a line at index (-1 or past the end: at the end); item data 0. A selection at
   // or behind the new line moves down with its line. Runs no handler.
   void AddItem(std::string text, int index = -1);
+  // A line that is a part of a text held by many lines (see AddItems).
+  struct SharedLine {
+    std::string_view text;  // lies inside the owner's buffer
+    std::int32_t data = 0;
+  };
+  // Adds lines at the end that view parts of one buffer, which the list keeps (through
+  // owner) until Clear: a list of thousands of lines then holds one buffer rather than a
+  // copy of each line. NewIndex becomes the last line added; runs no handler.
+  void AddItems(std::shared_ptr<const void> owner, const std::vector<SharedLine>& lines);
   // Removes a line (an index out of range removes nothing). Removing the selected line
   // leaves no selection (ListIndex -1); runs no handler.
   void RemoveItem(int index);
@@ -158,10 +169,15 @@ class ListBox : public Control {
   // Out of range, List reads "" and ItemData 0, and the setters change nothing.
   int ListCount() const { return static_cast<int>(items_.size()); }
   const std::string& List(int index) const;
+  // The same text without a copy; valid until the line changes or is removed.
+  std::string_view Line(int index) const;
   // Changes one line's text; a view told through SetLineObserver updates that line alone.
   void SetList(int index, std::string text);
   std::int32_t ItemData(int index) const;
   void SetItemData(int index, std::int32_t data);
+  // Changes whenever a line is added, removed or given another text: a view whose lines
+  // were brought in line at one revision need not compare them again.
+  std::uint64_t LinesRevision() const { return linesRevision_; }
   // Index of the line added last, -1 before any; it follows its line when lines
   // before it are removed, and is -1 once that line is removed.
   int NewIndex() const { return newIndex_; }
@@ -193,12 +209,17 @@ class ListBox : public Control {
 
  private:
   struct Item {
-    std::string text;
+    // A line added by AddItems views its text in shared until List asks for a string.
+    mutable std::string text;
+    mutable std::string_view shared;
+    mutable bool isShared = false;
     std::int32_t data = 0;
     bool selected = false;
   };
   std::function<void(int line)> lineObserver_;
   std::vector<Item> items_;
+  std::vector<std::shared_ptr<const void>> sharedTexts_;
+  std::uint64_t linesRevision_ = 0;
   int listIndex_ = -1;
   int anchor_ = -1;
   int newIndex_ = -1;

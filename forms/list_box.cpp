@@ -16,16 +16,36 @@ void ListBox::AddItem(std::string text, int index) {
   // An index past the end appends rather than dropping the line.
   const int count = ListCount();
   const int at = (index < 0 || index > count) ? count : index;
-  items_.insert(items_.begin() + at, Item{std::move(text), 0, false});
+  Item item;
+  item.text = std::move(text);
+  items_.insert(items_.begin() + at, std::move(item));
+  ++linesRevision_;
   if (listIndex_ >= at) ++listIndex_;
   if (anchor_ >= at) ++anchor_;
   newIndex_ = at;
   NotifyChanged();
 }
 
+void ListBox::AddItems(std::shared_ptr<const void> owner, const std::vector<SharedLine>& lines) {
+  if (lines.empty()) return;
+  items_.reserve(items_.size() + lines.size());
+  for (const SharedLine& line : lines) {
+    Item item;
+    item.shared = line.text;
+    item.isShared = true;
+    item.data = line.data;
+    items_.push_back(std::move(item));
+  }
+  sharedTexts_.push_back(std::move(owner));
+  ++linesRevision_;
+  newIndex_ = ListCount() - 1;
+  NotifyChanged();
+}
+
 void ListBox::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) return;
   items_.erase(items_.begin() + index);
+  ++linesRevision_;
   auto shift = [index](int& line) {
     if (line == index) {
       line = -1;
@@ -41,6 +61,8 @@ void ListBox::RemoveItem(int index) {
 
 void ListBox::Clear() {
   items_.clear();
+  sharedTexts_.clear();
+  ++linesRevision_;
   listIndex_ = -1;
   anchor_ = -1;
   newIndex_ = -1;
@@ -49,14 +71,27 @@ void ListBox::Clear() {
 
 const std::string& ListBox::List(int index) const {
   if (index < 0 || index >= ListCount()) return kNoLine;
-  return items_[static_cast<size_t>(index)].text;
+  const Item& item = items_[static_cast<size_t>(index)];
+  if (item.isShared) {
+    item.text.assign(item.shared);
+    item.isShared = false;
+  }
+  return item.text;
+}
+
+std::string_view ListBox::Line(int index) const {
+  if (index < 0 || index >= ListCount()) return {};
+  const Item& item = items_[static_cast<size_t>(index)];
+  return item.isShared ? item.shared : std::string_view(item.text);
 }
 
 void ListBox::SetList(int index, std::string text) {
   if (index < 0 || index >= ListCount()) return;
-  auto& line = items_[static_cast<size_t>(index)].text;
-  if (line == text) return;
-  line = std::move(text);
+  Item& item = items_[static_cast<size_t>(index)];
+  if (Line(index) == text) return;
+  item.text = std::move(text);
+  item.isShared = false;
+  ++linesRevision_;
   if (lineObserver_) {
     lineObserver_(index);
   } else {

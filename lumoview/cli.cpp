@@ -34,7 +34,8 @@ int Fail(std::ostream& err, const std::string& message) {
   return 1;
 }
 
-// The database, complete, or an exit code with the message already written.
+// The database, complete, its bodies kept in the file image; or an exit code with the
+// message already written.
 bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code) {
   std::string bytes;
   std::string error;
@@ -42,7 +43,7 @@ bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code
     *code = Fail(err, error);
     return false;
   }
-  PdbReadResult read = ReadPdb(bytes);
+  PdbReadResult read = ReadPdbImage(std::move(bytes));
   if (!read.Complete()) {
     *code = Fail(err, path + " could not be read completely: " + read.Describe());
     return false;
@@ -51,11 +52,10 @@ bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code
   return true;
 }
 
-// Text for a terminal: control characters other than tab (C0, DEL and C1) become \xNN,
-// so that bytes of a database cannot move the cursor or retitle the window.
-std::string ForTerminal(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+// Text for a terminal, appended to *out: control characters other than tab (C0, DEL
+// and C1) become \xNN, so that bytes of a database cannot move the cursor or retitle
+// the window.
+void AppendForTerminal(std::string_view utf8, std::string* out) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
     unsigned control = 0x100;
@@ -69,36 +69,60 @@ std::string ForTerminal(std::string_view utf8) {
       }
     }
     if (control == 0x100) {
-      out.push_back(static_cast<char>(byte));
+      out->push_back(static_cast<char>(byte));
       continue;
     }
     char escaped[5];
     std::snprintf(escaped, sizeof escaped, "\\x%02x", control);
-    out += escaped;
+    out->append(escaped);
   }
-  return out;
 }
 
-// A body as the handheld holds it: cut at the first zero byte, LF line ends.
-std::string ProgramText(std::string_view body) { return std::string(body.substr(0, body.find('\0'))); }
+// A program's first line as the handheld holds it: up to the first zero byte or LF,
+// without CRs.
+std::string_view FirstLine(std::string_view body, std::string* withoutCR) {
+  std::string_view line = body.substr(0, body.find('\0'));
+  line = line.substr(0, line.find('\n'));
+  if (line.find('\r') == std::string_view::npos) return line;
+  withoutCR->assign(line);
+  RemoveCR(*withoutCR);
+  return *withoutCR;
+}
+
+// The lines go out in blocks of this size rather than a write per field.
+constexpr std::size_t kOutputBlock = 1 << 16;
 
 int List(const std::string& path, std::ostream& out, std::ostream& err, bool toTerminal) {
   PdbDatabase db;
   int code = 0;
   if (!Read(path, &db, err, &code)) return code;
+  std::string lines;
+  lines.reserve(2 * kOutputBlock);
+  std::string line;
+  std::string shown;
   for (std::size_t i = 0; i < db.records.size(); ++i) {
     const PdbRecordEntry& entry = db.entries[i];
     if (entry.Deleted()) continue;
-    std::string text = ProgramText(db.records[i]);
-    std::string firstLine = text.substr(0, text.find('\n'));
-    RemoveCR(firstLine);
     char fields[40];
-    std::snprintf(fields, sizeof fields, "%zu\t%X\t0x%02X\t", i,
-                  static_cast<unsigned>(entry.UniqueId()),
-                  static_cast<unsigned>(entry.attributes >> 24));
-    const std::string shown = codepage::ToUtf8(firstLine);
-    out << fields << (toTerminal ? ForTerminal(shown) : shown) << "\n";
+    const int size = std::snprintf(fields, sizeof fields, "%zu\t%X\t0x%02X\t", i,
+                                   static_cast<unsigned>(entry.UniqueId()),
+                                   static_cast<unsigned>(entry.attributes >> 24));
+    lines.append(fields, static_cast<std::size_t>(size));
+    const std::string_view first = FirstLine(db.records[i], &line);
+    if (toTerminal) {
+      shown.clear();
+      codepage::AppendUtf8(first, &shown);
+      AppendForTerminal(shown, &lines);
+    } else {
+      codepage::AppendUtf8(first, &lines);
+    }
+    lines.push_back('\n');
+    if (lines.size() >= kOutputBlock) {
+      out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+      lines.clear();
+    }
   }
+  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
   out.flush();
   return out ? 0 : Fail(err, "cannot write the list");
 }

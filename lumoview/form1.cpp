@@ -169,7 +169,7 @@ void Form1::btnNew_Click() {
   const auto index = static_cast<std::int32_t>(aProgText.size());
   tHeader.recordCount = static_cast<std::uint16_t>(index + 1);
   aEntries.push_back({0, kPdbDirty});
-  aProgText.emplace_back(kNewProgramText);
+  aProgText.push_back(std::string(kNewProgramText));
   List1.AddItem(std::string(kNewProgramText));
   List1.SetItemData(List1.NewIndex(), index);
   List1.SetListIndex(List1.NewIndex());
@@ -209,7 +209,7 @@ void Form1::List1_Click() {
   Text1.SetEnabled(true);
   bSettingText = true;
   nCurRec = record;
-  Text1.SetText(aProgText[static_cast<std::size_t>(record)]);
+  Text1.SetText(std::string(aProgText[static_cast<std::size_t>(record)]));
   bSettingText = false;
   // Setting an equal text raises no Change; the status line must follow the selection.
   ShowStatus();
@@ -220,7 +220,7 @@ void Form1::Text1_Change() {
   if (!bSettingText && !bReadOnly && record < aProgText.size()) {
     bDbModified = true;
     aEntries[record].attributes |= kPdbDirty;
-    aProgText[record] = Text1.Text();
+    aProgText.Set(record, Text1.Text());
     if (List1.ListIndex() >= 0) List1.SetList(List1.ListIndex(), Text1.Text());
   }
   ShowStatus();

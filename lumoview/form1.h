@@ -12,6 +12,7 @@
 #include "common/pdb.h"
 #include "common/registry.h"
 #include "forms/form.h"
+#include "lumoview/program_texts.h"
 #include "platform/files/files.h"
 
 namespace brindle::lumoview {
@@ -37,7 +38,7 @@ class Form1 : public forms::Form {
   PdbHeader tHeader;
   std::vector<PdbRecordEntry> aEntries;
   std::string abAppInfo;
-  std::vector<std::string> aProgText;
+  ProgramTexts aProgText;
   // The record bodies as read; a program whose text is still the one read is saved from
   // these bytes without converting it again.
   PdbBodies abLoadedBodies;

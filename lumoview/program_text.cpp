@@ -1,5 +1,6 @@
 #include "lumoview/program_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +22,14 @@ struct Table {
   std::array<bool, 256> plain{};
   std::string crlf;
   // Every byte below 0x80 but LF is plain, as in every code page built on ASCII: runs
-  // are then found eight bytes at a time.
+  // are then found eight or sixteen bytes at a time.
   bool ascii = true;
+  // What each byte becomes in the text (LF: the CR LF pair), kForm bytes each so that
+  // one fixed-size copy writes any of them; widest is the longest.
+  static constexpr std::size_t kForm = 8;
+  std::array<std::array<char, kForm>, 256> form{};
+  std::array<std::uint8_t, 256> formSize{};
+  std::size_t widest = 1;
 
   Table() {
     const codepage::CodePage& page = codepage::Current();
@@ -34,6 +41,12 @@ struct Table {
     }
     if (utf8['\n'] != "\n") ascii = false;
     crlf = utf8['\r'] + utf8['\n'];
+    for (int b = 0; b < 256; ++b) {
+      const std::string& text = b == '\n' ? crlf : utf8[b];
+      std::memcpy(form[b].data(), text.data(), text.size());  // at most 4 + 4 bytes
+      formSize[b] = static_cast<std::uint8_t>(text.size());
+      widest = std::max(widest, text.size());
+    }
   }
 };
 
@@ -67,71 +80,97 @@ std::size_t PlainRun(const Table& table, std::string_view s) {
 
 constexpr std::size_t kBlock = 16;
 
-// The number of LFs in s, in one pass that also finds out whether every byte is ASCII.
-bool CountLinesIfAscii(std::string_view s, std::size_t* lines) {
-  std::size_t i = 0;
-  std::size_t count = 0;
-  unsigned char high = 0;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  __m128i any = zero;
-  __m128i sums = zero;
-  for (; i + kBlock <= s.size(); i += kBlock) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    any = _mm_or_si128(any, block);
-    // Each LF gives 0xFF; the sum of absolute differences of (0 - that) counts them.
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_sub_epi8(zero, _mm_cmpeq_epi8(block, lf)), zero));
-  }
-  high = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
-  count = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-#endif
-  for (; i < s.size(); ++i) {
-    high |= static_cast<unsigned char>(s[i]);
-    count += s[i] == '\n';
-  }
-  *lines = count;
-  return (high & 0x80) == 0;
+// Room the writers need behind a text for their last fixed-size copy.
+constexpr std::size_t kSlack = kBlock + Table::kForm;
+
+// Writes what byte becomes; returns where the text goes on.
+char* PutForm(const Table& table, unsigned char byte, char* out) {
+  std::memcpy(out, table.form[byte].data(), Table::kForm);
+  return out + table.formSize[byte];
 }
 
-// Text of ASCII bytes only, in a code page built on ASCII: every byte stays and each LF
-// gets its CR. Sixteen bytes are copied at a time up to the next LF.
-bool AppendAscii(const Table& table, std::string_view cut, std::string* text) {
-  if (!table.ascii) return false;
-  std::size_t lines = 0;
-  if (!CountLinesIfAscii(cut, &lines)) return false;
-  const std::size_t base = text->size();
-  const std::size_t size = cut.size() + lines;
-  // Room for the last block's copy, which may reach past the text's end.
-  text->resize(base + size + kBlock);
-  char* out = text->data() + base;
-  const char* in = cut.data();
-  const char* const end = in + cut.size();
 #ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - in >= static_cast<std::ptrdiff_t>(kBlock)) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
-    if (found == 0) {
-      in += kBlock;
-      out += kBlock;
-      continue;
+// Writes the text of the first limit (1 to 16) of the sixteen bytes at in, reading up to
+// sixteen more behind them, at *out, with room for sixteen bytes more than it takes.
+// The bytes between LFs, zero bytes and 8-bit bytes are copied whole, the table gives
+// those; the input goes on by sixteen bytes whatever they hold, so blocks do not wait
+// for each other. False when the text ended: at a zero byte or at limit short of 16.
+inline __attribute__((always_inline)) bool WriteBlock(const Table& table, const char* in,
+                                                   unsigned limit, char** out) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  auto stops = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                     _mm_cmpeq_epi8(block, _mm_setzero_si128()))) |
+      _mm_movemask_epi8(block));
+  stops |= (0xFFFFu << limit) & 0xFFFFu;
+  char* to = *out;
+  unsigned from = 0;
+  while (stops != 0) {
+    const auto at = static_cast<unsigned>(__builtin_ctz(stops));
+    stops &= stops - 1;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
+    to += at - from;
+    const auto byte = static_cast<unsigned char>(in[at]);
+    if (at >= limit || byte == 0) {
+      *out = to;
+      return false;
     }
-    const int before = __builtin_ctz(static_cast<unsigned>(found));
-    out += before;
-    *out++ = '\r';
-    *out++ = '\n';
-    in += before + 1;
+    to = PutForm(table, byte, to);
+    from = at + 1;
   }
-#endif
-  for (; in < end; ++in) {
-    if (*in == '\n') *out++ = '\r';
-    *out++ = *in;
-  }
-  text->resize(base + size);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
+  *out = to + (kBlock - from);
   return true;
+}
+#endif
+
+// The text of body, up to its first zero byte, in a code page built on ASCII, in one
+// pass with nothing counted before. With inPlace the 32 bytes behind body may be read.
+char* WriteAscii(const Table& table, std::string_view body, bool inPlace, char* out) {
+  const char* in = body.data();
+  const char* const end = in + body.size();
+#ifdef __SSE2__
+  for (; end - in >= static_cast<std::ptrdiff_t>(2 * kBlock); in += kBlock) {
+    if (!WriteBlock(table, in, kBlock, &out)) return out;
+  }
+  if (inPlace) {
+    for (; in < end; in += kBlock) {
+      const auto limit = static_cast<unsigned>(std::min<std::ptrdiff_t>(end - in, kBlock));
+      if (!WriteBlock(table, in, limit, &out)) return out;
+    }
+    return out;
+  }
+  // The rest, behind which a zero byte ends the text, goes through the same blocks.
+  char rest[3 * kBlock] = {};
+  std::memcpy(rest, in, static_cast<std::size_t>(end - in));
+  for (const char* block = rest; WriteBlock(table, block, kBlock, &out); block += kBlock) {
+  }
+  return out;
+#else
+  (void)inPlace;
+  for (; in < end; ++in) {
+    const auto byte = static_cast<unsigned char>(*in);
+    if (byte == 0) break;
+    if (table.plain[byte]) {
+      *out++ = static_cast<char>(byte);
+    } else {
+      out = PutForm(table, byte, out);
+    }
+  }
+  return out;
+#endif
+}
+
+// The same for any code page, a byte at a time.
+char* WriteAnyPage(const Table& table, std::string_view body, char* out) {
+  for (const char c : body) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) break;
+    out = PutForm(table, byte, out);
+  }
+  return out;
 }
 
 // Whether text is ProgramText of cut when the code page is built on ASCII: 1 it is, 0 it
@@ -178,20 +217,22 @@ int CompareAscii(std::string_view text, std::string_view cut) {
 
 }  // namespace
 
-void AppendProgramText(std::string_view body, std::string* out) {
+std::size_t ProgramTextRoom(std::size_t bodySize) {
+  return bodySize * Bytes().widest + kSlack;
+}
+
+std::size_t WriteProgramText(std::string_view body, char* out, std::size_t readableBehind) {
   const Table& table = Bytes();
-  const std::string_view cut = Cut(body);
-  if (AppendAscii(table, cut, out)) return;
-  std::string& text = *out;
-  text.reserve(text.size() + cut.size() + cut.size() / 8 + 8);
-  for (std::size_t i = 0; i < cut.size();) {
-    const std::size_t run = PlainRun(table, cut.substr(i));
-    text.append(cut.data() + i, run);
-    i += run;
-    if (i == cut.size()) break;
-    const auto byte = static_cast<unsigned char>(cut[i++]);
-    text += byte == '\n' ? table.crlf : table.utf8[byte];
-  }
+  const char* const start = out;
+  out = table.ascii ? WriteAscii(table, body, readableBehind >= 2 * kBlock, out)
+                    : WriteAnyPage(table, body, out);
+  return static_cast<std::size_t>(out - start);
+}
+
+void AppendProgramText(std::string_view body, std::string* out) {
+  const std::size_t base = out->size();
+  out->resize(base + ProgramTextRoom(body.size()));
+  out->resize(base + WriteProgramText(body, out->data() + base));
 }
 
 std::string ProgramText(std::string_view body) {

@@ -3,6 +3,7 @@
 // pass per record, no intermediate copies.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ namespace brindle::lumoview {
 std::string ProgramText(std::string_view body);
 // The same, appended to *text (whose buffer may so be used again).
 void AppendProgramText(std::string_view body, std::string* text);
+// The same, written at out, which must have room for ProgramTextRoom(body.size())
+// bytes (more than the text takes: the writer copies in fixed-size blocks); returns the
+// text's size. readableBehind: how many bytes behind the body may be read (they never
+// become part of the text); with a few dozen the body's end is read in place.
+std::size_t WriteProgramText(std::string_view body, char* out, std::size_t readableBehind = 0);
+std::size_t ProgramTextRoom(std::size_t bodySize);
 
 // Whether text is exactly ProgramText(body), found without building it.
 bool IsProgramText(std::string_view text, std::string_view body);

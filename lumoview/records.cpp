@@ -69,8 +69,11 @@ bool Form1::ReadTables() {
 
   std::string bytes;
   // No file, or one that cannot be read: the editor has no database.
-  if (!files::ReadFile(sDbFile, &bytes, nullptr, kPdbMaxFileSize)) return false;
-  PdbReadResult read = ReadPdb(bytes);
+  if (!files::ReadFile(sDbFile, &bytes, nullptr, kPdbMaxFileSize)) {
+    aProgText.Release();
+    return false;
+  }
+  PdbReadResult read = ReadPdbImage(std::move(bytes));
   PdbDatabase& db = read.database;
   tHeader = db.header;
   abAppInfo = std::move(db.appInfo);
@@ -79,14 +82,14 @@ bool Form1::ReadTables() {
   aEntries = std::move(db.entries);
   tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
   abLoadedBodies = std::move(db.records);
-  aProgText.resize(abLoadedBodies.size());
-  for (std::size_t i = 0; i < abLoadedBodies.size(); ++i) {
-    AppendProgramText(abLoadedBodies[i], &aProgText[i]);  // AddCR, in UTF-8
-    if (!aEntries[i].Deleted()) {
-      List1.AddItem(aProgText[i]);
-      List1.SetItemData(List1.NewIndex(), static_cast<std::int32_t>(i));
-    }
+  aProgText.Load(abLoadedBodies);  // AddCR, in UTF-8
+  // The list's lines view the texts' buffer rather than copying each program.
+  std::vector<forms::ListBox::SharedLine> lines;
+  lines.reserve(aProgText.size());
+  for (std::size_t i = 0; i < aProgText.size(); ++i) {
+    if (!aEntries[i].Deleted()) lines.push_back({aProgText[i], static_cast<std::int32_t>(i)});
   }
+  List1.AddItems(aProgText.Loaded(), lines);
   return read.Complete();
 }
 
@@ -101,7 +104,7 @@ bool Form1::SaveRecords(std::string* error) {
   db.appInfo = abAppInfo;
   db.records.reserve(aProgText.size(), abLoadedBodies.Bytes().size());
   for (std::size_t i = 0; i < aProgText.size(); ++i) {
-    const std::string& text = aProgText[i];
+    const std::string_view text = aProgText[i];
     // Only the programs that changed are converted; the others keep the bytes they had.
     if (i < abLoadedBodies.size() && IsProgramText(text, abLoadedBodies[i])) {
       const std::string_view loaded = abLoadedBodies[i];

@@ -296,7 +296,33 @@ TEST(Pdb, CorruptInputs) {
     EXPECT_EQ(r.database.entries.size(), c.entries);
     EXPECT_EQ(r.database.records.size(), c.records);
     EXPECT_EQ(r.database.appInfo, c.appInfo);
+    // Read in place from the file image, the same database and the same bodies.
+    const PdbReadResult image = ReadPdbImage(file);
+    EXPECT_EQ(image.error, r.error);
+    EXPECT_EQ(image.context, r.context);
+    EXPECT_EQ(image.database.records, r.database.records);
+    EXPECT_EQ(SerializePdb(image.database), SerializePdb(r.database));
   }
+}
+
+// Bodies held in the file image change as bodies held on their own do.
+TEST(Pdb, BodiesInTheFileImageChangeLikeAnyOthers) {
+  const std::string file = Build(ThreePrograms());
+  PdbBodies image = ReadPdbImage(file).database.records;
+  PdbBodies own = ReadPdb(file).database.records;
+  for (PdbBodies* bodies : {&image, &own}) {
+    bodies->Set(1, "longer than it was");
+    bodies->push_back("new");
+    bodies->Set(0, "");
+    bodies->pop_back();
+    bodies->push_back("last");
+  }
+  EXPECT_EQ(image, own);
+  EXPECT_EQ(image.size(), 4u);
+  EXPECT_EQ(image[0], "");
+  EXPECT_EQ(image[1], "longer than it was");
+  EXPECT_EQ(image.back(), "last");
+  EXPECT_EQ(image.Bytes(), own.Bytes());
 }
 
 TEST(Pdb, DescribeNamesPlaceAndReason) {

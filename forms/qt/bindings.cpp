@@ -1,5 +1,9 @@
 #include "forms/qt/bindings.h"
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,29 +62,31 @@ namespace {
 // holds a whole program with its line ends would otherwise fill the list on its own.
 // Each CR and LF stays one character wide, so that a fixed-pitch line with a line end
 // inside still moves its later columns right by the same amount.
-QString OneRow(const std::string& text) {
-  QString row = ToQt(text);
-  if (text.find_first_of("\r\n") == std::string::npos) return row;
-  // One pass over the characters: a list of thousands of programs comes through here.
-  for (QChar& c : row) {
-    if (c == u'\r' || c == u'\n') c = u' ';
+QString OneRow(std::string_view text) {
+  QString row = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // One pass over plain 16-bit units, which the compiler does many at a time: a list of
+  // thousands of programs comes through here.
+  char16_t* units = reinterpret_cast<char16_t*>(row.data());
+  const qsizetype size = row.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = units[i];
+    units[i] = (c == u'\r' || c == u'\n') ? u' ' : c;
   }
   return row;
 }
 
-// Brings a list widget's lines in line with the model's, each shown as show(text) gives
+// Brings a list widget's lines in line with the model's, each shown as show(i) gives
 // it; an unchanged head stays, so a list that grows line by line is not rebuilt each time.
-template <class Widget, class Model>
-void SyncLines(Widget* widget, const Model& model, QString (*show)(const std::string&)) {
-  const int want = model.ListCount();
+template <class Widget, class Show>
+void SyncLines(Widget* widget, int want, const Show& show) {
   int keep = 0;
   const int have = widget->count();
-  while (keep < want && keep < have && widget->itemText(keep) == show(model.List(keep))) ++keep;
+  while (keep < want && keep < have && widget->itemText(keep) == show(keep)) ++keep;
   for (int i = have - 1; i >= keep; --i) widget->removeItem(i);
   // The new tail goes in as one insertion rather than a layout per line.
   QStringList tail;
   tail.reserve(want - keep);
-  for (int i = keep; i < want; ++i) tail << show(model.List(i));
+  for (int i = keep; i < want; ++i) tail << show(i);
   if (!tail.isEmpty()) widget->addItems(tail);
 }
 
@@ -228,14 +234,20 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
     (*push)();
   };
   b.widget = widget;
-  b.push = [&list, widget] {
+  // The lines' revision the widget was last brought in line with: a push for a new
+  // selection or state of a list of thousands compares none of its lines.
+  b.push = [&list, widget, synced = std::optional<std::uint64_t>()]() mutable {
     const QSignalBlocker block(widget);
     const QSignalBlocker blockModel(widget->selectionModel());
     widget->setSelectionMode(list.SelectionMode() == MultiSelect::kExtended
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
-    ListAdapter adapter{widget};
-    SyncLines(&adapter, list, OneRow);
+    if (synced != list.LinesRevision() || widget->count() != list.ListCount()) {
+      ListAdapter adapter{widget};
+      // The lines are read as views: a list filled from one shared text is not copied.
+      SyncLines(&adapter, list.ListCount(), [&list](int i) { return OneRow(list.Line(i)); });
+      synced = list.LinesRevision();
+    }
     const int current = list.ListIndex();
     if (list.SelectionMode() == MultiSelect::kNone) {
       // At most the current line is selected: no need to visit every row.
@@ -290,7 +302,7 @@ void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context) {
                          });
       }
     }
-    SyncLines(widget, combo, ToQt);
+    SyncLines(widget, combo.ListCount(), [&combo](int i) { return ToQt(combo.List(i)); });
     if (widget->currentIndex() != combo.ListIndex()) widget->setCurrentIndex(combo.ListIndex());
     if (editable) {
       const QSignalBlocker blockEdit(widget->lineEdit());

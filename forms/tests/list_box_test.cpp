@@ -1,6 +1,8 @@
 // List boxes: single and extended selection, item data, adding and removing lines.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,56 @@ TEST_F(ListBoxTest, HandlerMayRebuildTheList) {
   EXPECT_TRUE(list.UserClickLine(4, kShiftMask));
   EXPECT_EQ(list.ListCount(), 1);
   EXPECT_EQ(list.ListIndex(), -1);
+}
+
+// Lines that view one shared text read, change and go as lines of their own do; the
+// list keeps the text alive until it is cleared.
+TEST_F(ListBoxTest, SharedLinesBehaveAsOwnLines) {
+  auto text = std::make_shared<const std::string>("firstsecondthird");
+  const std::string_view all(*text);
+  list.AddItems(text, {{all.substr(0, 5), 10}, {all.substr(5, 6), 11}, {all.substr(11), 12}});
+  std::weak_ptr<const std::string> held = text;
+  text.reset();
+  ASSERT_FALSE(held.expired());
+  EXPECT_EQ(list.ListCount(), 8);
+  EXPECT_EQ(list.NewIndex(), 7);
+  EXPECT_EQ(list.Line(5), "first");
+  EXPECT_EQ(list.List(6), "second");
+  EXPECT_EQ(list.Line(6), "second");
+  EXPECT_EQ(list.ItemData(7), 12);
+  list.SetList(5, "changed");
+  EXPECT_EQ(list.Line(5), "changed");
+  EXPECT_EQ(list.List(5), "changed");
+  list.RemoveItem(6);
+  EXPECT_EQ(list.List(6), "third");
+  EXPECT_EQ(list.ItemData(6), 12);
+  EXPECT_EQ(list.Line(99), "");
+  list.Clear();
+  EXPECT_TRUE(held.expired());
+}
+
+// The lines' revision moves with every change of the lines, and only with those.
+TEST_F(ListBoxTest, LinesRevisionFollowsChangesOfLinesAlone) {
+  const std::vector<std::function<void()>> lineChanges = {
+      [this] { list.AddItem("f"); },
+      [this] { list.AddItems(std::make_shared<const std::string>(), {{"", 1}}); },
+      [this] { list.SetList(0, "changed"); },
+      [this] { list.RemoveItem(1); },
+      [this] { list.Clear(); },
+  };
+  for (const auto& change : lineChanges) {
+    const std::uint64_t before = list.LinesRevision();
+    change();
+    EXPECT_NE(list.LinesRevision(), before);
+  }
+  list.AddItem("a");
+  list.AddItem("b");
+  const std::uint64_t before = list.LinesRevision();
+  list.SetList(0, "a");  // the same text
+  list.SetListIndex(1);
+  list.SetItemData(0, 7);
+  list.SetEnabled(false);
+  EXPECT_EQ(list.LinesRevision(), before);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ struct CliRun {
   std::string err;
 };
 
-CliRun Cli(const std::vector<std::string>& args) {
+CliRun Cli(const std::vector<std::string>& args, bool toTerminal = false) {
   std::ostringstream out;
   std::ostringstream err;
-  const int code = RunCommandLine(args, out, err);
+  const int code = RunCommandLine(args, out, err, toTerminal);
   return {code, out.str(), err.str()};
 }
 
@@ -39,6 +39,43 @@ TEST(LumoViewCli, ListPrintsListedPrograms) {
             "0\tABCD\t0x00\t10 PRINT \"HI\"\n"
             "2\t1A2B\t0x40\t5 REM caf\xC3\xA9\n");
   EXPECT_EQ(run.err, "");
+}
+
+// The first line without its CRs, in UTF-8; on a terminal its control characters are
+// spelt out. Enough programs that the list goes out in more than one block.
+TEST(LumoViewCli, ListShowsEachFirstLineAsStored) {
+  struct Case {
+    std::string body;
+    std::string shown;
+    std::string onTerminal;
+  };
+  const std::vector<Case> cases = {
+      {std::string("A\rB\r\nsecond\n\0", 14), "AB", "AB"},
+      {"no zero, no line end", "no zero, no line end", "no zero, no line end"},
+      {std::string("\0behind", 7), "", ""},
+      {"\x1b]0;title\a\tx\n", "\x1b]0;title\a\tx", "\\x1b]0;title\\x07\tx"},
+      {"8-bit \xE9\x80 and C1 \x81\n", "8-bit \xC3\xA9\xE2\x82\xAC and C1 \xC2\x81",
+       "8-bit \xC3\xA9\xE2\x82\xAC and C1 \\x81"},
+  };
+  Sandbox box;
+  const auto db = box.Dir() / "progs.pdb";
+  std::vector<testing::Program> programs;
+  const std::string filler(100, 'f');
+  for (int i = 0; i < 1000; ++i) programs.push_back({filler + "\n\0", 1});
+  for (const Case& c : cases) programs.push_back({c.body, 2});
+  WriteBytes(db, MakeDatabase(programs));
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal);
+    std::string want;
+    for (int i = 0; i < 1000; ++i) want += std::to_string(i) + "\t1\t0x00\t" + filler + "\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      want += std::to_string(1000 + i) + "\t2\t0x00\t" +
+              (terminal ? cases[i].onTerminal : cases[i].shown) + "\n";
+    }
+    const CliRun run = Cli({"--list", db.string()}, terminal);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, want);
+  }
 }
 
 TEST(LumoViewCli, ExtractWritesEachListedProgram) {

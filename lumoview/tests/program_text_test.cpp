@@ -1,6 +1,7 @@
 // The one-pass conversions between record bodies and the editor's texts against the
 // step-by-step ones, and a save that converts only what was edited.
 #include "lumoview/program_text.h"
+#include "lumoview/program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,15 @@ const std::vector<std::string> kBodies = {
     std::string("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\0", 18),
     std::string("sixteen bytes..\nsixteen bytes...\nand more than one block of sixteen\n\0",
                 67),
+    // 8-bit bytes and line ends on both sides of sixteen-byte blocks, a zero byte well
+    // before the end, lengths around two blocks.
+    std::string("fifteen bytes..\x80\xE9 and more to fill\xFF\n\nLF\0 and the junk behind "
+                "the zero is long",
+                77),
+    std::string(32, 'x'),
+    std::string(33, '\n'),
+    std::string(31, 'y') + "\xE4",
+    std::string(48, '\xFC') + "\n\0",
 };
 
 std::string Reference(std::string_view body) {
@@ -63,6 +73,66 @@ TEST(ProgramText, MatchesTheConversionsStepByStep) {
     EXPECT_EQ(SavedBody(body), SavedByFullConversion(body));
     EXPECT_EQ(SavesAsItself(body), SavedBody(body) == body);
   }
+}
+
+// Bodies of bytes that each take another way through the writer, at every length
+// around its block sizes, alone and side by side in one database.
+TEST(ProgramText, MixedBodiesOfEveryLengthConvertAsStepByStep) {
+  const char kBytes[] = {'a', 'b', '\n', '\r', '\0', '\xE9', '\x80', ' '};
+  std::uint32_t seed = 7;
+  PdbBodies bodies;
+  for (std::size_t length = 0; length < 80; ++length) {
+    for (int variant = 0; variant < 3; ++variant) {
+      std::string body;
+      for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly plain letters, as programs are; zero bytes are rarer still.
+        const std::uint32_t pick = (seed >> 16) % 64;
+        body.push_back(pick < 48 ? 'A' + static_cast<char>(pick % 26) : kBytes[pick % 8]);
+      }
+      bodies.push_back(body);
+      EXPECT_EQ(ProgramText(body), Reference(body)) << length << " " << variant;
+    }
+  }
+  ProgramTexts texts;
+  texts.Load(bodies);
+  for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(texts[i], Reference(bodies[i])) << i;
+}
+
+TEST(ProgramText, TextsOfADatabaseInOneBuffer) {
+  PdbBodies bodies;
+  for (const std::string& body : kBodies) bodies.push_back(body);
+  ProgramTexts texts;
+  texts.Load(bodies);
+  ASSERT_EQ(texts.size(), kBodies.size());
+  for (std::size_t i = 0; i < kBodies.size(); ++i) EXPECT_EQ(texts[i], Reference(kBodies[i]));
+  // Changed and new texts are held on their own; the others stay where they are.
+  texts.Set(1, "short");
+  for (int i = 0; i < 100; ++i) texts.push_back("new " + std::to_string(i));
+  texts.Set(2, std::string(1000, 'z'));
+  EXPECT_EQ(texts[0], Reference(kBodies[0]));
+  EXPECT_EQ(texts[1], "short");
+  EXPECT_EQ(texts[2], std::string(1000, 'z'));
+  EXPECT_EQ(texts[kBodies.size()], "new 0");
+  EXPECT_EQ(texts[texts.size() - 1], "new 99");
+  texts.clear();
+  EXPECT_TRUE(texts.empty());
+
+  // Loaded again: a buffer still viewed elsewhere keeps its texts; one viewed by nothing
+  // is written again.
+  texts.Load(bodies);
+  const std::shared_ptr<const void> held = texts.Loaded();
+  const std::string_view first = texts[0];
+  PdbBodies others;
+  others.push_back("OTHER\n\0");
+  for (int pass = 0; pass < 2; ++pass) {
+    texts.Load(others);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "OTHER\r\n");
+    EXPECT_EQ(first, Reference(kBodies[0]));
+  }
+  texts.Release();
+  EXPECT_TRUE(texts.empty());
 }
 
 TEST(ProgramText, SaveConvertsOnlyTheEditedProgram) {

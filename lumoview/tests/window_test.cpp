@@ -99,7 +99,7 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
   FormWindow window(form);
   window.show();
   TypeAtEnd(window, form, QStringLiteral("!"));
-  const std::string edited = form.aProgText[0];
+  const std::string edited(form.aProgText[0]);
   ASSERT_EQ(edited, "10 PRINT \"HI\"\r\n20 GOTO 10!");
 
   forms::qtview::testing::MessageBoxScript boxes;

@@ -1,6 +1,7 @@
 #include "platform/codepage/codepage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "platform/codepage/utf8.h"
@@ -15,6 +16,18 @@ constexpr std::array<char32_t, 32> kWindows1252High = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The length of the run of bytes below 0x80 at the start of s, eight at a time.
+std::size_t AsciiRun(std::string_view s) {
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  std::size_t n = 0;
+  for (std::uint64_t word; n + 8 <= s.size(); n += 8) {
+    std::memcpy(&word, s.data() + n, 8);
+    if ((word & kTops) != 0) break;
+  }
+  while (n < s.size() && static_cast<unsigned char>(s[n]) < 0x80) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -40,6 +53,8 @@ CodePage::CodePage(std::string name, const std::array<std::optional<char32_t>, 2
     chars_[b] = stand_in;
   }
 
+  ascii_ = true;
+  for (int b = 0; b < 0x80; ++b) ascii_ = ascii_ && chars_[b] == static_cast<char32_t>(b);
   latin_.fill(-1);
   for (int b = 0; b < 256; ++b) {
     const char32_t ch = chars_[b];
@@ -88,11 +103,22 @@ std::optional<unsigned char> CodePage::Encode(char32_t ch) const {
 std::string CodePage::ToUtf8(std::string_view bytes) const {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.append(utf8_[b].data(), utf8_size_[b]);
-  }
+  AppendUtf8(bytes, &out);
   return out;
+}
+
+void CodePage::AppendUtf8(std::string_view bytes, std::string* out) const {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (ascii_) {
+      const std::size_t run = AsciiRun(bytes.substr(i));
+      out->append(bytes.data() + i, run);
+      i += run;
+      if (i == bytes.size()) break;
+    }
+    const auto b = static_cast<unsigned char>(bytes[i++]);
+    out->append(utf8_[b].data(), utf8_size_[b]);
+  }
 }
 
 std::string CodePage::FromUtf8(std::string_view utf8, std::size_t* unmappable) const {
@@ -119,6 +145,8 @@ std::string CodePage::FromUtf8(std::string_view utf8, std::size_t* unmappable) c
   if (unmappable != nullptr) *unmappable = missing;
   return out;
 }
+
+void AppendUtf8(std::string_view bytes, std::string* out) { Current().AppendUtf8(bytes, out); }
 
 std::string CodePage::UpperUtf8(std::string_view bytes) const {
   std::string out;

@@ -20,6 +20,8 @@ namespace brindle::codepage {
 
 // Code-page bytes to UTF-8. Never fails.
 std::string ToUtf8(std::string_view bytes);
+// The same, appended to *out.
+void AppendUtf8(std::string_view bytes, std::string* out);
 
 // UTF-8 to code-page bytes, one byte per character. A character the code page cannot
 // hold (or a malformed UTF-8 sequence) becomes '?', and *unmappable, when given, is the
@@ -60,6 +62,7 @@ class CodePage {
   static std::optional<CodePage> Load(std::string_view name, std::string* error = nullptr);
 
   std::string ToUtf8(std::string_view bytes) const;
+  void AppendUtf8(std::string_view bytes, std::string* out) const;
   std::string FromUtf8(std::string_view utf8, std::size_t* unmappable = nullptr) const;
   bool CanEncode(std::string_view utf8) const;
 
@@ -79,6 +82,9 @@ class CodePage {
   CodePage(std::string name, const std::array<std::optional<char32_t>, 256>& defined);
 
   std::string name_;
+  // Every byte below 0x80 stands for the ASCII character of its number, as in most code
+  // pages: such text is copied in runs.
+  bool ascii_ = false;
   std::array<char32_t, 256> chars_{};
   std::array<std::array<char, 4>, 256> utf8_{};  // each byte's UTF-8 form
   std::array<std::uint8_t, 256> utf8_size_{};

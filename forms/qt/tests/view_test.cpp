@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -274,6 +275,13 @@ TEST_F(ViewTest, LineChangedBeforeTheListChangedShapeStillShowsTheModel) {
       {"remove before", [](ListBox& l) { l.RemoveItem(0); }},
       {"remove the line", [](ListBox& l) { l.RemoveItem(2); }},
       {"clear and refill", [](ListBox& l) { l.Clear(); l.AddItem("only"); }},
+      {"refill from one shared text",
+       [](ListBox& l) {
+         auto text = std::make_shared<const std::string>("onetwothree");
+         const std::string_view all(*text);
+         l.Clear();
+         l.AddItems(text, {{all.substr(0, 3), 1}, {all.substr(3, 3), 2}, {all.substr(6), 3}});
+       }},
   };
   for (const Case& c : cases) {
     SampleForm model(desktop.services);

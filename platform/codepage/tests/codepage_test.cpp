@@ -4,6 +4,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
+
+#include "platform/codepage/utf8.h"
 
 namespace brindle::codepage {
 namespace {
@@ -42,6 +45,30 @@ TEST(CodePageTest, EveryByteRoundTrips) {
     EXPECT_EQ(unmappable, 0u);
     EXPECT_TRUE(page.CanEncode(text));
     EXPECT_EQ(Length(text), 256u);
+  }
+}
+
+// Runs of ASCII bytes are copied whole where the page keeps ASCII, and each byte is
+// still its own character where it does not (EBCDIC).
+TEST(CodePageTest, TextConvertsAsItsBytesOneByOne) {
+  const std::string ascii = "0123456789 ABCDEFGHIJ abcdefghij\r\n\t";
+  const std::vector<std::string> texts = {
+      "", ascii, ascii + "\xE9", "\x80" + ascii, ascii + "\xFF" + ascii + "\x01\x7F", AllBytes(),
+  };
+  for (const std::string name : {"built-in", "KOI8-R", "CP037"}) {
+    SCOPED_TRACE(name);
+    const CodePage page = Page(name);
+    for (const std::string& text : texts) {
+      std::string want;
+      for (const char c : text) {
+        char utf8[4];
+        want.append(utf8, utf8::Append(page.Decode(static_cast<unsigned char>(c)), utf8));
+      }
+      EXPECT_EQ(page.ToUtf8(text), want);
+      std::string appended = "kept";
+      page.AppendUtf8(text, &appended);
+      EXPECT_EQ(appended, "kept" + want);
+    }
   }
 }
 

@@ -1,39 +1,57 @@
-// Renders the window offscreen with a database loaded, for a look at the layout.
+// The window as a new user first sees it once the demo user is chosen: the demo
+// set-up that the run command makes, rendered offscreen into cashview.png (and
+// docs/, see SaveReadmeScreenshot).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cashview/form1.h"
 #include "cashview/tests/fixture.h"
-#include "forms/qt/view.h"
+#include "common/layout.h"
+#include "forms/qt/testing/screenshots.h"
 #include "forms/testing/scripted.h"
+#include "platform/winreg/winreg.h"
+#include "tools/demo/demo_setup.h"
 
 namespace brindle::cashview {
 namespace {
 
-TEST(CashViewScreenshot, WindowWithDatabase) {
+TEST(CashViewScreenshot, WindowWithTheDemoDatabase) {
   int argc = 1;
   char name[] = "cashview_screenshot_test";
-  char* argv[] = {name, nullptr};
+  char *argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
   testing::Sandbox box;
-  box.SetMoneyEntry(0);
-  box.WriteUsers({{"Demo", "DemoUser"}});
-  testing::WriteBytes(box.PilotDir() / "DemoUser" / "PCash" / "pcash.pdb",
-                      testing::SampleDatabase());
+  // The demo makes its set-up only in a hive without one: the sandbox's Core
+  // key goes.
+  const std::string pilotKey = std::string(layout::kRoot);
+  ASSERT_EQ(
+      RegDeleteKeyA(HKEY_CURRENT_USER,
+                    (pilotKey + "\\" + std::string(layout::kCoreKey)).c_str()),
+      0);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, pilotKey.c_str()), 0);
+  std::vector<std::string> report;
+  std::string error;
+  ASSERT_TRUE(demo::CreateDemoSetup(box.PilotDir().string(), &report, &error))
+      << error;
   forms::testing::TestDesktop desktop;
   Form1 form(desktop.services, CASHVIEW_PICTURE);
   form.Load();
+  // The first tick chooses the only user, as 2.5 s after the start.
   ASSERT_TRUE(form.Timer1.Tick());
-  ASSERT_EQ(form.ListMain.ListCount(), 3);
+  ASSERT_GT(form.ListMain.ListCount(), 0)
+      << "the demo database is found through its entry";
+  EXPECT_TRUE(desktop.messages.Shown().empty());
 
-  const std::string png = (std::filesystem::current_path() / "cashview.png").string();
-  std::string error;
-  ASSERT_TRUE(forms::qtview::SaveScreenshot(form, png, &error)) << error;
+  const std::string png = forms::qtview::testing::SaveReadmeScreenshot(
+      form, "cashview.png", &error);
+  ASSERT_FALSE(png.empty()) << error;
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
 
-}  // namespace
-}  // namespace brindle::cashview
+} // namespace
+} // namespace brindle::cashview

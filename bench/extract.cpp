@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
+#include "bench/scratch.h"
 #include "common/pdb.h"
 #include "lumoview/extract.h"
 
@@ -33,16 +34,6 @@ struct Database {
 
 class Fixture {
  public:
-  Fixture() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("brindle-bench-extract-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   const Database& Get(int count) {
     auto found = databases_.find(count);
     if (found != databases_.end()) return found->second;
@@ -61,10 +52,7 @@ class Fixture {
       db.records.push_back(std::move(body));
     }
     made.path = (dir_ / ("db" + std::to_string(count) + ".pdb")).string();
-    const std::string bytes = SerializePdb(db);
-    std::FILE* f = std::fopen(made.path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    bench::WriteBytes(made.path, SerializePdb(db));
     return made;
   }
 
@@ -75,7 +63,7 @@ class Fixture {
   }
 
  private:
-  std::filesystem::path dir_;
+  bench::ScratchDir dir_{"extract"};
   std::map<int, Database> databases_;
 };
 

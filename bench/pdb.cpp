@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/ratio.h"
+#include "bench/scratch.h"
 #include "common/pdb.h"
 #include "forms/services.h"
 #include "lumoview/form1.h"
@@ -48,35 +49,22 @@ std::string DatabaseBytes(int count) {
   return SerializePdb(db);
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 struct Fixture {
   Fixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("brindle-bench-pdb-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     database = (dir / "lumovw.pdb").string();
     plain = (dir / "plain.bin").string();
 
     bytes = DatabaseBytes(kRecords);
-    WriteBytes(database, bytes);
+    bench::WriteBytes(database, bytes);
     loaded = ReadPdb(bytes).database;
-    WriteBytes(Database(kRecords / 10), DatabaseBytes(kRecords / 10));
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    bench::WriteBytes(Database(kRecords / 10), DatabaseBytes(kRecords / 10));
   }
   // The database file of count programs (kRecords or a tenth of it).
   std::string Database(std::int64_t count) const {
     return count == kRecords ? database : (dir / ("small" + std::to_string(count) + ".pdb")).string();
   }
 
-  std::filesystem::path dir;
+  bench::ScratchDir dir{"pdb"};
   std::string database;
   std::string plain;
   std::string bytes;

@@ -26,15 +26,12 @@ void OpenKey::Close() {
 }
 
 LONG OpenKey::Open(const std::string& path, REGSAM access) {
-  Close();
   if (path.empty()) {
+    Close();
     key_ = HKEY_CURRENT_USER;
     return ERROR_SUCCESS;
   }
-  const LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, access, &key_);
-  if (status != ERROR_SUCCESS) key_ = nullptr;
-  owned_ = status == ERROR_SUCCESS;
-  return status;
+  return OpenBelow(HKEY_CURRENT_USER, path, access);
 }
 
 LONG OpenKey::OpenBelow(HKEY parent, const std::string& name, REGSAM access) {
@@ -57,18 +54,12 @@ LONG OpenKey::CreateBelow(HKEY parent, const std::string& name) {
 }
 
 LONG OpenKey::Create(const std::string& path) {
-  Close();
   if (path.empty()) {
+    Close();
     key_ = HKEY_CURRENT_USER;
     return ERROR_SUCCESS;
   }
-  DWORD disposition = 0;
-  const LONG status =
-      RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key_, &disposition);
-  if (status != ERROR_SUCCESS) key_ = nullptr;
-  owned_ = status == ERROR_SUCCESS;
-  return status;
+  return CreateBelow(HKEY_CURRENT_USER, path);
 }
 
 bool KeyExists(const std::string& path) {

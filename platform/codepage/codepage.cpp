@@ -1,6 +1,7 @@
 #include "platform/codepage/codepage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "platform/codepage/utf8.h"
@@ -44,6 +45,7 @@ CodePage::CodePage(std::string name, const std::array<std::optional<char32_t>, 2
   for (int b = 0; b < 256; ++b) {
     const char32_t ch = chars_[b];
     utf8_size_[b] = static_cast<std::uint8_t>(utf8::Append(ch, utf8_[b].data()));
+    if (b < 0x80 && ch != static_cast<char32_t>(b)) ascii_same_ = false;
     if (ch < 0x100) {
       latin_[ch] = static_cast<std::int16_t>(b);
     } else {
@@ -93,6 +95,27 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
     out.append(utf8_[b].data(), utf8_size_[b]);
   }
   return out;
+}
+
+void CodePage::AppendUtf8(std::string_view bytes, std::string* out) const {
+  // Names and most texts are ASCII, which goes across in one copy.
+  if (ascii_same_) {
+    std::size_t plain = 0;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
+    out->append(bytes.data(), plain);
+    bytes.remove_prefix(plain);
+    if (bytes.empty()) return;
+  }
+  // Room for the longest outcome, filled in place and cut to what was written.
+  const std::size_t start = out->size();
+  out->resize(start + 4 * bytes.size());
+  char* end = out->data() + start;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    std::memcpy(end, utf8_[b].data(), 4);
+    end += utf8_size_[b];
+  }
+  out->resize(static_cast<std::size_t>(end - out->data()));
 }
 
 std::string CodePage::FromUtf8(std::string_view utf8, std::size_t* unmappable) const {

@@ -60,6 +60,8 @@ class CodePage {
   static std::optional<CodePage> Load(std::string_view name, std::string* error = nullptr);
 
   std::string ToUtf8(std::string_view bytes) const;
+  // As ToUtf8, appended to *out: for output built piece by piece in one buffer.
+  void AppendUtf8(std::string_view bytes, std::string* out) const;
   std::string FromUtf8(std::string_view utf8, std::size_t* unmappable = nullptr) const;
   bool CanEncode(std::string_view utf8) const;
 
@@ -82,6 +84,7 @@ class CodePage {
   std::array<char32_t, 256> chars_{};
   std::array<std::array<char, 4>, 256> utf8_{};  // each byte's UTF-8 form
   std::array<std::uint8_t, 256> utf8_size_{};
+  bool ascii_same_ = true;  // bytes below 0x80 are the ASCII characters themselves
   std::array<std::int16_t, 256> latin_{};  // byte of U+0000..U+00FF, -1 for none
   std::vector<std::pair<char32_t, unsigned char>> others_;  // sorted by character
   std::array<std::array<char, 4>, 256> upper_utf8_{};  // UTF-8 of each byte's capital

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace brindle::codepage {
 namespace {
@@ -42,6 +43,24 @@ TEST(CodePageTest, EveryByteRoundTrips) {
     EXPECT_EQ(unmappable, 0u);
     EXPECT_TRUE(page.CanEncode(text));
     EXPECT_EQ(Length(text), 256u);
+  }
+}
+
+// Appending gives what ToUtf8 gives, behind what the buffer held; EBCDIC's letters and
+// digits are no ASCII bytes.
+TEST(CodePageTest, AppendUtf8AgreesWithToUtf8) {
+  std::vector<std::string> names = {"built-in", "KOI8-R", "CP437"};
+#ifndef _WIN32
+  names.push_back("CP037");
+#endif
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const CodePage page = Page(name);
+    for (const std::string& text : {AllBytes(), std::string("plain text"), std::string()}) {
+      std::string out = "x";
+      page.AppendUtf8(text, &out);
+      EXPECT_EQ(out, "x" + page.ToUtf8(text));
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_database.h"
 #include "bench/ratio.h"
 #include "bench/scratch.h"
 #include "common/pdb.h"
@@ -38,18 +39,10 @@ class Fixture {
     auto found = databases_.find(count);
     if (found != databases_.end()) return found->second;
     Database& made = databases_[count];
-    PdbDatabase db;
-    db.header.appInfoOffset = 1;
-    db.appInfo.assign(10, 'a');
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < count; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const std::size_t length = 20 + (seed >> 8) % 381;
-      std::string body(length, '\0');
-      for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
-      db.entries.push_back({0, static_cast<std::uint32_t>(i)});
-      made.files.emplace_back(std::to_string(i) + ".bas", body.substr(0, length - 1));
-      db.records.push_back(std::move(body));
+    const PdbDatabase db = bench::ProgramDatabase(count);
+    for (std::size_t i = 0; i < db.records.size(); ++i) {
+      const std::string_view body = db.records[i];
+      made.files.emplace_back(std::to_string(i) + ".bas", body.substr(0, body.size() - 1));
     }
     made.path = (dir_ / ("db" + std::to_string(count) + ".pdb")).string();
     bench::WriteBytes(made.path, SerializePdb(db));

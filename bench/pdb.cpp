@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/program_database.h"
 #include "bench/ratio.h"
 #include "bench/scratch.h"
 #include "common/pdb.h"
@@ -32,22 +33,7 @@ BRINDLE_RATIO("BM_SaveRecords/32767", "BM_SaveRecords/3276", 12);
 
 constexpr int kRecords = 32767;
 
-// A database of count programs of 20 to 400 bytes, lines of 32 characters.
-std::string DatabaseBytes(int count) {
-  PdbDatabase db;
-  db.header.appInfoOffset = 1;
-  db.appInfo.assign(10, 'a');
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < count; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t length = 20 + (seed >> 8) % 381;
-    std::string body(length, '\0');
-    for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
-    db.entries.push_back({0, static_cast<std::uint32_t>(i)});
-    db.records.push_back(std::move(body));
-  }
-  return SerializePdb(db);
-}
+std::string DatabaseBytes(int count) { return SerializePdb(bench::ProgramDatabase(count)); }
 
 struct Fixture {
   Fixture() {

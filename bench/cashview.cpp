@@ -3,7 +3,6 @@
 // line, against reading the same file with plain file calls and walking its record list.
 // The window is the form model without a view, so the toolkit's drawing is not counted.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>

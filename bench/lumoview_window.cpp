@@ -3,7 +3,6 @@
 // and against its budget of 5 ms. The window's start is timed in bench_programs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>

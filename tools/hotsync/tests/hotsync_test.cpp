@@ -3,7 +3,6 @@
 #include "tools/hotsync/hotsync.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,6 @@
 // that recursed once per level would overflow long before the tree's end.
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

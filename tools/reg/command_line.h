@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage/codepage.h"
 #include "tools/reg/regfile.h"
 
 namespace brindle::reg {
@@ -62,6 +63,7 @@ class SystemCodec final : public regfile::Codec {
   std::string Name() const override;
 
  private:
+  const codepage::CodePage& page_;  // the process's, chosen once
   std::array<std::array<char, 4>, 256> utf16_{};
   std::array<unsigned char, 256> size16_{};
 };

@@ -113,9 +113,9 @@ int Console::Succeed() {
   return kExitOk;
 }
 
-SystemCodec::SystemCodec() {
+SystemCodec::SystemCodec() : page_(codepage::Current()) {
   for (int b = 0; b < 256; ++b) {
-    const std::string one = codepage::ToUtf8(std::string(1, static_cast<char>(b)));
+    const std::string one = page_.ToUtf8(std::string(1, static_cast<char>(b)));
     std::string wide;
     regfile::Utf8ToUtf16Le(one, &wide);
     size16_[b] = static_cast<unsigned char>(wide.size() < 4 ? wide.size() : 4);
@@ -140,7 +140,7 @@ std::string SystemCodec::ToUtf8(std::string_view bytes) const {
 }
 
 void SystemCodec::AppendUtf8(std::string_view bytes, std::string* out) const {
-  codepage::Current().AppendUtf8(bytes, out);
+  page_.AppendUtf8(bytes, out);
 }
 
 std::string SystemCodec::FromUtf8(std::string_view utf8, std::size_t* unmappable) const {

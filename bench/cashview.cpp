@@ -3,7 +3,6 @@
 // line, against reading the same file with plain file calls and walking its record list.
 // The window is the form model without a view, so the toolkit's drawing is not counted.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "bench/ratio.h"
+#include "bench/scratch.h"
 #include "cashview/form1.h"
 #include "cashview/money.h"
 #include "cashview/money_builder.h"
@@ -26,9 +26,6 @@ BRINDLE_RATIO("BM_WindowLoad", "BM_PlainReadAndWalk", 3);
 
 struct Fixture {
   Fixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("brindle-bench-cashview-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     database = (dir / "pcash.pdb").string();
 
     std::array<std::string, kCategoryCount> accounts{"Checking", "Savings", "Cash"};
@@ -57,16 +54,10 @@ struct Fixture {
       records.push_back(std::move(r));
     }
     bytes = BuildMoneyDatabase(accounts, types, records);
-    std::FILE* f = std::fopen(database.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    bench::WriteBytes(database, bytes);
   }
 
-  std::filesystem::path dir;
+  bench::ScratchDir dir{"cashview"};
   std::string database;
   std::string bytes;
 };

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_database.h"
 #include "bench/ratio.h"
+#include "bench/scratch.h"
 #include "common/pdb.h"
 #include "lumoview/extract.h"
 
@@ -33,38 +35,17 @@ struct Database {
 
 class Fixture {
  public:
-  Fixture() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("brindle-bench-extract-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   const Database& Get(int count) {
     auto found = databases_.find(count);
     if (found != databases_.end()) return found->second;
     Database& made = databases_[count];
-    PdbDatabase db;
-    db.header.appInfoOffset = 1;
-    db.appInfo.assign(10, 'a');
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < count; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const std::size_t length = 20 + (seed >> 8) % 381;
-      std::string body(length, '\0');
-      for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
-      db.entries.push_back({0, static_cast<std::uint32_t>(i)});
-      made.files.emplace_back(std::to_string(i) + ".bas", body.substr(0, length - 1));
-      db.records.push_back(std::move(body));
+    const PdbDatabase db = bench::ProgramDatabase(count);
+    for (std::size_t i = 0; i < db.records.size(); ++i) {
+      const std::string_view body = db.records[i];
+      made.files.emplace_back(std::to_string(i) + ".bas", body.substr(0, body.size() - 1));
     }
     made.path = (dir_ / ("db" + std::to_string(count) + ".pdb")).string();
-    const std::string bytes = SerializePdb(db);
-    std::FILE* f = std::fopen(made.path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    bench::WriteBytes(made.path, SerializePdb(db));
     return made;
   }
 
@@ -75,7 +56,7 @@ class Fixture {
   }
 
  private:
-  std::filesystem::path dir_;
+  bench::ScratchDir dir_{"extract"};
   std::map<int, Database> databases_;
 };
 

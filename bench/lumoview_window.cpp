@@ -3,7 +3,6 @@
 // and against its budget of 5 ms. The window's start is timed in bench_programs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "bench/ratio.h"
+#include "bench/scratch.h"
 #include "common/layout.h"
 #include "common/pdb.h"
 #include "common/registry.h"
@@ -60,22 +60,13 @@ struct Fixture {
     static char* argv[] = {name, nullptr};
     // Never deleted: Qt's own static objects go after it at exit.
     new QApplication(argc, argv);
-    dir = std::filesystem::temp_directory_path() /
-          ("brindle-bench-lumoview-" + std::to_string(::getpid()));
     for (int programs : {50, kManyPrograms}) {
       const auto db = dir / std::to_string(programs) / "lumoview" / "lumovw.pdb";
       std::filesystem::create_directories(db.parent_path());
-      const std::string bytes = MakeDatabase(programs);
-      std::FILE* f = std::fopen(db.c_str(), "wb");
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
+      bench::WriteBytes(db, MakeDatabase(programs));
     }
     setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
     hive::Open();
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
   void UseDatabaseOf(int programs) const {
     const std::string key =
@@ -89,7 +80,7 @@ struct Fixture {
     RegCloseKey(hKey);
   }
 
-  std::filesystem::path dir;
+  bench::ScratchDir dir{"lumoview"};
 };
 
 Fixture& Data() {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/program_database.h"
 #include "bench/ratio.h"
+#include "bench/scratch.h"
 #include "common/pdb.h"
 #include "forms/services.h"
 #include "lumoview/form1.h"
@@ -31,52 +33,24 @@ BRINDLE_RATIO("BM_SaveRecords/32767", "BM_SaveRecords/3276", 12);
 
 constexpr int kRecords = 32767;
 
-// A database of count programs of 20 to 400 bytes, lines of 32 characters.
-std::string DatabaseBytes(int count) {
-  PdbDatabase db;
-  db.header.appInfoOffset = 1;
-  db.appInfo.assign(10, 'a');
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < count; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t length = 20 + (seed >> 8) % 381;
-    std::string body(length, '\0');
-    for (std::size_t j = 0; j + 1 < length; ++j) body[j] = (j % 32 == 31) ? '\n' : 'A' + j % 26;
-    db.entries.push_back({0, static_cast<std::uint32_t>(i)});
-    db.records.push_back(std::move(body));
-  }
-  return SerializePdb(db);
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+std::string DatabaseBytes(int count) { return SerializePdb(bench::ProgramDatabase(count)); }
 
 struct Fixture {
   Fixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("brindle-bench-pdb-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     database = (dir / "lumovw.pdb").string();
     plain = (dir / "plain.bin").string();
 
     bytes = DatabaseBytes(kRecords);
-    WriteBytes(database, bytes);
+    bench::WriteBytes(database, bytes);
     loaded = ReadPdb(bytes).database;
-    WriteBytes(Database(kRecords / 10), DatabaseBytes(kRecords / 10));
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    bench::WriteBytes(Database(kRecords / 10), DatabaseBytes(kRecords / 10));
   }
   // The database file of count programs (kRecords or a tenth of it).
   std::string Database(std::int64_t count) const {
     return count == kRecords ? database : (dir / ("small" + std::to_string(count) + ".pdb")).string();
   }
 
-  std::filesystem::path dir;
+  bench::ScratchDir dir{"pdb"};
   std::string database;
   std::string plain;
   std::string bytes;

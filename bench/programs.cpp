@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
+#include "bench/scratch.h"
 #include "common/pdb.h"
 
 extern char** environ;
@@ -80,32 +81,20 @@ std::string MakeDatabase(int programs) {
 
 struct Fixture {
   Fixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("brindle-bench-programs-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     hive = (dir / "hive.sqlite").string();
     manyHive = (dir / "many.sqlite").string();
     // Two demo set-ups; the second one's program database holds 32,767 programs.
     demoOk = Run({BRINDLE_DEMO_PATH, (dir / "pilot").string()}, {"BRINDLE_HIVE=" + hive}) == 0 &&
              Run({BRINDLE_DEMO_PATH, (dir / "many").string()}, {"BRINDLE_HIVE=" + manyHive}) == 0;
     database = (dir / "many" / "DemoUser" / "LumoView" / "lumovw.pdb").string();
-    const std::string bytes = MakeDatabase(32767);
-    std::FILE* f = std::fopen(database.c_str(), "wb");
-    if (f != nullptr) {
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    bench::WriteBytes(database, MakeDatabase(32767));
   }
   // The programs' own environment: this hive, an offscreen window.
   std::vector<std::string> Env(const std::string& hivePath) const {
     return {"BRINDLE_HIVE=" + hivePath, "QT_QPA_PLATFORM=offscreen", "BRINDLE_QUIT_WHEN_SHOWN=1"};
   }
 
-  std::filesystem::path dir;
+  bench::ScratchDir dir{"programs"};
   std::string hive;
   std::string manyHive;
   std::string database;

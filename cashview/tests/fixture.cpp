@@ -1,7 +1,6 @@
 #include "cashview/tests/fixture.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -100,22 +99,12 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-Sandbox::Sandbox() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cashview-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-  dir_ = pattern;
+Sandbox::Sandbox() : dir_(hive_.Dir()) {
+  if (dir_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
   std::filesystem::create_directories(PilotDir());
-  setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-  hive::Reset();
   EXPECT_EQ(hive::Open(), "");
   SetValues(std::string(layout::kCoreKey),
             {{std::string(layout::kPath), RegValue(PilotDir().string())}});
-}
-
-Sandbox::~Sandbox() {
-  hive::Reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 void Sandbox::SetValues(const std::string& key,

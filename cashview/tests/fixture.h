@@ -10,6 +10,7 @@
 
 #include "cashview/money_builder.h"
 #include "common/registry.h"
+#include "platform/winreg/tests/temp_hive.h"
 
 namespace brindle::cashview::testing {
 
@@ -37,7 +38,6 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 class Sandbox {
  public:
   Sandbox();
-  ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
@@ -52,6 +52,7 @@ class Sandbox {
   void WriteUsers(const std::vector<std::pair<std::string, std::string>>& users);
 
  private:
+  winreg::testing::TempHive hive_;
   std::filesystem::path dir_;
 };
 

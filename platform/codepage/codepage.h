@@ -62,6 +62,7 @@ class CodePage {
   static std::optional<CodePage> Load(std::string_view name, std::string* error = nullptr);
 
   std::string ToUtf8(std::string_view bytes) const;
+  // As ToUtf8, appended to *out: for output built piece by piece in one buffer.
   void AppendUtf8(std::string_view bytes, std::string* out) const;
   std::string FromUtf8(std::string_view utf8, std::size_t* unmappable = nullptr) const;
   bool CanEncode(std::string_view utf8) const;

@@ -52,14 +52,4 @@ const CodePage& Current() {
   return page;
 }
 
-std::string ToUtf8(std::string_view bytes) { return Current().ToUtf8(bytes); }
-
-std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) {
-  return Current().FromUtf8(utf8, unmappable);
-}
-
-bool CanEncode(std::string_view utf8) { return Current().CanEncode(utf8); }
-
-std::string Name() { return Current().name(); }
-
 }  // namespace brindle::codepage

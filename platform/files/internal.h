@@ -20,6 +20,13 @@ std::vector<char32_t> FoldedCodePoints(std::string_view utf8);
 
 bool EqualNoCase(std::string_view a, std::string_view b);
 
+// The entries of path's folder whose names pass keep(last component of path, name), in
+// the order the system lists them; none when the folder cannot be read. Each platform
+// lists a folder its own way.
+std::vector<std::string> FindInFolder(
+    const std::string& path,
+    const std::function<bool(const std::string&, const std::string&)>& keep);
+
 // How ReplaceFile asks whether the process may write a file: access(2), unless a test
 // puts in another to play a user without the right.
 extern int (*accessCheck)(const char* path, int mode);

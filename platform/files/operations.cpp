@@ -88,8 +88,9 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-// The entries of path's folder whose names pass keep(last component of path, name).
-std::vector<std::string> FindInFolder(
+}  // namespace
+
+std::vector<std::string> detail::FindInFolder(
     const std::string& path,
     const std::function<bool(const std::string&, const std::string&)>& keep) {
   std::vector<std::string> names;
@@ -111,25 +112,6 @@ std::vector<std::string> FindInFolder(
   closedir(handle);
   return names;
 }
-
-}  // namespace
-
-std::vector<std::string> FindFiles(const std::string& pattern) {
-  return FindInFolder(pattern, WildcardMatch);
-}
-
-std::vector<std::string> FindNameWithExtensions(const std::string& path) {
-  return FindInFolder(path, [](const std::string& base, const std::string& name) {
-    const std::vector<char32_t> wanted = detail::FoldedCodePoints(base);
-    const std::vector<char32_t> got = detail::FoldedCodePoints(name);
-    if (got.size() < wanted.size() || !std::equal(wanted.begin(), wanted.end(), got.begin())) {
-      return false;
-    }
-    return got.size() == wanted.size() || got[wanted.size()] == U'.';
-  });
-}
-
-bool SameFileName(const std::string& a, const std::string& b) { return detail::EqualNoCase(a, b); }
 
 bool FileExists(const std::string& path) {
   struct stat info {};

@@ -22,8 +22,9 @@ bool Fail(std::string* error, const std::string& message) {
 
 std::string LastReason() { return detail::Reason(GetLastError()); }
 
-// The entries of path's folder whose names pass keep(last component of path, name).
-std::vector<std::string> FindInFolder(
+}  // namespace
+
+std::vector<std::string> detail::FindInFolder(
     const std::string& path,
     const std::function<bool(const std::string&, const std::string&)>& keep) {
   std::vector<std::string> names;
@@ -41,6 +42,8 @@ std::vector<std::string> FindInFolder(
   FindClose(search);
   return names;
 }
+
+namespace {
 
 // Identity of an open file: its volume and index.
 bool SameFile(HANDLE a, HANDLE b) {
@@ -106,23 +109,6 @@ ReadCheck OpenForReading(const std::string& path, std::uint64_t maxSize, HANDLE*
 }
 
 }  // namespace
-
-std::vector<std::string> FindFiles(const std::string& pattern) {
-  return FindInFolder(pattern, WildcardMatch);
-}
-
-std::vector<std::string> FindNameWithExtensions(const std::string& path) {
-  return FindInFolder(path, [](const std::string& base, const std::string& name) {
-    const std::vector<char32_t> wanted = detail::FoldedCodePoints(base);
-    const std::vector<char32_t> got = detail::FoldedCodePoints(name);
-    if (got.size() < wanted.size() || !std::equal(wanted.begin(), wanted.end(), got.begin())) {
-      return false;
-    }
-    return got.size() == wanted.size() || got[wanted.size()] == U'.';
-  });
-}
-
-bool SameFileName(const std::string& a, const std::string& b) { return detail::EqualNoCase(a, b); }
 
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(detail::Ansi(path).c_str());

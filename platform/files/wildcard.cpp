@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/files/internal.h"
@@ -43,5 +45,22 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   }
   return false;
 }
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  return detail::FindInFolder(pattern, WildcardMatch);
+}
+
+std::vector<std::string> FindNameWithExtensions(const std::string& path) {
+  return detail::FindInFolder(path, [](const std::string& base, const std::string& name) {
+    const std::vector<char32_t> wanted = detail::FoldedCodePoints(base);
+    const std::vector<char32_t> got = detail::FoldedCodePoints(name);
+    if (got.size() < wanted.size() || !std::equal(wanted.begin(), wanted.end(), got.begin())) {
+      return false;
+    }
+    return got.size() == wanted.size() || got[wanted.size()] == U'.';
+  });
+}
+
+bool SameFileName(const std::string& a, const std::string& b) { return detail::EqualNoCase(a, b); }
 
 }  // namespace brindle::files

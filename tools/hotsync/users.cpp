@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "cashview/users.h"
 #include "common/layout.h"
 #include "common/registry.h"
 #include "platform/codepage/codepage.h"
@@ -25,26 +26,15 @@ std::string PilotDirectory() {
   return files::DefaultPilotDirectory();
 }
 
-// users.dat: a count, then per user 16 bytes, a counted name and a counted folder name
-// (code-page texts). The folder of the user whose name matches, without regard to case.
+// The folder of the first user in users.dat whose name matches, without regard to case;
+// an entry cut short ends the search.
 bool FolderOfUser(const std::string& bytes, const std::string& name, std::string* folder) {
   const std::string wanted = codepage::Current().UpperUtf8(codepage::FromUtf8(name));
-  std::size_t at = 1;
-  const std::size_t users = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
-  for (std::size_t i = 0; i < users; ++i) {
-    at += 16;
-    if (at >= bytes.size()) return false;
-    const std::size_t nameSize = static_cast<unsigned char>(bytes[at++]);
-    if (at + nameSize >= bytes.size()) return false;
-    const std::string userName = bytes.substr(at, nameSize);
-    at += nameSize;
-    const std::size_t folderSize = static_cast<unsigned char>(bytes[at++]);
-    if (at + folderSize > bytes.size()) return false;
-    if (codepage::Current().UpperUtf8(userName) == wanted) {
-      *folder = codepage::ToUtf8(bytes.substr(at, folderSize));
+  for (const cashview::PilotUser& user : cashview::ReadUsers(bytes).users) {
+    if (codepage::Current().UpperUtf8(user.name) == wanted) {
+      *folder = codepage::ToUtf8(user.directory);
       return true;
     }
-    at += folderSize;
   }
   return false;
 }

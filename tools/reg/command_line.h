@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage/codepage.h"
 #include "tools/reg/regfile.h"
 
 namespace brindle::reg {
@@ -54,17 +55,17 @@ class SystemCodec final : public regfile::Codec {
   SystemCodec();
   std::string ToUtf8(std::string_view bytes) const override;
   std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) const override;
-  // From a table of each byte's UTF-8, as the hot paths of query and export need it.
+  // From the code page's table of each byte's UTF-8, as the hot paths of query and
+  // export need it.
   void AppendUtf8(std::string_view bytes, std::string* out) const override;
+  // From a table of each byte's UTF-16LE, made once.
   void AppendUtf16Le(std::string_view bytes, std::string* out) const override;
   std::string Name() const override;
 
  private:
-  std::array<std::array<char, 4>, 256> utf8_{};
-  std::array<unsigned char, 256> size_{};
+  const codepage::CodePage& page_;  // the process's, chosen once
   std::array<std::array<char, 4>, 256> utf16_{};
   std::array<unsigned char, 256> size16_{};
-  bool asciiSame_ = true;  // bytes below 0x80 are the ASCII characters themselves
 };
 
 int Query(const Options& options, Console& console);

@@ -113,12 +113,9 @@ int Console::Succeed() {
   return kExitOk;
 }
 
-SystemCodec::SystemCodec() {
+SystemCodec::SystemCodec() : page_(codepage::Current()) {
   for (int b = 0; b < 256; ++b) {
-    const std::string one = codepage::ToUtf8(std::string(1, static_cast<char>(b)));
-    size_[b] = static_cast<unsigned char>(one.size() < 4 ? one.size() : 4);
-    one.copy(utf8_[b].data(), size_[b]);
-    if (b < 0x80 && one != std::string(1, static_cast<char>(b))) asciiSame_ = false;
+    const std::string one = page_.ToUtf8(std::string(1, static_cast<char>(b)));
     std::string wide;
     regfile::Utf8ToUtf16Le(one, &wide);
     size16_[b] = static_cast<unsigned char>(wide.size() < 4 ? wide.size() : 4);
@@ -143,24 +140,7 @@ std::string SystemCodec::ToUtf8(std::string_view bytes) const {
 }
 
 void SystemCodec::AppendUtf8(std::string_view bytes, std::string* out) const {
-  // Names and most texts are ASCII, which goes across in one copy.
-  if (asciiSame_) {
-    std::size_t plain = 0;
-    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
-    out->append(bytes.data(), plain);
-    bytes.remove_prefix(plain);
-    if (bytes.empty()) return;
-  }
-  // Room for the longest outcome, filled in place and cut to what was written.
-  const std::size_t start = out->size();
-  out->resize(start + 4 * bytes.size());
-  char* end = out->data() + start;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    std::memcpy(end, utf8_[b].data(), 4);
-    end += size_[b];
-  }
-  out->resize(static_cast<std::size_t>(end - out->data()));
+  page_.AppendUtf8(bytes, out);
 }
 
 std::string SystemCodec::FromUtf8(std::string_view utf8, std::size_t* unmappable) const {

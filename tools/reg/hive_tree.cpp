@@ -26,15 +26,12 @@ void OpenKey::Close() {
 }
 
 LONG OpenKey::Open(const std::string& path, REGSAM access) {
-  Close();
   if (path.empty()) {
+    Close();
     key_ = HKEY_CURRENT_USER;
     return ERROR_SUCCESS;
   }
-  const LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, access, &key_);
-  if (status != ERROR_SUCCESS) key_ = nullptr;
-  owned_ = status == ERROR_SUCCESS;
-  return status;
+  return OpenBelow(HKEY_CURRENT_USER, path, access);
 }
 
 LONG OpenKey::OpenBelow(HKEY parent, const std::string& name, REGSAM access) {
@@ -57,18 +54,12 @@ LONG OpenKey::CreateBelow(HKEY parent, const std::string& name) {
 }
 
 LONG OpenKey::Create(const std::string& path) {
-  Close();
   if (path.empty()) {
+    Close();
     key_ = HKEY_CURRENT_USER;
     return ERROR_SUCCESS;
   }
-  DWORD disposition = 0;
-  const LONG status =
-      RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key_, &disposition);
-  if (status != ERROR_SUCCESS) key_ = nullptr;
-  owned_ = status == ERROR_SUCCESS;
-  return status;
+  return CreateBelow(HKEY_CURRENT_USER, path);
 }
 
 bool KeyExists(const std::string& path) {
@@ -133,21 +124,26 @@ LONG ReadValues(HKEY key, std::vector<Value>* values) {
   });
 }
 
+LONG SubkeyAt(HKEY key, DWORD index, std::string* name) {
+  for (DWORD cap = 256;; cap *= 2) {
+    name->assign(cap, '\0');
+    const LONG status = RegEnumKeyA(key, index, name->data(), cap);
+    if (status == ERROR_MORE_DATA && cap < kMaxBuffer) continue;
+    if (status == ERROR_SUCCESS) {
+      if (const std::size_t end = name->find('\0'); end != std::string::npos) name->resize(end);
+    }
+    return status;
+  }
+}
+
 LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names) {
   names->clear();
-  DWORD cap = 256;
-  for (DWORD index = 0;;) {
-    std::string name(cap, '\0');
-    const LONG status = RegEnumKeyA(key, index, name.data(), cap);
+  std::string name;
+  for (DWORD index = 0;; ++index) {
+    const LONG status = SubkeyAt(key, index, &name);
     if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
-    if (status == ERROR_MORE_DATA && cap < kMaxBuffer) {
-      cap *= 2;
-      continue;
-    }
     if (status != ERROR_SUCCESS) return status;
-    if (const std::size_t end = name.find('\0'); end != std::string::npos) name.resize(end);
-    names->push_back(std::move(name));
-    ++index;
+    names->push_back(name);
   }
 }
 

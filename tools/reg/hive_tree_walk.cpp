@@ -7,20 +7,6 @@
 namespace brindle::reg {
 namespace {
 
-// Grows a buffer until a name fits; key names are short, the limit only a guard.
-constexpr DWORD kMaxBuffer = 64u << 20;
-
-// The name of the subkey at index.
-LONG SubkeyAt(HKEY key, DWORD index, std::string* name) {
-  for (DWORD cap = 256;; cap *= 2) {
-    name->assign(cap, '\0');
-    const LONG status = RegEnumKeyA(key, index, name->data(), cap);
-    if (status == ERROR_MORE_DATA && cap < kMaxBuffer) continue;
-    if (status == ERROR_SUCCESS) name->resize(name->find('\0'));
-    return status;
-  }
-}
-
 // Everything below key, deepest keys first: the first subkey, again and again, each one
 // found gone before the next look.
 LONG DeleteSubkeys(HKEY top) {

@@ -55,7 +55,11 @@ TEST(CodePageTest, TextConvertsAsItsBytesOneByOne) {
   const std::vector<std::string> texts = {
       "", ascii, ascii + "\xE9", "\x80" + ascii, ascii + "\xFF" + ascii + "\x01\x7F", AllBytes(),
   };
-  for (const std::string name : {"built-in", "KOI8-R", "CP037"}) {
+  std::vector<std::string> names = {"built-in", "KOI8-R", "CP437"};
+#ifndef _WIN32
+  names.push_back("CP037");  // the system's conversions know no EBCDIC
+#endif
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const CodePage page = Page(name);
     for (const std::string& text : texts) {

@@ -16,9 +16,10 @@ class TempDir {
  public:
   TempDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "brindle-files-XXXXXX").string();
-    path_ = mkdtemp(templ.data());
+    if (mkdtemp(templ.data()) != nullptr) path_ = templ;  // empty when none could be made
   }
   ~TempDir() {
+    if (path_.empty()) return;
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);

@@ -3,7 +3,6 @@
 #include "tools/brndl20/brndl20.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "platform/dynlib/dynlib.h"
 #include "platform/files/files.h"
+#include "platform/files/tests/temp_dir.h"
 #include "tools/brndl20/steps.h"
 
 namespace brindle::brndl20 {
@@ -57,9 +57,8 @@ struct FakeHost {
 class Brndl20Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/brndl20-test-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.path();
     std::string error;
     library_ = dynlib::Load("brndl20.dll", &error);
     ASSERT_NE(library_, nullptr) << error;
@@ -72,7 +71,6 @@ class Brndl20Test : public ::testing::Test {
   }
   void TearDown() override {
     if (library_ != nullptr) dynlib::Unload(library_);
-    fs::remove_all(dir_);
   }
 
   // Writes text to path with a time the given seconds in the past.
@@ -99,6 +97,7 @@ class Brndl20Test : public ::testing::Test {
                       flags};
   }
 
+  files::testing::TempDir scratch_;
   fs::path dir_;
   dynlib::Handle library_ = nullptr;
   SyncEntry sync_ = nullptr;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -8,17 +7,16 @@
 #include "common/registry.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
+#include "platform/winreg/tests/temp_hive.h"
 #include "tools/demo/demo_setup.h"
 
 namespace brindle::demo {
 namespace {
 
 TEST(DemoMoney, UserListDatabaseAndEntry) {
-  std::string templ = (std::filesystem::temp_directory_path() / "brindle-demo-XXXXXX").string();
-  ASSERT_NE(mkdtemp(templ.data()), nullptr);
-  const std::filesystem::path dir = templ;
-  setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
-  hive::Reset();
+  const winreg::testing::TempHive hive;
+  const std::filesystem::path dir = hive.Dir();
+  ASSERT_FALSE(dir.empty());
   ASSERT_EQ(hive::Open(), "");
   std::vector<std::string> report;
   std::string error;
@@ -54,8 +52,6 @@ TEST(DemoMoney, UserListDatabaseAndEntry) {
   EXPECT_EQ(ReadKeyValue(key, "SyncDirection"), RegValue(std::int32_t{2}));
   EXPECT_TRUE(IsNothing(ReadKeyValue(key, "NextSyncDirection")));
   EXPECT_EQ(ReadKeyValue(key, "NotifyAppService"), RegValue(std::string("PCashView")));
-  hive::Reset();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "tools/hotsync/hotsync.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "common/registry.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
+#include "platform/winreg/tests/temp_hive.h"
 
 namespace brindle::hotsync {
 namespace {
@@ -26,22 +26,14 @@ using Values = std::vector<std::pair<std::string, RegValue>>;
 class HotSyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/hotsync-test-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-    hive::Reset();
+    ASSERT_FALSE(hive_.Dir().empty());
+    dir_ = hive_.Dir();
     ASSERT_EQ(hive::Open(), "");
     pilot_ = dir_ / "pilot";
     fs::create_directories(pilot_ / "Pat Doe" / "LumoView");
     fs::create_directories(dir_ / "handheld");
     Put("Core", {{"Path", pilot_.string()}});
   }
-  void TearDown() override {
-    hive::Reset();
-    fs::remove_all(dir_);
-  }
-
   static void Put(const std::string& key, const Values& values) {
     HKEY h = nullptr;
     const std::string path = std::string(layout::kRoot) + "\\" + key;
@@ -61,6 +53,7 @@ class HotSyncTest : public ::testing::Test {
     return files::ReadFile(path.string(), &bytes) ? bytes : "(missing)";
   }
 
+  winreg::testing::TempHive hive_;
   fs::path dir_, pilot_;
 };
 

@@ -3,7 +3,6 @@
 // that recursed once per level would overflow long before the tree's end.
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "platform/winreg/hive.h"
+#include "platform/winreg/tests/temp_hive.h"
 #include "tools/reg/commands.h"
 #include "tools/reg/hive_tree.h"
 
@@ -59,17 +59,11 @@ Result Reg(const std::vector<std::string>& args) {
 class DeepTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("reg_deep_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ::setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-    hive::Reset();
+    dir_ = hive_.Dir();
+    ASSERT_FALSE(dir_.empty());
     ASSERT_EQ(hive::Open(), "");
   }
-  void TearDown() override {
-    hive::Reset();
-    fs::remove_all(dir_);
-  }
+  winreg::testing::TempHive hive_;
   fs::path dir_;
 };
 

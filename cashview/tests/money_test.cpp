@@ -14,8 +14,8 @@ using testing::SampleDatabase;
 using testing::SampleRecords;
 
 // One record, decoded as the reader decodes it; the database holds its texts.
-MoneyDatabase DecodeOne(const MoneyRecordSpec& spec, std::string_view decimal = ".") {
-  MoneyReadResult read = ReadMoneyDatabase(MakeDatabase({spec}), decimal);
+MoneyDatabase DecodeOne(const MoneyRecordSpec& record, std::string_view decimal = ".") {
+  MoneyReadResult read = ReadMoneyDatabase(MakeDatabase({record}), decimal);
   EXPECT_TRUE(read.Complete()) << read.Describe();
   return std::move(read.database);
 }
@@ -50,7 +50,7 @@ TEST(MoneyNumbers, GeneralAndFixedTexts) {
 TEST(MoneyDecoding, RecordFields) {
   struct Case {
     const char* name;
-    MoneyRecordSpec spec;
+    MoneyRecordSpec record;
     float amount;
     const char* date;
     const char* time;
@@ -75,7 +75,7 @@ TEST(MoneyDecoding, RecordFields) {
       {"negative date parts", {.day = -5, .month = -12, .year = -1}, 0, "12/-5/-1", "0:0:0"},
   };
   for (const Case& c : cases) {
-    const MoneyDatabase db = DecodeOne(c.spec);
+    const MoneyDatabase db = DecodeOne(c.record);
     const Transaction t = db.Trans(0);
     EXPECT_EQ(t.fAmount, c.amount) << c.name;
     EXPECT_EQ(t.Date(), c.date) << c.name;

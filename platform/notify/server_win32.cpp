@@ -169,6 +169,19 @@ bool Instance::Add(const Served& served, std::string* error) {
 }
 
 void Instance::Remove(const Handler& handler) {
+  // Its conversations take no more commands; the ones waiting for a reply get it now,
+  // while the name still stands.
+  std::vector<HCONV> owed;
+  for (auto& [conversation, state] : conversations_) {
+    if (state.handler != handler) continue;
+    state.handler = nullptr;
+    if (state.state == Conversation::State::Blocked) {
+      state.state = Conversation::State::Released;
+      owed.push_back(conversation);
+    }
+  }
+  for (const HCONV conversation : owed) DdeEnableCallback(id_, conversation, EC_ENABLEONE);
+  if (!owed.empty()) Flush();
   for (auto it = served_.begin(); it != served_.end(); ++it) {
     if (it->handler != handler) continue;
     const Served gone = *it;
@@ -178,18 +191,6 @@ void Instance::Remove(const Handler& handler) {
     FreeName(gone.topic);
     break;
   }
-  // Its conversations take no more commands; the ones waiting for a reply get it now.
-  bool released = false;
-  for (auto& [conversation, state] : conversations_) {
-    if (state.handler != handler) continue;
-    state.handler = nullptr;
-    if (state.state == Conversation::State::Blocked) {
-      state.state = Conversation::State::Released;
-      DdeEnableCallback(id_, conversation, EC_ENABLEONE);
-      released = true;
-    }
-  }
-  if (released) Flush();
 }
 
 bool Instance::AnyReleased() const {

@@ -3,8 +3,9 @@
 // Prints "ready" once it serves (or "refused <warning>" and ends), then for each command
 // "command <text>" when it arrives and "reply <text>" just before it replies. "sync start"
 // is replied to 300 ms later and "slow" 2 s later, from a timer of the message loop;
-// "drop" lets go of its reply without calling it; "quit" ends the server after replying;
-// any other command is replied to at once. Ends with "stopped".
+// "drop" lets go of its reply without calling it; "quit" keeps its reply and stops
+// serving 300 ms later, which sends it; any other command is replied to at once. Ends
+// with "stopped".
 // Before <windows.h>, whose COM macro `interface` would rename a member of it.
 #include "platform/notify/notify.h"
 
@@ -22,6 +23,7 @@ using brindle::notify::Reply;
 
 std::map<UINT_PTR, std::pair<std::string, Reply>> gLater;  // timer -> command, reply
 bool gQuit = false;
+Reply gKept;  // the reply to "quit", never called
 
 void Say(const std::string& what, const std::string& command) {
   std::printf("%s %s\n", what.c_str(), command.c_str());
@@ -38,8 +40,18 @@ void CALLBACK ReplyLater(HWND, UINT, UINT_PTR timer, DWORD) {
   reply();
 }
 
+void CALLBACK Quit(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  gQuit = true;
+}
+
 void OnExecute(const std::string& command, Reply reply) {
   Say("command", command);
+  if (command == "quit") {
+    gKept = std::move(reply);
+    SetTimer(nullptr, 0, 300, &Quit);
+    return;
+  }
   const UINT delay = command == "sync start" ? 300 : command == "slow" ? 2000 : 0;
   if (delay != 0) {
     gLater[SetTimer(nullptr, 0, delay, &ReplyLater)] = {command, std::move(reply)};
@@ -47,7 +59,6 @@ void OnExecute(const std::string& command, Reply reply) {
   }
   Say("reply", command);
   if (command == "drop") return;  // the reply goes with its last copy
-  if (command == "quit") gQuit = true;
   reply();
 }
 
@@ -69,6 +80,7 @@ int main(int argc, char** argv) {
   // Never outlives a test that lost track of it.
   brindle::notify::testing::RunMessagesUntil([] { return gQuit; }, 30000);
   server.reset();
+  gKept = nullptr;
   std::printf("stopped\n");
   return 0;
 }

@@ -3,7 +3,8 @@
 // Prints "ready" once it serves (or "refused <warning>" and ends), then for each command
 // "command <text>" when it arrives and "reply <text>" just before it replies. "sync start"
 // is replied to 300 ms later and "slow" 2 s later, from a timer of the message loop;
-// "drop" lets go of its reply without calling it; "quit" keeps its reply and stops
+// "drop" lets go of its reply without calling it; "elsewhere" is replied to from a
+// thread of its own 100 ms later; "quit" keeps its reply and stops
 // serving 300 ms later, which sends it; any other command is replied to at once. Ends
 // with "stopped".
 // Before <windows.h>, whose COM macro `interface` would rename a member of it.
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/notify/tests/message_loop_win32.h"
 
@@ -47,6 +49,14 @@ void CALLBACK Quit(HWND, UINT, UINT_PTR timer, DWORD) {
 
 void OnExecute(const std::string& command, Reply reply) {
   Say("command", command);
+  if (command == "elsewhere") {
+    std::thread([command, reply = std::move(reply)] {
+      Sleep(100);
+      Say("reply", command);
+      reply();
+    }).detach();
+    return;
+  }
   if (command == "quit") {
     gKept = std::move(reply);
     SetTimer(nullptr, 0, 300, &Quit);

@@ -131,8 +131,8 @@ ServerProcess* DdeTest::server_ = nullptr;
 
 // Service and topic compare without regard to case; the command arrives unchanged, and
 // the sender gets the reply only after the handler has run and replied: "sync start" is
-// replied to later, from the server's message loop, so both of its lines are there
-// before SendExecute returns.
+// replied to later, from the server's message loop, and "elsewhere" from another
+// thread, so both lines of each are there before SendExecute returns.
 TEST_F(DdeTest, CommandsReachTheHandlerAndTheReplyComesAfterIt) {
   struct Case {
     const char* service;
@@ -144,7 +144,8 @@ TEST_F(DdeTest, CommandsReachTheHandlerAndTheReplyComesAfterIt) {
       {"LumoView", "notify", "sync finished"},
       {"lumoview", "NOTIFY", "Sync  start "},
       {"LumoView", "notify", "caf\xE9 \x80\xFF"},
-      {"LumoView", "notify", "drop"},  // a reply let go of is sent too
+      {"LumoView", "notify", "drop"},       // a reply let go of is sent too
+      {"LumoView", "notify", "elsewhere"},  // replied to from another thread
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

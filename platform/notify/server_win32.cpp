@@ -1,5 +1,6 @@
 // Serving execute commands over DDE: each server is a service and topic of the
 // process's DDEML instance (dde_instance_win32.h).
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -43,9 +44,11 @@ std::unique_ptr<Server> Refuse(const std::string& reason, std::string* warning) 
 
 }  // namespace
 
+// DDE has no queue for a taken name, so there is nothing to take over later: a second
+// instance goes without notifications and onTakenOver is never called.
 std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
                                     ExecuteHandler onExecute, std::string* warning,
-                                    bool* nameTaken) {
+                                    bool* nameTaken, std::function<void()> /*onTakenOver*/) {
   if (nameTaken != nullptr) *nameTaken = false;
   if (std::string problem = detail::CheckNames(service, topic); !problem.empty()) {
     return Refuse(problem, warning);
@@ -78,6 +81,13 @@ std::unique_ptr<Server> StartServer(const std::string& service, const std::strin
   if (holder.empty()) return Refuse(problem, warning);
   if (nameTaken != nullptr) *nameTaken = true;
   return Warn("sync notifications for " + names + " already go to " + holder, warning);
+}
+
+// The form without a take-over callback, for callers built before it came.
+std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
+                                    ExecuteHandler onExecute, std::string* warning,
+                                    bool* nameTaken) {
+  return StartServer(service, topic, std::move(onExecute), warning, nameTaken, {});
 }
 
 }  // namespace brindle::notify

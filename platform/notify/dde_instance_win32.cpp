@@ -31,11 +31,17 @@ LRESULT CALLBACK ReplyWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 HWND MakeReplyWindow() {
+  // The class belongs to the module that holds this code (a program and a library of
+  // its may each have a copy), so each copy's window reaches its own instance.
+  HMODULE module = nullptr;
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&ReplyWindowProc), &module);
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = &ReplyWindowProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hInstance = module;
   windowClass.lpszClassName = kWindowClass;
-  RegisterClassA(&windowClass);  // fails harmlessly when a first instance registered it
+  RegisterClassA(&windowClass);  // fails harmlessly when an earlier instance registered it
   return CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                          windowClass.hInstance, nullptr);
 }
@@ -234,9 +240,11 @@ HDDEDATA Instance::Execute(HCONV conversation, HDDEDATA data) {
   }
   // The handler may have replied, or kept the reply for later; the map may have changed.
   it = conversations_.find(conversation);
-  if (it == conversations_.end() || it->second.serial != serial ||
-      it->second.state == Conversation::State::AckNow) {
-    if (it != conversations_.end()) it->second.state = Conversation::State::Idle;
+  if (it == conversations_.end() || it->second.serial != serial) {
+    return reinterpret_cast<HDDEDATA>(DDE_FACK);
+  }
+  if (it->second.state == Conversation::State::AckNow) {
+    it->second.state = Conversation::State::Idle;
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
   }
   it->second.state = Conversation::State::Blocked;

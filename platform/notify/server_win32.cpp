@@ -63,7 +63,8 @@ std::unique_ptr<Server> StartServer(const std::string& service, const std::strin
   std::string holder;
   DWORD pid = 0;
   if (served.service == nullptr || served.topic == nullptr) {
-    problem = "cannot make the DDE names (" + detail::DdeReason(DdeGetLastError(instance->Id())) + ")";
+    problem = "cannot make the DDE names (" +
+              detail::DdeReason(DdeGetLastError(instance->Id())) + ")";
   } else if (instance->Serves(served.service, served.topic)) {
     holder = "this program";
   } else if (detail::FindServer(service, topic, &pid, &problem)) {

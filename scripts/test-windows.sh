@@ -53,6 +53,9 @@ cleanup() {
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# The desktop that wineboot started has the default driver; the tests get a new one with
+# the null driver (without it no window of another process sees a DDE broadcast).
+wineserver -k || true
 # The suites share one prefix (one registry); each runs as `wine NAME.exe` (the toolchain
 # file makes Wine CTest's emulator).
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

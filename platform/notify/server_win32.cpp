@@ -84,11 +84,4 @@ std::unique_ptr<Server> StartServer(const std::string& service, const std::strin
   return Warn("sync notifications for " + names + " already go to " + holder, warning);
 }
 
-// The form without a take-over callback, for callers built before it came.
-std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
-                                    ExecuteHandler onExecute, std::string* warning,
-                                    bool* nameTaken) {
-  return StartServer(service, topic, std::move(onExecute), warning, nameTaken, {});
-}
-
 }  // namespace brindle::notify

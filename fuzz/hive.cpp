@@ -1,8 +1,8 @@
 // The hive's start-up check on arbitrary files. Input: one byte of flags (bit 0: a WAL
 // file lies beside the database, bit 1: an empty WAL index too), four bytes of the
 // database's length (little-endian, cut to what there is), the database, then the WAL.
-// A hive that is refused stays byte for byte as it was, with no file made beside it; a
-// hive that opens takes a few registry calls.
+// A hive that the check refuses stays byte for byte as it was, with no file made beside
+// it; a hive that opens takes a few registry calls.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (message.find('\n') != std::string::npos) std::abort();
   if (message.empty()) {
     Use();
-  } else {
+  } else if (message.find("left untouched") != std::string::npos) {
+    // What the check refuses stays as it was; a set-up that fails later (damage that only
+    // a write finds) may have seen SQLite fold the WAL back, as any open and close does.
     if (Read(path) != db) std::abort();
     if ((flags & 1) ? Read(path + "-wal") != wal : fs::exists(path + "-wal")) std::abort();
     if (!(flags & 2) && fs::exists(path + "-shm")) std::abort();

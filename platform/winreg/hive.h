@@ -17,7 +17,10 @@ std::string Path();
 
 // Opens the hive (creating an empty one, and its folder, when the file does not exist)
 // and checks that it is a usable hive. Returns an empty text on success, otherwise one
-// line that names the file and the reason; the file is then left untouched. Programs
+// line that names the file and the reason. A file that the check refuses is left
+// untouched, and the line ends by saying so; a hive that passes the check but whose
+// set-up then fails (a write that finds damage the check could not see) has had only
+// what SQLite itself does on opening and closing a hive: its WAL folded back. Programs
 // call this first and exit with code 1 on a message. On Windows it always succeeds.
 std::string Open();
 

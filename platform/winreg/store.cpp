@@ -154,12 +154,14 @@ std::string Store::EnsureOpen() {
   }) == 0;
   (void)close_at_exit;
 
-  auto fail = [&](const char* what) {
+  // The reason is taken before a rollback, which would leave "not an error" in its place.
+  auto fail = [&](const char* what, bool rollBack = false) {
     std::string line = "registry hive " + path + ": " + what + ": " + sqlite3_errmsg(db_);
     // SQLite's "disk I/O error" does not say that the disk is full; the system's does.
     if (const int error = sqlite3_system_errno(db_); error != 0) {
       line += std::string(" (") + std::strerror(error) + ")";
     }
+    if (rollBack) Exec("ROLLBACK");
     Close();
     return line;
   };
@@ -173,13 +175,9 @@ std::string Store::EnsureOpen() {
     // Another process may have made the tables meanwhile; making them again is no harm.
     if (NeedsSetUp() && (Exec(kSchema) != SQLITE_OK || Exec(sql::kValueOrderIndex) != SQLITE_OK ||
                          !RecordCodePage())) {
-      Exec("ROLLBACK");
-      return fail("cannot create the tables");
+      return fail("cannot create the tables", true);
     }
-    if (Exec("COMMIT") != SQLITE_OK) {
-      Exec("ROLLBACK");
-      return fail("cannot commit");
-    }
+    if (Exec("COMMIT") != SQLITE_OK) return fail("cannot commit", true);
   }
   problem = Prepare();
   // The wal-index exists once a read has been made, which NeedsSetUp did; without it

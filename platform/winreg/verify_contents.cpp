@@ -57,6 +57,22 @@ bool SameCharacters(const std::string& recorded, const codepage::CodePage& page)
 
 // Names are stored folded with the code page of the process that made the hive. Another
 // code page would fold them differently: lookups would miss keys and create doubles.
+// The columns that the hive's statements name, table by table: a hive whose tables lack
+// one would fail only later, in the middle of its set-up.
+Finding CheckTables(sqlite3* db) {
+  for (const char* columns : {"SELECT id, parent, name, fold FROM keys LIMIT 0",
+                              "SELECT id, key, name, fold, type, data FROM vals LIMIT 0",
+                              "SELECT name, value FROM settings LIMIT 0"}) {
+    sqlite3_stmt* stmt = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, columns, -1, &stmt, nullptr) == SQLITE_OK;
+    sqlite3_finalize(stmt);
+    if (!ok) {
+      return {std::string("not a registry hive of this version (") + sqlite3_errmsg(db) + ")"};
+    }
+  }
+  return {};
+}
+
 Finding CheckCodePage(sqlite3* db) {
   std::string recorded;
   if (!QueryText(db, "SELECT value FROM settings WHERE name = 'codepage'", &recorded) ||
@@ -83,7 +99,10 @@ Finding CheckSnapshot(sqlite3* db) {
     return {"written by a newer version of the hive (schema " + text + ")"};
   }
   if (version < 0) return {"not a registry hive (a database of something else)"};
-  if (version > 0) return CheckCodePage(db);
+  if (version > 0) {
+    if (Finding tables = CheckTables(db); !tables.reason.empty()) return tables;
+    return CheckCodePage(db);
+  }
   // Version 0 is a database that no hive has touched yet: fine only while it is empty.
   if (!QueryText(db, "SELECT count(*) FROM sqlite_master", &text)) {
     return {"cannot read: " + text};

@@ -82,6 +82,8 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
   const std::pair<const char*, const char*> edits[] = {
       {"other-codepage.sqlite", "UPDATE settings SET value = 'CP437'"},
       {"no-codepage.sqlite", "DELETE FROM settings"},
+      // A table without a column the hive's statements name would fail only in set-up.
+      {"renamed-column.sqlite", "ALTER TABLE keys RENAME COLUMN name TO label"},
   };
   for (const auto& [file, sql] : edits) {
     WriteFile(dir_.File(file), sound);
@@ -107,6 +109,7 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
       {"other-codepage.sqlite", "",
        "its names are in code page CP437, not WINDOWS-1252 (set BRINDLE_CODEPAGE=CP437)"},
       {"no-codepage.sqlite", "", "not a registry hive of this version (no code page recorded)"},
+      {"renamed-column.sqlite", "", "not a registry hive of this version (no such column: name)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -67,7 +67,7 @@ ScriptedFileDialog::~ScriptedFileDialog() {
   }
 }
 
-void ScriptedFileDialog::Answer(FileDialogResult result) { script_.push_back(std::move(result)); }
+void ScriptedFileDialog::Reply(FileDialogResult result) { script_.push_back(std::move(result)); }
 
 FileDialogResult ScriptedFileDialog::Run(const FileDialogRequest& request) {
   requests_.push_back(request);

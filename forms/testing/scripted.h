@@ -53,9 +53,9 @@ class ScriptedFileDialog : public FileDialogService {
  public:
   ~ScriptedFileDialog() override;
   // The next dialog is answered with result (accepted = false for a cancel).
-  void Answer(FileDialogResult result);
-  void AnswerFile(std::string path) { Answer({true, std::move(path), 1, false}); }
-  void AnswerCancel() { Answer({}); }
+  void Reply(FileDialogResult result);
+  void AnswerFile(std::string path) { Reply({true, std::move(path), 1, false}); }
+  void AnswerCancel() { Reply({}); }
   FileDialogResult Run(const FileDialogRequest& request) override;
   // Every dialog shown so far.
   const std::vector<FileDialogRequest>& Requests() const { return requests_; }

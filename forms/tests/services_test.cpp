@@ -10,7 +10,7 @@ namespace {
 
 TEST(CommonDialogTest, BuildsTheRequestFromItsProperties) {
   testing::ScriptedFileDialog files;
-  files.Answer({true, "/home/u/export.qif", 2, false});
+  files.Reply({true, "/home/u/export.qif", 2, false});
   CommonDialog dialog(files);
   dialog.Filter = "QIF files (*.qif)|*.qif|All files (*.*)|*.*";
   dialog.FilterIndex = 1;
@@ -33,8 +33,8 @@ TEST(CommonDialogTest, BuildsTheRequestFromItsProperties) {
 
 TEST(CommonDialogTest, ReadOnlyBoxLandsInFlags) {
   testing::ScriptedFileDialog files;
-  files.Answer({true, "a.pdb", 1, true});
-  files.Answer({true, "b.pdb", 1, false});
+  files.Reply({true, "a.pdb", 1, true});
+  files.Reply({true, "b.pdb", 1, false});
   CommonDialog dialog(files);
   dialog.Flags = kOfnFileMustExist;
   EXPECT_TRUE(dialog.ShowOpen());

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "brindle_config.h"
 #include "common/conversions.h"
 #include "common/layout.h"
 #include "lumoview/texts.h"
-
-#ifndef BRINDLE_CONTACT
-#error "BRINDLE_CONTACT must name the contact address"
-#endif
 
 namespace brindle::lumoview {
 

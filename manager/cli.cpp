@@ -1,5 +1,6 @@
 #include "manager/cli.h"
 
+#include "brindle_config.h"
 #include "manager/entries.h"
 #include "platform/winreg/hive.h"
 

@@ -1,6 +1,7 @@
 // The Help menu: the about box and the help page beside the program.
 #include <string>
 
+#include "brindle_config.h"
 #include "manager/form1.h"
 #include "manager/texts.h"
 #include "platform/files/files.h"

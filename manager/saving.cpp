@@ -1,6 +1,7 @@
 // The Update button: writes the editor's fields into the entry's key.
 #include <string>
 
+#include "brindle_config.h"
 #include "common/layout.h"
 #include "common/registry.h"
 #include "manager/constants.h"
@@ -9,10 +10,6 @@
 #include "manager/texts.h"
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/winreg.h"
-
-#ifndef BRINDLE_CONTACT
-#error "BRINDLE_CONTACT names the address that ends the internal-error messages"
-#endif
 
 namespace brindle::manager {
 namespace {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "brindle_config.h"
 #include "forms/accessible_names.h"
 #include "forms/testing/scripted.h"
 #include "lumoview/form1.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "brindle_config.h"
 #include "manager/entries.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "brindle_config.h"
 #include "manager/constants.h"
 #include "manager/tests/manager_fixture.h"
 

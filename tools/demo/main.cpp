@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "brindle_config.h"
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "tools/demo/demo_setup.h"

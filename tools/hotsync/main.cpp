@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "brindle_config.h"
 #include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
 #include "tools/hotsync/hotsync.h"

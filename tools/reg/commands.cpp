@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 
+#include "brindle_config.h"
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"

@@ -23,8 +23,7 @@ bool IsAscii(std::string_view text) {
     std::memcpy(&word, text.data() + i, sizeof word);
     high |= word;
   }
-  for (; i < text.size(); ++i)
-    high |= static_cast<unsigned char>(text[i]);
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
   return (high & 0x8080808080808080u) == 0;
 }
 
@@ -34,8 +33,7 @@ bool NeedsConversion(std::string_view text) {
   static const bool asciiKept = [] {
     const codepage::CodePage &page = codepage::Current();
     for (unsigned char b = 0; b < 0x80; ++b) {
-      if (page.Decode(b) != b)
-        return false;
+      if (page.Decode(b) != b) return false;
     }
     return true;
   }();
@@ -55,13 +53,12 @@ constexpr std::size_t kUsualLineSize = 56;
 // block only when a converted line does not fit, so the lines are told by their
 // ends until it is done.
 class LineBuffer {
-public:
+ public:
   explicit LineBuffer(std::size_t size) : text_(std::make_shared<Text>(size)) {}
 
   // Room for size more bytes behind End().
   void Reserve(std::size_t size) {
-    if (used_ + size <= text_->size)
-      return;
+    if (used_ + size <= text_->size) return;
     auto larger = std::make_shared<Text>(2 * (used_ + size));
     std::memcpy(larger->bytes.get(), text_->bytes.get(), used_);
     text_ = std::move(larger);
@@ -75,10 +72,9 @@ public:
   // The owner for the list; the buffer is not used after it.
   std::shared_ptr<const void> Release() { return std::move(text_); }
 
-private:
+ private:
   struct Text {
-    explicit Text(std::size_t n)
-        : bytes(std::make_unique_for_overwrite<char[]>(n)), size(n) {}
+    explicit Text(std::size_t n) : bytes(std::make_unique_for_overwrite<char[]>(n)), size(n) {}
     std::unique_ptr<char[]> bytes;
     std::size_t size;
   };
@@ -86,7 +82,7 @@ private:
   std::size_t used_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 bool Form1::LoadDatabase() {
   // Everything is read and decoded before the window changes.
@@ -118,8 +114,7 @@ void Form1::ShowDatabase(MoneyDatabase db) {
 
   tDb = std::move(db);
   for (int i = 0; i < kCategoryCount; ++i) {
-    if (tDb.asCatName[i].empty())
-      continue;
+    if (tDb.asCatName[i].empty()) continue;
     ComboCat.AddItem(codepage::ToUtf8(tDb.asCatName[i]));
     ComboCat.SetItemData(ComboCat.NewIndex(), i);
   }
@@ -132,18 +127,16 @@ void Form1::ShowDatabase(MoneyDatabase db) {
   nCurCat = static_cast<std::int16_t>(tDb.ShownAccount(nCurCat));
   int item = -1;
   for (int i = 0; i < ComboCat.ListCount(); ++i) {
-    if (ComboCat.ItemData(i) == nCurCat)
-      item = i;
+    if (ComboCat.ItemData(i) == nCurCat) item = i;
   }
   if (item >= 0) {
-    ComboCat.SetListIndex(item); // lists the account, as a click does
+    ComboCat.SetListIndex(item);  // lists the account, as a click does
   } else {
     ShowRecords();
   }
 
   nCurRec = 0;
-  if (ListMain.ListCount() > 0)
-    ListMain.SetListIndex(0);
+  if (ListMain.ListCount() > 0) ListMain.SetListIndex(0);
   ListMain.SetEnabled(true);
   Frame1.SetEnabled(true);
   ComboCat.SetEnabled(true);
@@ -163,8 +156,7 @@ void Form1::ShowRecords() {
   // other into one buffer that the list keeps, rather than a string of their
   // own each.
   const std::vector<int> listed = tDb.Listed(nCurCat);
-  if (listed.empty())
-    return;
+  if (listed.empty()) return;
   const std::size_t capacity = Transaction::LineCapacity(tDb.sDecimal);
   // Room for lines of a usual width; the buffer grows where lines are wider.
   LineBuffer buffer(listed.size() * kUsualLineSize + capacity);
@@ -173,8 +165,7 @@ void Form1::ShowRecords() {
   for (const int i : listed) {
     buffer.Reserve(capacity);
     char *const start = buffer.End();
-    const char *end =
-        tDb.Trans(static_cast<std::size_t>(i)).WriteLine(start, tDb.sDecimal);
+    const char *end = tDb.Trans(static_cast<std::size_t>(i)).WriteLine(start, tDb.sDecimal);
     const std::string_view line(start, static_cast<std::size_t>(end - start));
     if (NeedsConversion(line)) {
       const std::string utf8 = codepage::ToUtf8(line);
@@ -198,19 +189,16 @@ void Form1::ShowRecords() {
 
 void Form1::ComboCat_Click() {
   const int chosen = ComboCat.ListIndex();
-  if (chosen < 0)
-    return;
+  if (chosen < 0) return;
   nCurCat = static_cast<std::int16_t>(ComboCat.ItemData(chosen));
   ShowRecords();
 }
 
 void Form1::ListMain_Click() {
   const int line = ListMain.ListIndex();
-  if (line < 0)
-    return;
+  if (line < 0) return;
   const auto record = static_cast<std::size_t>(ListMain.ItemData(line));
-  if (record >= tDb.Count())
-    return;
+  if (record >= tDb.Count()) return;
   nCurRec = static_cast<std::int32_t>(record);
   const Transaction t = tDb.Trans(record);
   TextDesc.SetText(Shown(t.Desc()));
@@ -222,10 +210,9 @@ void Form1::ListMain_Click() {
   Check1.SetValue(t.bFlags & 1);
   Check4.SetValue(t.bReceipt & 1);
   Combo3.SetText(codepage::ToUtf8(tDb.TypeName(t.bType)));
-  TextRepeat.SetText(t.bRepeat < kRepeatDetail.size()
-                         ? std::string(kRepeatDetail[t.bRepeat])
-                         : std::string());
+  TextRepeat.SetText(t.bRepeat < kRepeatDetail.size() ? std::string(kRepeatDetail[t.bRepeat])
+                                                      : std::string());
   Frame1.SetVisible(true);
 }
 
-} // namespace brindle::cashview
+}  // namespace brindle::cashview

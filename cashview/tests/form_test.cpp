@@ -23,19 +23,17 @@ using testing::WriteBytes;
 // Passes the first `limit` bytes on to the real file and fails after that, as a
 // full disk would.
 class FailAfter : public files::Sink {
-public:
-  FailAfter(files::Sink &target, std::size_t limit)
-      : target_(target), left_(limit) {}
+ public:
+  FailAfter(files::Sink &target, std::size_t limit) : target_(target), left_(limit) {}
   bool Write(const void *data, std::size_t size) override {
     const std::size_t now = std::min(size, left_);
-    if (now > 0 && !target_.Write(data, now))
-      return false;
+    if (now > 0 && !target_.Write(data, now)) return false;
     left_ -= now;
     return now == size;
   }
   using files::Sink::Write;
 
-private:
+ private:
   files::Sink &target_;
   std::size_t left_;
 };
@@ -43,14 +41,13 @@ private:
 const std::string kLine0 = " 1/ 5 Groceries              -12.50       987.50";
 
 class CashViewForm : public ::testing::Test {
-protected:
+ protected:
   void Start() {
     form = std::make_unique<Form1>(desktop.services, CASHVIEW_PICTURE);
     form->Load();
   }
   // One user whose database lies where the money conduit's entry puts it.
-  std::filesystem::path
-  InstallUser(const std::string &bytes = SampleDatabase()) {
+  std::filesystem::path InstallUser(const std::string &bytes = SampleDatabase()) {
     box.SetMoneyEntry(0);
     box.WriteUsers({{"Demo", "DemoUser"}});
     const auto db = box.PilotDir() / "DemoUser" / "PCash" / "pcash.pdb";
@@ -59,8 +56,7 @@ protected:
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
-    for (int i = 0; i < form->ListMain.ListCount(); ++i)
-      lines.push_back(form->ListMain.List(i));
+    for (int i = 0; i < form->ListMain.ListCount(); ++i) lines.push_back(form->ListMain.List(i));
     return lines;
   }
   std::vector<std::string> Items(const forms::ComboBox &combo) const {
@@ -107,9 +103,8 @@ TEST_F(CashViewForm, StartState) {
 }
 
 TEST_F(CashViewForm, UsersInFileOrderFoundWithoutRegardToCase) {
-  WriteBytes(
-      box.PilotDir() / "USERS.DAT",
-      testing::UsersFile({{"Zed", "z"}, {"Ann \xE9", "a"}, {"Bob", "b"}}));
+  WriteBytes(box.PilotDir() / "USERS.DAT",
+             testing::UsersFile({{"Zed", "z"}, {"Ann \xE9", "a"}, {"Bob", "b"}}));
   Start();
   EXPECT_EQ(Items(form->ComboUsers),
             (std::vector<std::string>{"Zed=0", "Ann \xC3\xA9=1", "Bob=2"}));
@@ -126,30 +121,25 @@ TEST_F(CashViewForm, FindDatabaseFile) {
   struct Case {
     const char *name;
     std::function<void(Sandbox &)> setUp;
-    std::string expected; // below the user's directory
+    std::string expected;  // below the user's directory
   } cases[] = {
       {"no entry", [](Sandbox &) {}, "backup/cashdb.pdb"},
-      {"the preset's entry", [](Sandbox &b) { b.SetMoneyEntry(0); },
-       "PCash/pcash.pdb"},
+      {"the preset's entry", [](Sandbox &b) { b.SetMoneyEntry(0); }, "PCash/pcash.pdb"},
       {"Creator stored as text",
        [](Sandbox &b) {
-         b.SetValues("Application0",
-                     {{"Creator", RegValue(std::string("Coin"))},
-                      {"Directory", RegValue(std::string("PCash"))},
-                      {"File0", RegValue(std::string("pcash.pdb"))}});
+         b.SetValues("Application0", {{"Creator", RegValue(std::string("Coin"))},
+                                      {"Directory", RegValue(std::string("PCash"))},
+                                      {"File0", RegValue(std::string("pcash.pdb"))}});
        },
        "backup/cashdb.pdb"},
       {"another creator",
        [](Sandbox &b) {
          b.SetMoneyEntry(0);
-         b.SetValues("Application0",
-                     {{"Creator", RegValue(std::int32_t{0x436F696F})}});
+         b.SetValues("Application0", {{"Creator", RegValue(std::int32_t{0x436F696F})}});
        },
        "backup/cashdb.pdb"},
-      {"entry 11 is not searched", [](Sandbox &b) { b.SetMoneyEntry(11); },
-       "backup/cashdb.pdb"},
-      {"entry 10 is", [](Sandbox &b) { b.SetMoneyEntry(10, "Ten", "ten.pdb"); },
-       "Ten/ten.pdb"},
+      {"entry 11 is not searched", [](Sandbox &b) { b.SetMoneyEntry(11); }, "backup/cashdb.pdb"},
+      {"entry 10 is", [](Sandbox &b) { b.SetMoneyEntry(10, "Ten", "ten.pdb"); }, "Ten/ten.pdb"},
       {"first match wins",
        [](Sandbox &b) {
          b.SetMoneyEntry(2, "First", "a.pdb");
@@ -158,17 +148,15 @@ TEST_F(CashViewForm, FindDatabaseFile) {
        "First/a.pdb"},
       {"entry without File0 is passed over",
        [](Sandbox &b) {
-         b.SetValues("Application1",
-                     {{"Creator", RegValue(std::int32_t{0x436F696E})},
-                      {"Directory", RegValue(std::string("Half"))}});
+         b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
+                                      {"Directory", RegValue(std::string("Half"))}});
          b.SetMoneyEntry(3, "Whole", "w.pdb");
        },
        "Whole/w.pdb"},
       {"entry without Directory, nothing else",
        [](Sandbox &b) {
-         b.SetValues("Application1",
-                     {{"Creator", RegValue(std::int32_t{0x436F696E})},
-                      {"File0", RegValue(std::string("x.pdb"))}});
+         b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
+                                      {"File0", RegValue(std::string("x.pdb"))}});
        },
        "backup/cashdb.pdb"},
   };
@@ -178,8 +166,7 @@ TEST_F(CashViewForm, FindDatabaseFile) {
     TestDesktop local;
     Form1 f(local.services);
     f.Load();
-    EXPECT_EQ(f.FindDatabaseFile("User1"),
-              (fresh.PilotDir() / "User1" / c.expected).string())
+    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / c.expected).string())
         << c.name;
   }
 }
@@ -193,7 +180,7 @@ TEST_F(CashViewForm, OneUserIsChosenAtTheFirstTick) {
   EXPECT_EQ(Items(form->ComboCat),
             (std::vector<std::string>{"Checking=0", "Savings=1", "Cash =3"}));
   EXPECT_EQ(form->ComboCat.Text(), "Checking");
-  EXPECT_EQ(Lines().size(), 3u); // record 2 is deleted
+  EXPECT_EQ(Lines().size(), 3u);  // record 2 is deleted
   EXPECT_EQ(Lines()[0], kLine0);
   EXPECT_EQ(form->ListMain.ItemData(1), 3);
   EXPECT_EQ(form->Combo3.ListCount(), 20);
@@ -214,8 +201,7 @@ TEST_F(CashViewForm, OneUserIsChosenAtTheFirstTick) {
   EXPECT_EQ(form->Check1.Value(), 1);
   EXPECT_EQ(form->Check4.Value(), 0);
   // Later ticks change nothing.
-  for (int i = 0; i < 3; ++i)
-    form->Timer1.Tick();
+  for (int i = 0; i < 3; ++i) form->Timer1.Tick();
   EXPECT_EQ(form->Frame2.BackColor(), -1);
   EXPECT_EQ(form->Frame2.Caption(), "User");
 }
@@ -223,8 +209,7 @@ TEST_F(CashViewForm, OneUserIsChosenAtTheFirstTick) {
 TEST_F(CashViewForm, OneUserWithoutDatabaseIsToldAndPrompted) {
   box.WriteUsers({{"Demo", "DemoUser"}});
   Start();
-  const std::string db =
-      (box.PilotDir() / "DemoUser" / "backup" / "cashdb.pdb").string();
+  const std::string db = (box.PilotDir() / "DemoUser" / "backup" / "cashdb.pdb").string();
   std::string reason;
   std::string ignored;
   files::ReadFile(db, &ignored, &reason);
@@ -270,18 +255,18 @@ TEST_F(CashViewForm, AccountsAndTransactions) {
   ASSERT_TRUE(form->ComboUsers.UserChoose(0));
   ASSERT_TRUE(form->ComboCat.UserChoose(1));
   EXPECT_EQ(form->nCurCat, 1);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "12/25 Interest               100.00      1100.00"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"12/25 Interest               100.00      1100.00"}));
   EXPECT_EQ(form->TextDesc.Text(),
-            "Groceries");                    // the detail keeps what it shows
-  ASSERT_TRUE(form->ComboCat.UserChoose(2)); // Cash: no transactions
+            "Groceries");                     // the detail keeps what it shows
+  ASSERT_TRUE(form->ComboCat.UserChoose(2));  // Cash: no transactions
   EXPECT_EQ(form->ListMain.ListCount(), 0);
   ASSERT_TRUE(form->ComboCat.UserChoose(0));
   ASSERT_TRUE(form->ListMain.UserClickLine(2));
   EXPECT_EQ(form->nCurRec, 4);
   EXPECT_EQ(form->Text2.Text(), "70000");
   EXPECT_EQ(form->Text3.Text(), "1234568");
-  EXPECT_EQ(form->Combo3.Text(), ""); // type 25 has no name
+  EXPECT_EQ(form->Combo3.Text(), "");  // type 25 has no name
   EXPECT_EQ(form->TextRepeat.Text(), "");
   EXPECT_EQ(form->Check4.Value(), 1);
   EXPECT_EQ(form->Check1.Value(), 0);
@@ -291,14 +276,13 @@ TEST_F(CashViewForm, CurrentAccountAcrossLoads) {
   const auto db = InstallUser();
   Start();
   ASSERT_TRUE(form->ComboUsers.UserChoose(0));
-  ASSERT_TRUE(form->ComboCat.UserChoose(2)); // Cash, number 3
+  ASSERT_TRUE(form->ComboCat.UserChoose(2));  // Cash, number 3
   // A database with the same account keeps it; one without it shows its first
   // account.
   std::array<std::string, kCategoryCount> names;
   names[3] = "Wallet";
   names[5] = "Card";
-  const std::string other =
-      BuildMoneyDatabase(names, {}, {{.attributes = 5, .desc = "Card pay"}});
+  const std::string other = BuildMoneyDatabase(names, {}, {{.attributes = 5, .desc = "Card pay"}});
   struct Case {
     std::string bytes;
     int account;
@@ -309,10 +293,7 @@ TEST_F(CashViewForm, CurrentAccountAcrossLoads) {
                           {{.attributes = 5, .desc = "Card pay"}}),
        5,
        {"Card=5"}},
-      {BuildMoneyDatabase(
-           {}, {}, {{.attributes = 0, .desc = "Zero"}, {.attributes = 5}}),
-       0,
-       {}},
+      {BuildMoneyDatabase({}, {}, {{.attributes = 0, .desc = "Zero"}, {.attributes = 5}}), 0, {}},
   };
   for (const Case &c : cases) {
     WriteBytes(db, c.bytes);
@@ -321,7 +302,7 @@ TEST_F(CashViewForm, CurrentAccountAcrossLoads) {
     EXPECT_EQ(Items(form->ComboCat), c.items);
   }
   EXPECT_EQ(Lines().size(),
-            1u); // account 0 is listed when no account has a name
+            1u);  // account 0 is listed when no account has a name
   EXPECT_EQ(form->Combo3.ListCount(), 20);
 }
 
@@ -334,12 +315,11 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
   pastEnd[78 + 8 * 2] = '\x7F';
   struct Case {
     const char *name;
-    std::string bytes; // empty: no file
+    std::string bytes;  // empty: no file
     std::string reason;
   } cases[] = {
       {"cut short", good.substr(0, 50), "the header is cut short"},
-      {"offset past the end", pastEnd,
-       "record 2 starts past the end of the file"},
+      {"offset past the end", pastEnd, "record 2 starts past the end of the file"},
       {"missing", "", ""},
   };
   for (const Case &c : cases) {
@@ -362,8 +342,7 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
   const auto &open = desktop.files.Requests().back();
   EXPECT_FALSE(open.save);
   EXPECT_EQ(open.title, "Select the CashDB.PDB file to view");
-  EXPECT_EQ(open.filter,
-            "CashDBFiles (*.pdb,*.dat) |*.pdb;*.dat| All Files (*.*) |*.*");
+  EXPECT_EQ(open.filter, "CashDBFiles (*.pdb,*.dat) |*.pdb;*.dat| All Files (*.*) |*.*");
   EXPECT_EQ(open.flags, 0x1801);
   // Cancelling Browse says nothing.
   desktop.files.AnswerCancel();
@@ -385,8 +364,7 @@ TEST_F(CashViewForm, DatabaseNamedAtStart) {
   ASSERT_TRUE(files::SetCurrentDirectory(before));
 
   form->Load();
-  EXPECT_TRUE(
-      std::filesystem::equivalent(form->sDbFile, box.Dir() / "start.pdb"));
+  EXPECT_TRUE(std::filesystem::equivalent(form->sDbFile, box.Dir() / "start.pdb"));
   EXPECT_EQ(Lines()[0], kLine0);
   EXPECT_TRUE(form->ListMain.Enabled());
   EXPECT_TRUE(form->Frame1.Visible());
@@ -407,8 +385,7 @@ TEST_F(CashViewForm, ExportsTheSelectedLines) {
   InstallUser();
   Start();
   ASSERT_TRUE(form->ComboUsers.UserChoose(0));
-  ASSERT_TRUE(
-      form->ListMain.UserClickLine(2, forms::kCtrlMask)); // lines 0 and 2
+  ASSERT_TRUE(form->ListMain.UserClickLine(2, forms::kCtrlMask));  // lines 0 and 2
   const auto qif = box.Dir() / "out.qif";
   const auto csv = box.Dir() / "out.csv";
   desktop.files.AnswerFile(qif.string());
@@ -422,8 +399,7 @@ TEST_F(CashViewForm, ExportsTheSelectedLines) {
   EXPECT_TRUE(requests[0].save);
   EXPECT_EQ(requests[0].title, "Select an output file name");
   EXPECT_EQ(requests[0].filter, "Quicken (*.qif)|*.qif| All Files (*.*)|*.*");
-  EXPECT_EQ(requests[1].filter,
-            "Comma Sep. Files (*.csv)|*.csv| All Files (*.*)|*.*");
+  EXPECT_EQ(requests[1].filter, "Comma Sep. Files (*.csv)|*.csv| All Files (*.*)|*.*");
   EXPECT_EQ(requests[1].flags, 0x2006);
 
   // Cancelling writes nothing and says nothing.
@@ -435,11 +411,10 @@ TEST_F(CashViewForm, ExportsTheSelectedLines) {
 }
 
 TEST(CashViewMessages, ALoadFailureNamesTheFileOnce) {
-  EXPECT_EQ(
-      LoadFailed("/p/a.pdb", "cannot read /p/a.pdb: No such file or directory"),
-      "The money database cannot be shown: cannot read /p/a.pdb: No such file "
-      "or "
-      "directory.\nThe window keeps what it showed before.");
+  EXPECT_EQ(LoadFailed("/p/a.pdb", "cannot read /p/a.pdb: No such file or directory"),
+            "The money database cannot be shown: cannot read /p/a.pdb: No such file "
+            "or "
+            "directory.\nThe window keeps what it showed before.");
   EXPECT_EQ(LoadFailed("/p/a.pdb", "the header is cut short"),
             "The money database /p/a.pdb cannot be shown: the header is cut "
             "short.\nThe "
@@ -453,14 +428,12 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
   const auto folder = box.Dir() / "locked";
   const auto target = folder / "out.qif";
   WriteBytes(target, "old");
-  std::string reason =
-      "cannot create a temporary file in its folder: Permission denied";
+  std::string reason = "cannot create a temporary file in its folder: Permission denied";
   if (::geteuid() == 0) {
     reason = "the data could not be produced";
     // The superuser writes into read-only folders; a disk that fills up midway
     // stands in.
-    form->replaceFile = [](const std::string &path,
-                           const std::function<bool(files::Sink &)> &fill,
+    form->replaceFile = [](const std::string &path, const std::function<bool(files::Sink &)> &fill,
                            std::string *error) {
       return files::ReplaceFile(
           path,
@@ -471,14 +444,12 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
           error);
     };
   } else {
-    std::filesystem::permissions(folder,
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   desktop.files.AnswerFile(target.string());
-  desktop.messages.Expect("The export was not written: cannot write " +
-                          target.string() + ": " + reason +
-                          ".\nThe file was left as it was.");
+  desktop.messages.Expect("The export was not written: cannot write " + target.string() + ": " +
+                          reason + ".\nThe file was left as it was.");
   ASSERT_TRUE(form->btnQIF.UserClick());
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   desktop.messages.Verify();
@@ -489,12 +460,12 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
 
 TEST_F(CashViewForm, SyncNotifications) {
   Start();
-  form->LinkExecute("sync finished"); // nothing chosen yet: nothing to read
+  form->LinkExecute("sync finished");  // nothing chosen yet: nothing to read
   EXPECT_TRUE(desktop.messages.Shown().empty());
   EXPECT_EQ(form->Caption(), "CashViewer 0.6");
 
   const auto db = InstallUser();
-  form->LinkExecute("Sync Start"); // another case: not a command
+  form->LinkExecute("Sync Start");  // another case: not a command
   EXPECT_TRUE(form->Enabled());
   desktop.files.AnswerFile(db.string());
   ASSERT_TRUE(form->btnOpen.UserClick());
@@ -552,8 +523,7 @@ TEST_F(CashViewForm, SyncReloadsTheShownDatabaseAfterARefusedChoice) {
   const auto damaged = box.Dir() / "damaged.pdb";
   WriteBytes(damaged, SampleDatabase().substr(0, 50));
   desktop.files.AnswerFile(damaged.string());
-  desktop.messages.Expect(
-      LoadFailed(damaged.string(), "the header is cut short"));
+  desktop.messages.Expect(LoadFailed(damaged.string(), "the header is cut short"));
   ASSERT_TRUE(form->btnOpen.UserClick());
   desktop.messages.Expect(missing(other));
   ASSERT_TRUE(form->ComboUsers.UserChoose(1));
@@ -577,8 +547,7 @@ TEST_F(CashViewForm, WideAndCodePageLinesOfALongList) {
   };
   const std::string blanks15(15, ' ');
   const std::vector<Kind> kinds = {
-      {"Caf\xE9", -1,
-       " 1/ 1 Caf\xC3\xA9" + blanks15 + "     -1.00   9999999.00"},
+      {"Caf\xE9", -1, " 1/ 1 Caf\xC3\xA9" + blanks15 + "     -1.00   9999999.00"},
       {"a\nb\nc\nd\ne\nf\ng\nh\ni\nj", 9999999,
        " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj9999999.00   "
        "9999999.00"},
@@ -586,8 +555,7 @@ TEST_F(CashViewForm, WideAndCodePageLinesOfALongList) {
        " 1/ 1 " +
            [] {
              std::string s;
-             for (int i = 0; i < 19; ++i)
-               s += "\xC3\xA9";
+             for (int i = 0; i < 19; ++i) s += "\xC3\xA9";
              return s;
            }() +
            "      0.00   9999999.00"},
@@ -610,5 +578,5 @@ TEST_F(CashViewForm, WideAndCodePageLinesOfALongList) {
   }
 }
 
-} // namespace
-} // namespace brindle::cashview
+}  // namespace
+}  // namespace brindle::cashview

@@ -1,5 +1,5 @@
-// Loading the chosen database and showing it: the account selector, the
-// transaction list of the current account and the detail of one transaction.
+// Loading the chosen database and showing it: the account selector, the transaction
+// list of the current account and the detail of one transaction.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,11 +27,11 @@ bool IsAscii(std::string_view text) {
   return (high & 0x8080808080808080u) == 0;
 }
 
-// Whether a code-page text must be converted to be shown in UTF-8: where the
-// code page keeps ASCII as it is, a text of ASCII bytes needs no conversion.
+// Whether a code-page text must be converted to be shown in UTF-8: where the code page
+// keeps ASCII as it is, a text of ASCII bytes needs no conversion.
 bool NeedsConversion(std::string_view text) {
   static const bool asciiKept = [] {
-    const codepage::CodePage &page = codepage::Current();
+    const codepage::CodePage& page = codepage::Current();
     for (unsigned char b = 0; b < 0x80; ++b) {
       if (page.Decode(b) != b) return false;
     }
@@ -45,13 +45,13 @@ std::string Shown(std::string_view text) {
   return NeedsConversion(text) ? codepage::ToUtf8(text) : std::string(text);
 }
 
-// A list line with a plain date, description and numbers takes 48 bytes.
+// The room first set aside for a list line: a plain date, description and amounts take
+// 48 bytes; wider lines make the buffer grow.
 constexpr std::size_t kUsualLineSize = 56;
 
-// The text of many list lines, written one behind the other. Its bytes are not
-// cleared first (every byte a line covers is written), and it moves to a larger
-// block only when a converted line does not fit, so the lines are told by their
-// ends until it is done.
+// The text of many list lines, written one behind the other. Its bytes are not cleared
+// first (every byte a line covers is written), and it moves to a larger block when a
+// line does not fit, so the lines are told by their ends until it is done.
 class LineBuffer {
  public:
   explicit LineBuffer(std::size_t size) : text_(std::make_shared<Text>(size)) {}
@@ -63,7 +63,7 @@ class LineBuffer {
     std::memcpy(larger->bytes.get(), text_->bytes.get(), used_);
     text_ = std::move(larger);
   }
-  char *End() { return text_->bytes.get() + used_; }
+  char* End() { return text_->bytes.get() + used_; }
   void Advance(std::size_t size) { used_ += size; }
   std::size_t Size() const { return used_; }
   std::string_view View(std::size_t begin, std::size_t size) const {
@@ -141,8 +141,7 @@ void Form1::ShowDatabase(MoneyDatabase db) {
   Frame1.SetEnabled(true);
   ComboCat.SetEnabled(true);
   Frame1.SetVisible(true);
-  // The detail frame takes the idle panel's place; a frame of the view is not
-  // opaque.
+  // The detail frame takes the idle panel's place; a frame of the view is not opaque.
   Frame3.SetVisible(false);
   ComboCat.SetVisible(true);
   btnQIF.SetVisible(true);
@@ -151,21 +150,19 @@ void Form1::ShowDatabase(MoneyDatabase db) {
 
 void Form1::ShowRecords() {
   ListMain.Clear();
-  // A record is decoded and its line made when its account is listed: a load
-  // waits for no other account's lines. The lines are written one behind the
-  // other into one buffer that the list keeps, rather than a string of their
-  // own each.
+  // A record is decoded and its line made when its account is listed: a load waits for
+  // no other account's lines. The lines are written one behind the other into one buffer
+  // that the list keeps, rather than a string of their own each.
   const std::vector<int> listed = tDb.Listed(nCurCat);
   if (listed.empty()) return;
   const std::size_t capacity = Transaction::LineCapacity(tDb.sDecimal);
-  // Room for lines of a usual width; the buffer grows where lines are wider.
   LineBuffer buffer(listed.size() * kUsualLineSize + capacity);
   std::vector<std::size_t> ends;
   ends.reserve(listed.size());
   for (const int i : listed) {
     buffer.Reserve(capacity);
-    char *const start = buffer.End();
-    const char *end = tDb.Trans(static_cast<std::size_t>(i)).WriteLine(start, tDb.sDecimal);
+    char* const start = buffer.End();
+    const char* end = tDb.Trans(static_cast<std::size_t>(i)).WriteLine(start, tDb.sDecimal);
     const std::string_view line(start, static_cast<std::size_t>(end - start));
     if (NeedsConversion(line)) {
       const std::string utf8 = codepage::ToUtf8(line);

@@ -20,12 +20,12 @@ using testing::SampleDatabase;
 using testing::Sandbox;
 using testing::WriteBytes;
 
-// Passes the first `limit` bytes on to the real file and fails after that, as a
-// full disk would.
+// Passes the first `limit` bytes on to the real file and fails after that, as a full
+// disk would.
 class FailAfter : public files::Sink {
  public:
-  FailAfter(files::Sink &target, std::size_t limit) : target_(target), left_(limit) {}
-  bool Write(const void *data, std::size_t size) override {
+  FailAfter(files::Sink& target, std::size_t limit) : target_(target), left_(limit) {}
+  bool Write(const void* data, std::size_t size) override {
     const std::size_t now = std::min(size, left_);
     if (now > 0 && !target_.Write(data, now)) return false;
     left_ -= now;
@@ -34,7 +34,7 @@ class FailAfter : public files::Sink {
   using files::Sink::Write;
 
  private:
-  files::Sink &target_;
+  files::Sink& target_;
   std::size_t left_;
 };
 
@@ -47,7 +47,7 @@ class CashViewForm : public ::testing::Test {
     form->Load();
   }
   // One user whose database lies where the money conduit's entry puts it.
-  std::filesystem::path InstallUser(const std::string &bytes = SampleDatabase()) {
+  std::filesystem::path InstallUser(const std::string& bytes = SampleDatabase()) {
     box.SetMoneyEntry(0);
     box.WriteUsers({{"Demo", "DemoUser"}});
     const auto db = box.PilotDir() / "DemoUser" / "PCash" / "pcash.pdb";
@@ -59,7 +59,7 @@ class CashViewForm : public ::testing::Test {
     for (int i = 0; i < form->ListMain.ListCount(); ++i) lines.push_back(form->ListMain.List(i));
     return lines;
   }
-  std::vector<std::string> Items(const forms::ComboBox &combo) const {
+  std::vector<std::string> Items(const forms::ComboBox& combo) const {
     std::vector<std::string> items;
     for (int i = 0; i < combo.ListCount(); ++i) {
       items.push_back(combo.List(i) + "=" + std::to_string(combo.ItemData(i)));
@@ -119,48 +119,48 @@ TEST_F(CashViewForm, FindDatabaseFile) {
   EXPECT_EQ(form->FindDatabaseFile("user1"),
             (box.PilotDir() / "USER1" / "pcash" / "PCash.PDB").string());
   struct Case {
-    const char *name;
-    std::function<void(Sandbox &)> setUp;
+    const char* name;
+    std::function<void(Sandbox&)> setUp;
     std::string expected;  // below the user's directory
   } cases[] = {
-      {"no entry", [](Sandbox &) {}, "backup/cashdb.pdb"},
-      {"the preset's entry", [](Sandbox &b) { b.SetMoneyEntry(0); }, "PCash/pcash.pdb"},
+      {"no entry", [](Sandbox&) {}, "backup/cashdb.pdb"},
+      {"the preset's entry", [](Sandbox& b) { b.SetMoneyEntry(0); }, "PCash/pcash.pdb"},
       {"Creator stored as text",
-       [](Sandbox &b) {
+       [](Sandbox& b) {
          b.SetValues("Application0", {{"Creator", RegValue(std::string("Coin"))},
                                       {"Directory", RegValue(std::string("PCash"))},
                                       {"File0", RegValue(std::string("pcash.pdb"))}});
        },
        "backup/cashdb.pdb"},
       {"another creator",
-       [](Sandbox &b) {
+       [](Sandbox& b) {
          b.SetMoneyEntry(0);
          b.SetValues("Application0", {{"Creator", RegValue(std::int32_t{0x436F696F})}});
        },
        "backup/cashdb.pdb"},
-      {"entry 11 is not searched", [](Sandbox &b) { b.SetMoneyEntry(11); }, "backup/cashdb.pdb"},
-      {"entry 10 is", [](Sandbox &b) { b.SetMoneyEntry(10, "Ten", "ten.pdb"); }, "Ten/ten.pdb"},
+      {"entry 11 is not searched", [](Sandbox& b) { b.SetMoneyEntry(11); }, "backup/cashdb.pdb"},
+      {"entry 10 is", [](Sandbox& b) { b.SetMoneyEntry(10, "Ten", "ten.pdb"); }, "Ten/ten.pdb"},
       {"first match wins",
-       [](Sandbox &b) {
+       [](Sandbox& b) {
          b.SetMoneyEntry(2, "First", "a.pdb");
          b.SetMoneyEntry(5, "Second", "b.pdb");
        },
        "First/a.pdb"},
       {"entry without File0 is passed over",
-       [](Sandbox &b) {
+       [](Sandbox& b) {
          b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
                                       {"Directory", RegValue(std::string("Half"))}});
          b.SetMoneyEntry(3, "Whole", "w.pdb");
        },
        "Whole/w.pdb"},
       {"entry without Directory, nothing else",
-       [](Sandbox &b) {
+       [](Sandbox& b) {
          b.SetValues("Application1", {{"Creator", RegValue(std::int32_t{0x436F696E})},
                                       {"File0", RegValue(std::string("x.pdb"))}});
        },
        "backup/cashdb.pdb"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Sandbox fresh;
     c.setUp(fresh);
     TestDesktop local;
@@ -234,12 +234,12 @@ TEST_F(CashViewForm, SeveralUsersArePrompted) {
     }
     struct Tick {
       std::int32_t color;
-      const char *caption;
+      const char* caption;
     } ticks[] = {{0xFFCCCC, "User"},
                  {-1, "User"},
                  {-1, "Please select a user from this list"},
                  {-1, "Please select a user from this list"}};
-    for (const Tick &t : ticks) {
+    for (const Tick& t : ticks) {
       form->Timer1.Tick();
       EXPECT_EQ(form->Frame2.BackColor(), shownBefore ? -1 : t.color);
       EXPECT_EQ(form->Frame2.Caption(), shownBefore ? "User" : t.caption);
@@ -257,9 +257,8 @@ TEST_F(CashViewForm, AccountsAndTransactions) {
   EXPECT_EQ(form->nCurCat, 1);
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{"12/25 Interest               100.00      1100.00"}));
-  EXPECT_EQ(form->TextDesc.Text(),
-            "Groceries");                     // the detail keeps what it shows
-  ASSERT_TRUE(form->ComboCat.UserChoose(2));  // Cash: no transactions
+  EXPECT_EQ(form->TextDesc.Text(), "Groceries");  // the detail keeps what it shows
+  ASSERT_TRUE(form->ComboCat.UserChoose(2));      // Cash: no transactions
   EXPECT_EQ(form->ListMain.ListCount(), 0);
   ASSERT_TRUE(form->ComboCat.UserChoose(0));
   ASSERT_TRUE(form->ListMain.UserClickLine(2));
@@ -277,8 +276,7 @@ TEST_F(CashViewForm, CurrentAccountAcrossLoads) {
   Start();
   ASSERT_TRUE(form->ComboUsers.UserChoose(0));
   ASSERT_TRUE(form->ComboCat.UserChoose(2));  // Cash, number 3
-  // A database with the same account keeps it; one without it shows its first
-  // account.
+  // A database with the same account keeps it; one without it shows its first account.
   std::array<std::string, kCategoryCount> names;
   names[3] = "Wallet";
   names[5] = "Card";
@@ -295,14 +293,13 @@ TEST_F(CashViewForm, CurrentAccountAcrossLoads) {
        {"Card=5"}},
       {BuildMoneyDatabase({}, {}, {{.attributes = 0, .desc = "Zero"}, {.attributes = 5}}), 0, {}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     WriteBytes(db, c.bytes);
     form->LinkExecute("sync finished");
     EXPECT_EQ(form->nCurCat, c.account);
     EXPECT_EQ(Items(form->ComboCat), c.items);
   }
-  EXPECT_EQ(Lines().size(),
-            1u);  // account 0 is listed when no account has a name
+  EXPECT_EQ(Lines().size(), 1u);  // account 0 is listed when no account has a name
   EXPECT_EQ(form->Combo3.ListCount(), 20);
 }
 
@@ -314,7 +311,7 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
   std::string pastEnd = good;
   pastEnd[78 + 8 * 2] = '\x7F';
   struct Case {
-    const char *name;
+    const char* name;
     std::string bytes;  // empty: no file
     std::string reason;
   } cases[] = {
@@ -322,7 +319,7 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
       {"offset past the end", pastEnd, "record 2 starts past the end of the file"},
       {"missing", "", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const auto path = box.Dir() / (std::string(c.name) + ".pdb");
     std::string reason = c.reason;
     if (c.bytes.empty()) {
@@ -339,7 +336,7 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
     EXPECT_EQ(form->ComboCat.ListCount(), 3) << c.name;
     EXPECT_EQ(form->TextDesc.Text(), "Groceries") << c.name;
   }
-  const auto &open = desktop.files.Requests().back();
+  const auto& open = desktop.files.Requests().back();
   EXPECT_FALSE(open.save);
   EXPECT_EQ(open.title, "Select the CashDB.PDB file to view");
   EXPECT_EQ(open.filter, "CashDBFiles (*.pdb,*.dat) |*.pdb;*.dat| All Files (*.*) |*.*");
@@ -351,8 +348,8 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
 }
 
 TEST_F(CashViewForm, DatabaseNamedAtStart) {
-  // Shown once the form has loaded, as Browse shows a file; a relative name
-  // counts from the current directory of the start.
+  // Shown once the form has loaded, as Browse shows a file; a relative name counts from
+  // the current directory of the start.
   WriteBytes(box.Dir() / "start.pdb", SampleDatabase());
   WriteBytes(box.Dir() / "bad.pdb", SampleDatabase().substr(0, 50));
   const std::string before = files::CurrentDirectory();
@@ -370,8 +367,7 @@ TEST_F(CashViewForm, DatabaseNamedAtStart) {
   EXPECT_TRUE(form->Frame1.Visible());
   EXPECT_EQ(form->TextDesc.Text(), "Groceries");
 
-  // A damaged one is refused with Browse's message, and the window waits for a
-  // choice.
+  // A damaged one is refused with Browse's message, and the window waits for a choice.
   const std::string badPath = damaged.sStartFile;
   EXPECT_TRUE(std::filesystem::equivalent(badPath, box.Dir() / "bad.pdb"));
   desktop.messages.Expect(LoadFailed(badPath, "the header is cut short"));
@@ -394,7 +390,7 @@ TEST_F(CashViewForm, ExportsTheSelectedLines) {
   ASSERT_TRUE(form->btnCsv.UserClick());
   EXPECT_EQ(ReadBytes(qif), QifBytes(form->tDb, {0, 4}));
   EXPECT_EQ(ReadBytes(csv), CsvBytes(form->tDb, 0, {0, 4}));
-  const auto &requests = desktop.files.Requests();
+  const auto& requests = desktop.files.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0].save);
   EXPECT_EQ(requests[0].title, "Select an output file name");
@@ -412,12 +408,10 @@ TEST_F(CashViewForm, ExportsTheSelectedLines) {
 
 TEST(CashViewMessages, ALoadFailureNamesTheFileOnce) {
   EXPECT_EQ(LoadFailed("/p/a.pdb", "cannot read /p/a.pdb: No such file or directory"),
-            "The money database cannot be shown: cannot read /p/a.pdb: No such file "
-            "or "
+            "The money database cannot be shown: cannot read /p/a.pdb: No such file or "
             "directory.\nThe window keeps what it showed before.");
   EXPECT_EQ(LoadFailed("/p/a.pdb", "the header is cut short"),
-            "The money database /p/a.pdb cannot be shown: the header is cut "
-            "short.\nThe "
+            "The money database /p/a.pdb cannot be shown: the header is cut short.\nThe "
             "window keeps what it showed before.");
 }
 
@@ -431,13 +425,12 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
   std::string reason = "cannot create a temporary file in its folder: Permission denied";
   if (::geteuid() == 0) {
     reason = "the data could not be produced";
-    // The superuser writes into read-only folders; a disk that fills up midway
-    // stands in.
-    form->replaceFile = [](const std::string &path, const std::function<bool(files::Sink &)> &fill,
-                           std::string *error) {
+    // The superuser writes into read-only folders; a disk that fills up midway stands in.
+    form->replaceFile = [](const std::string& path, const std::function<bool(files::Sink&)>& fill,
+                           std::string* error) {
       return files::ReplaceFile(
           path,
-          [&fill](files::Sink &real) {
+          [&fill](files::Sink& real) {
             FailAfter sink(real, 20);
             return fill(sink);
           },
@@ -494,22 +487,20 @@ TEST_F(CashViewForm, SyncNotifications) {
   EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
 }
 
-// A database that was refused is not the one a sync reads again: the window
-// goes on showing, and after "sync finished" reloading, the database it showed
-// before.
+// A database that was refused is not the one a sync reads again: the window goes on
+// showing, and after "sync finished" reloading, the database it showed before.
 TEST_F(CashViewForm, SyncReloadsTheShownDatabaseAfterARefusedChoice) {
   const auto db = InstallUser();
   box.WriteUsers({{"Demo", "DemoUser"}, {"Other", "OtherUser"}});
   Start();
   const auto other = box.PilotDir() / "OtherUser" / "PCash" / "pcash.pdb";
-  auto missing = [](const std::filesystem::path &path) {
+  auto missing = [](const std::filesystem::path& path) {
     std::string reason;
     std::string ignored;
     files::ReadFile(path.string(), &ignored, &reason);
     return LoadFailed(path.string(), reason);
   };
-  // Nothing shown yet: a chosen database that is missing is read once a sync
-  // brings it.
+  // Nothing shown yet: a chosen database that is missing is read once a sync brings it.
   desktop.messages.Expect(missing(other));
   ASSERT_TRUE(form->ComboUsers.UserChoose(1));
   desktop.messages.Verify();
@@ -537,28 +528,22 @@ TEST_F(CashViewForm, SyncReloadsTheShownDatabaseAfterARefusedChoice) {
   EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
 }
 
+
 TEST_F(CashViewForm, WideAndCodePageLinesOfALongList) {
-  // Lines wider than usual and lines shown in UTF-8, enough of them that the
-  // list's text outgrows the room first set aside for it.
+  // Lines wider than usual and lines shown in UTF-8, enough of them that the list's text
+  // outgrows the room first set aside for it.
   struct Kind {
     std::string desc;
     std::int32_t whole;
     std::string line;
   };
-  const std::string blanks15(15, ' ');
+  std::string e19;
+  for (int i = 0; i < 19; ++i) e19 += "\xC3\xA9";
   const std::vector<Kind> kinds = {
-      {"Caf\xE9", -1, " 1/ 1 Caf\xC3\xA9" + blanks15 + "     -1.00   9999999.00"},
+      {"Caf\xE9", -1, " 1/ 1 Caf\xC3\xA9" + std::string(15, ' ') + "     -1.00   9999999.00"},
       {"a\nb\nc\nd\ne\nf\ng\nh\ni\nj", 9999999,
-       " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj9999999.00   "
-       "9999999.00"},
-      {std::string(19, '\xE9'), 0,
-       " 1/ 1 " +
-           [] {
-             std::string s;
-             for (int i = 0; i < 19; ++i) s += "\xC3\xA9";
-             return s;
-           }() +
-           "      0.00   9999999.00"},
+       " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj9999999.00   9999999.00"},
+      {std::string(19, '\xE9'), 0, " 1/ 1 " + e19 + "      0.00   9999999.00"},
   };
   std::vector<MoneyRecordSpec> records;
   for (int i = 0; i < 300; ++i) {

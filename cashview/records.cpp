@@ -162,7 +162,7 @@ void Form1::ShowRecords() {
   for (const int i : listed) {
     buffer.Reserve(capacity);
     char* const start = buffer.End();
-    const char* end = tDb.Trans(static_cast<std::size_t>(i)).WriteLine(start, tDb.sDecimal);
+    const char* end = tDb.WriteLine(static_cast<std::size_t>(i), start);
     const std::string_view line(start, static_cast<std::size_t>(end - start));
     if (NeedsConversion(line)) {
       const std::string utf8 = codepage::ToUtf8(line);

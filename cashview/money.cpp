@@ -262,12 +262,18 @@ char* MoneyDatabase::WriteLine(std::size_t i, char* at) const {
 
 std::vector<int> MoneyDatabase::Listed(int account) const {
   std::vector<int> listed;
-  if (count_ == 0) return listed;
+  if (count_ == 0 || account < 0 || account >= kCategoryCount) return listed;
+  // Every position is written and the end moves on only for a match: accounts mixed at
+  // random cost no mispredicted branch per record.
+  listed.resize(count_);
+  int* out = listed.data();
   const char* attr = image_->data() + kPdbHeaderSize + 4;
+  const auto wanted = static_cast<std::uint8_t>(account);
   for (std::size_t i = 0; i < count_; ++i, attr += kPdbEntrySize) {
-    const std::uint8_t a = U8(attr);
-    if ((a & 0x80) == 0 && (a & 0x0F) == account) listed.push_back(static_cast<int>(i));
+    *out = static_cast<int>(i);
+    out += (U8(attr) & 0x8F) == wanted;
   }
+  listed.resize(static_cast<std::size_t>(out - listed.data()));
   return listed;
 }
 

@@ -126,30 +126,39 @@ char* WriteDesc(char* at, std::string_view field) {
   return at;
 }
 
+// A record's bytes with at least the fixed part: a record shorter than it is copied to
+// padded with the missing bytes as zero.
+const char* FixedPart(std::string_view record, char (&padded)[kFixedRecordSize]) {
+  if (record.size() >= kFixedRecordSize) return record.data();
+  std::memset(padded, 0, sizeof padded);
+  std::memcpy(padded, record.data(), record.size());
+  return padded;
+}
+
+// The fields of a record that its list line shows, from its fixed part r.
+void DecodeLineFields(std::string_view record, const char* r, Transaction& t) {
+  t.fAmount = Amount(static_cast<std::int32_t>(U32(r + 4)), I16(r + 12));
+  t.fBalance = Amount(static_cast<std::int32_t>(U32(r + 8)), I16(r + 14));
+  t.nDay = I16(r + 22);
+  t.nMonth = I16(r + 24);
+  // The texts stay where they are; missing bytes would only end them.
+  if (record.size() > kDescAt) t.sDescField = record.substr(kDescAt, kDescSize);
+}
+
 // The fixed part of a record; a record shorter than it reads the missing bytes as zero.
 void DecodeFixed(std::string_view record, Transaction& t) {
   char padded[kFixedRecordSize];
-  const char* r = record.data();
-  if (record.size() < kFixedRecordSize) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, record.data(), record.size());
-    r = padded;
-  }
+  const char* r = FixedPart(record, padded);
+  DecodeLineFields(record, r, t);
   t.bFlags = U8(r);
   t.nCheckNo = static_cast<std::int32_t>(U32(r) & 0xFFFFFF);
-  t.fAmount = Amount(static_cast<std::int32_t>(U32(r + 4)), I16(r + 12));
-  t.fBalance = Amount(static_cast<std::int32_t>(U32(r + 8)), I16(r + 14));
   t.nSecond = I16(r + 16);
   t.nMinute = I16(r + 18);
   t.nHour = I16(r + 20);
-  t.nDay = I16(r + 22);
-  t.nMonth = I16(r + 24);
   t.nYear = I16(r + 26);
   t.bRepeat = U8(r + 30);
   t.bReceipt = U8(r + 31);
   t.bType = U8(r + 32);
-  // The texts stay where they are; missing bytes would only end them.
-  if (record.size() > kDescAt) t.sDescField = record.substr(kDescAt, kDescSize);
   if (record.size() >= kFixedRecordSize)
     t.sNotesField = record.substr(kNotesAt, record.size() - kFixedRecordSize);
 }
@@ -224,27 +233,47 @@ void Transaction::AppendLine(std::string& out, std::string_view decimal) const {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-Transaction MoneyDatabase::Trans(std::size_t i) const {
+std::string_view MoneyDatabase::Record(std::size_t i) const {
   if (i >= count_) throw std::out_of_range("record " + std::to_string(i) + " is not there");
   const std::string_view file = *image_;
   const char* entry = file.data() + kPdbHeaderSize + kPdbEntrySize * i;
   const std::size_t start = U32(entry);
   const std::size_t end = i + 1 < count_ ? U32(entry + kPdbEntrySize) : file.size();
+  return file.substr(start, end - start);
+}
+
+Transaction MoneyDatabase::Trans(std::size_t i) const {
+  const std::string_view record = Record(i);
   Transaction t;
-  DecodeFixed(file.substr(start, end - start), t);
-  t.lOffset = static_cast<std::uint32_t>(start);
-  t.bAttr = U8(entry + 4);
+  DecodeFixed(record, t);
+  t.lOffset = static_cast<std::uint32_t>(record.data() - image_->data());
+  t.bAttr = U8(image_->data() + kPdbHeaderSize + kPdbEntrySize * i + 4);
   return t;
+}
+
+char* MoneyDatabase::WriteLine(std::size_t i, char* at) const {
+  // Only the fields the line shows are decoded.
+  const std::string_view record = Record(i);
+  char padded[kFixedRecordSize];
+  Transaction t;
+  DecodeLineFields(record, FixedPart(record, padded), t);
+  return t.WriteLine(at, sDecimal);
 }
 
 std::vector<int> MoneyDatabase::Listed(int account) const {
   std::vector<int> listed;
-  if (count_ == 0) return listed;
+  if (count_ == 0 || account < 0 || account >= kCategoryCount) return listed;
+  // Every position is written and the end moves on only for a match: accounts mixed at
+  // random cost no mispredicted branch per record.
+  listed.resize(count_);
+  int* out = listed.data();
   const char* attr = image_->data() + kPdbHeaderSize + 4;
+  const auto wanted = static_cast<std::uint8_t>(account);
   for (std::size_t i = 0; i < count_; ++i, attr += kPdbEntrySize) {
-    const std::uint8_t a = U8(attr);
-    if ((a & 0x80) == 0 && (a & 0x0F) == account) listed.push_back(static_cast<int>(i));
+    *out = static_cast<int>(i);
+    out += (U8(attr) & 0x8F) == wanted;
   }
+  listed.resize(static_cast<std::size_t>(out - listed.data()));
   return listed;
 }
 

@@ -89,6 +89,9 @@ class MoneyDatabase {
   std::vector<int> Listed(int account) const;
   // The list line of record i, with the database's decimal separator.
   std::string Line(std::size_t i) const;
+  // The same line written at at, which has room for Transaction::LineCapacity(sDecimal)
+  // bytes; returns its end. Decodes no more of the record than the line shows.
+  char* WriteLine(std::size_t i, char* at) const;
 
   // The type name of a transaction's type index; empty above the last type.
   const std::string& TypeName(std::uint8_t type) const;
@@ -98,6 +101,8 @@ class MoneyDatabase {
 
  private:
   friend struct MoneyReader;
+  // The bytes of record i; std::out_of_range when i >= Count().
+  std::string_view Record(std::size_t i) const;
   // The file's bytes, whose record list has been checked: offsets ascending, none past
   // the end. Never changed once set.
   std::unique_ptr<const std::string> image_;

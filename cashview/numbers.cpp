@@ -59,10 +59,35 @@ struct DigitPairs {
 };
 constexpr DigitPairs kPairs;
 
+constexpr std::uint64_t kPowersOf10[20] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000,
+                                            10000000000000000000u};
+
+// Without a loop: amounts of mixed lengths cost no mispredicted branch. n | 1 has as
+// many digits as n (a power of ten is even) and one for 0. The bit length gives the
+// digit count or one more, in log10(2) ~ 1233 / 4096.
 std::size_t DigitCount(std::uint64_t n) {
-  std::size_t count = 1;
-  for (std::uint64_t limit = 10; count < 20 && n >= limit; limit *= 10) ++count;
-  return count;
+  const std::uint64_t m = n | 1;
+  const auto bits = static_cast<std::size_t>(64 - __builtin_clzll(m));
+  const std::size_t t = (bits * 1233) >> 12;
+  return t + 1 - (m < kPowersOf10[t] ? 1 : 0);
 }
 
 }  // namespace

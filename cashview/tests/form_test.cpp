@@ -528,5 +528,40 @@ TEST_F(CashViewForm, SyncReloadsTheShownDatabaseAfterARefusedChoice) {
   EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
 }
 
+
+TEST_F(CashViewForm, WideAndCodePageLinesOfALongList) {
+  // Lines wider than usual and lines shown in UTF-8, enough of them that the list's text
+  // outgrows the room first set aside for it.
+  struct Kind {
+    std::string desc;
+    std::int32_t whole;
+    std::string line;
+  };
+  std::string e19;
+  for (int i = 0; i < 19; ++i) e19 += "\xC3\xA9";
+  const std::vector<Kind> kinds = {
+      {"Caf\xE9", -1, " 1/ 1 Caf\xC3\xA9" + std::string(15, ' ') + "     -1.00   9999999.00"},
+      {"a\nb\nc\nd\ne\nf\ng\nh\ni\nj", 9999999,
+       " 1/ 1 a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj9999999.00   9999999.00"},
+      {std::string(19, '\xE9'), 0, " 1/ 1 " + e19 + "      0.00   9999999.00"},
+  };
+  std::vector<MoneyRecordSpec> records;
+  for (int i = 0; i < 300; ++i) {
+    MoneyRecordSpec r;
+    r.desc = kinds[i % 3].desc;
+    r.whole = kinds[i % 3].whole;
+    r.balanceWhole = 9999999;
+    records.push_back(r);
+  }
+  InstallUser(testing::MakeDatabase(records));
+  Start();
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));
+  ASSERT_EQ(form->ListMain.ListCount(), 300);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(form->ListMain.Line(i), kinds[i % 3].line) << i;
+    ASSERT_EQ(form->ListMain.ItemData(i), i);
+  }
+}
+
 }  // namespace
 }  // namespace brindle::cashview

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "cashview/numbers.h"
 #include "cashview/tests/fixture.h"
 #include "cashview/users.h"
@@ -44,6 +46,22 @@ TEST(MoneyNumbers, GeneralAndFixedTexts) {
     std::string fixed;
     AppendFixed2(fixed, c.value, 10, c.separator);
     EXPECT_EQ(fixed, c.fixed10) << c.value;
+  }
+  // Where the number of digits changes.
+  const std::pair<float, const char*> widths[] = {
+      {0, "0.00"},
+      {9.99f, "9.99"},
+      {10, "10.00"},
+      {99.99f, "99.99"},
+      {100, "100.00"},
+      {1e9f, "1000000000.00"},
+      {8589934592.0f, "8589934592.00"},
+      {1e15f, "999999986991104.00"},
+  };
+  for (const auto& [value, text] : widths) {
+    std::string fixed;
+    AppendFixed2(fixed, value, 0, ".");
+    EXPECT_EQ(fixed, text) << value;
   }
 }
 

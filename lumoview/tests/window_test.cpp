@@ -48,6 +48,15 @@ class LumoViewWindow : public ::testing::Test {
     QApplication::sendEvent(edit, &key);
   }
 
+  // Every save of the form fails with reason, as a full disk or a protected file makes it.
+  static void MakeSavesFail(Form1& form, std::string reason) {
+    form.replaceFile = [reason](const std::string&, const std::function<bool(files::Sink&)>&,
+                                std::string* error) {
+      *error = reason;
+      return false;
+    };
+  }
+
   Sandbox box;
 };
 
@@ -90,11 +99,7 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
   const auto path = box.InstallDefaultDatabase(original);
   forms::qtview::QtDesktop desktop;
   Form1 form(desktop.services());
-  form.replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&,
-                        std::string* error) {
-    *error = "no space left on device";
-    return false;
-  };
+  MakeSavesFail(form, "no space left on device");
   form.Load();
   FormWindow window(form);
   window.show();
@@ -132,11 +137,7 @@ TEST_F(LumoViewWindow, EnterAtTheFailedSavesQuestionKeepsTheWindowAndTheEdits) {
   const auto path = box.InstallDefaultDatabase(original);
   forms::qtview::QtDesktop desktop;
   Form1 form(desktop.services());
-  form.replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&,
-                        std::string* error) {
-    *error = "permission denied";
-    return false;
-  };
+  MakeSavesFail(form, "permission denied");
   form.Load();
   FormWindow window(form);
   window.show();

@@ -70,10 +70,7 @@ Fixture& Data() {
 void BM_PlainReadAndWalk(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    std::string out(d.bytes.size(), '\0');
-    std::FILE* f = std::fopen(d.database.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(out.data(), 1, out.size(), f));
-    std::fclose(f);
+    std::string out = bench::ReadPlain(d.database, d.bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(out.data());
     const std::size_t count = (std::size_t{p[76]} << 8) | p[77];
     std::uint64_t sum = 0;

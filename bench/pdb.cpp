@@ -65,10 +65,7 @@ Fixture& Data() {
 void BM_PlainRead(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    std::string out(d.bytes.size(), '\0');
-    std::FILE* f = std::fopen(d.database.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(out.data(), 1, out.size(), f));
-    std::fclose(f);
+    std::string out = bench::ReadPlain(d.database, d.bytes.size());
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -42,4 +42,15 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
   std::fclose(f);
 }
 
+// The plain baseline of the readers' benchmarks: size bytes of path read into a buffer
+// of their own with one fread.
+inline std::string ReadPlain(const std::string& path, std::size_t size) {
+  std::string out(size, '\0');
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    out.resize(std::fread(out.data(), 1, out.size(), f));
+    std::fclose(f);
+  }
+  return out;
+}
+
 }  // namespace brindle::bench

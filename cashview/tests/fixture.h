@@ -10,7 +10,7 @@
 
 #include "cashview/money_builder.h"
 #include "common/registry.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::cashview::testing {
 
@@ -52,7 +52,7 @@ class Sandbox {
   void WriteUsers(const std::vector<std::pair<std::string, std::string>>& users);
 
  private:
-  winreg::testing::TempHive hive_;
+  test_support::TempHive hive_;
   std::filesystem::path dir_;
 };
 

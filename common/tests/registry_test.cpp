@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "common/layout.h"
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
+#include "test_support/case_name.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle {
 namespace {
@@ -40,31 +38,10 @@ std::string Dword(std::uint32_t n) {
 
 std::string FullPath(const std::string& key) { return std::string(layout::kRoot) + "\\" + key; }
 
-// A fresh hive in a temporary file for every test and every case.
-class RegistryTest : public testing::Test {
+// A fresh hive in a temporary folder for every test and every case.
+class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = testing::TempDir() + "registry_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite";
-    setenv("BRINDLE_HIVE", path_.c_str(), 1);
-    Fresh();
-  }
-  void TearDown() override {
-    hive::Reset();
-    Remove();
-  }
-
-  void Fresh() {
-    hive::Reset();
-    Remove();
-    ASSERT_EQ(hive::Open(), "");
-  }
-
-  void Remove() {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-      std::remove((path_ + suffix).c_str());
-    }
-  }
+  void SetUp() override { ASSERT_EQ(hive::Open(), ""); }
 
   static HKEY Create(const std::string& key) {
     HKEY h = nullptr;
@@ -103,187 +80,193 @@ class RegistryTest : public testing::Test {
     return raw;
   }
 
-  std::string path_;
-};
-
-enum class Call { kQuery, kSet, kRead, kIsBrindle };
-
-struct Case {
-  const char* what = "";
-  std::vector<Raw> hive{};  // stored before the call
-  Call call = Call::kQuery;
-  std::string key{};   // under the root
-  std::string name{};  // value name (UTF-8)
-  std::int32_t type = 0;  // SetValueEx's lType
-  RegValue in{};          // SetValueEx's value; QueryValueEx's vValue before the call
-  std::int32_t status = 0;
-  RegValue out{};  // vValue after QueryValueEx, or what ReadKeyValue gives
-  bool brindle = false;
-  // For SetValueEx: what the value's name holds afterwards (nothing: absent).
-  std::optional<Raw> stored{};
+  test_support::TempHive hive_;
 };
 
 const RegValue kUntouched = std::string("untouched");
+const std::string kApp = "Application0";
 
-TEST_F(RegistryTest, ValueAccess) {
-  const std::string app = "Application0";
-  const Case cases[] = {
-      // QueryValueEx
-      {.what = "missing value: 2, value untouched", .hive = {{app, "Other", REG_SZ, Sz("x")}},
-       .call = Call::kQuery, .key = app, .name = "Name", .in = kUntouched, .status = 2,
-       .out = kUntouched},
-      {.what = "REG_EXPAND_SZ: -1, value untouched",
-       .hive = {{app, "Name", REG_EXPAND_SZ, Sz("%HOME%")}}, .call = Call::kQuery, .key = app,
-       .name = "Name", .in = kUntouched, .status = -1, .out = kUntouched},
-      {.what = "REG_BINARY: -1, value untouched",
-       .hive = {{app, "Name", REG_BINARY, Bytes({1, 2, 3})}}, .call = Call::kQuery,
-       .key = app, .name = "Name", .in = kUntouched, .status = -1, .out = kUntouched},
-      {.what = "single zero byte: empty text", .hive = {{app, "Name", REG_SZ, Sz("")}},
-       .call = Call::kQuery, .key = app, .name = "Name", .in = kUntouched,
-       .out = std::string()},
-      {.what = "zero bytes: empty text", .hive = {{app, "Name", REG_SZ, ""}},
-       .call = Call::kQuery, .key = app, .name = "Name", .in = kUntouched,
-       .out = std::string()},
-      {.what = "text with terminator", .hive = {{app, "Name", REG_SZ, Sz("LumoView")}},
-       .call = Call::kQuery, .key = app, .name = "Name", .out = std::string("LumoView")},
-      {.what = "text without terminator loses its last byte",
-       .hive = {{app, "Name", REG_SZ, "LumoView"}}, .call = Call::kQuery, .key = app,
-       .name = "Name", .out = std::string("LumoVie")},
-      {.what = "code-page text comes back as UTF-8",
-       .hive = {{app, "Name", REG_SZ, Sz("Caf\xE9 \x80")}}, .call = Call::kQuery, .key = app,
-       .name = "Name", .out = std::string("Caf\u00E9 \u20AC")},
-      {.what = "value name converted too", .hive = {{app, "Gr\xF6\xDF" "e", REG_SZ, Sz("1")}},
-       .call = Call::kQuery, .key = app, .name = "Gr\u00F6\u00DF" "e", .out = std::string("1")},
-      {.what = "names compare without regard to case", .hive = {{app, "NAME", REG_SZ, Sz("a")}},
-       .call = Call::kQuery, .key = app, .name = "name", .out = std::string("a")},
-      {.what = "REG_DWORD", .hive = {{app, "Backups", REG_DWORD, Dword(5)}},
-       .call = Call::kQuery, .key = app, .name = "Backups", .in = kUntouched,
-       .out = std::int32_t{5}},
-      {.what = "REG_DWORD of two bytes reads as its number",
-       .hive = {{app, "Backups", REG_DWORD, Bytes({7, 1})}}, .call = Call::kQuery, .key = app,
-       .name = "Backups", .in = kUntouched, .out = std::int32_t{0x107}},
-      {.what = "REG_DWORD of eight bytes: 234, value untouched",
-       .hive = {{app, "Backups", REG_DWORD, Dword(5) + Dword(0)}}, .call = Call::kQuery,
-       .key = app, .name = "Backups", .in = kUntouched, .status = ERROR_MORE_DATA,
-       .out = kUntouched},
-      {.what = "REG_DWORD is signed", .hive = {{app, "Creator", REG_DWORD, Dword(0xFFFFFFFE)}},
-       .call = Call::kQuery, .key = app, .name = "Creator", .out = std::int32_t{-2}},
+// QueryValueEx on Application0; what the hive holds before the call, the value passed in,
+// the status and the value afterwards.
+struct QueryCase {
+  const char* what;
+  std::vector<Raw> hive;
+  std::string name;  // UTF-8
+  RegValue in;
+  std::int32_t status;
+  RegValue out;
+};
 
-      // ReadKeyValue
-      {.what = "ReadKeyValue: text", .hive = {{app, "Conduit", REG_SZ, Sz("brndl20.dll")}},
-       .call = Call::kRead, .key = app, .name = "Conduit", .out = std::string("brndl20.dll")},
-      {.what = "ReadKeyValue: number", .hive = {{app, "Priority", REG_DWORD, Dword(2)}},
-       .call = Call::kRead, .key = app, .name = "Priority", .out = std::int32_t{2}},
-      {.what = "ReadKeyValue: missing value", .hive = {{app, "Name", REG_SZ, Sz("x")}},
-       .call = Call::kRead, .key = app, .name = "Conduit", .out = std::monostate{}},
-      {.what = "ReadKeyValue: missing key", .hive = {}, .call = Call::kRead,
-       .key = "Application9", .name = "Name", .out = std::monostate{}},
-      {.what = "ReadKeyValue: another type",
-       .hive = {{app, "Name", REG_BINARY, Bytes({0x41, 0})}}, .call = Call::kRead, .key = app,
-       .name = "Name", .out = std::monostate{}},
-      {.what = "ReadKeyValue: key path converted",
-       .hive = {{"Pr\xE9" "f", "Name", REG_SZ, Sz("x")}}, .call = Call::kRead,
-       .key = "Pr\u00E9" "f", .name = "Name", .out = std::string("x")},
+const QueryCase kQueryCases[] = {
+    {"missing value: 2, value untouched", {{kApp, "Other", REG_SZ, Sz("x")}}, "Name",
+     kUntouched, 2, kUntouched},
+    {"REG_EXPAND_SZ: -1, value untouched", {{kApp, "Name", REG_EXPAND_SZ, Sz("%HOME%")}},
+     "Name", kUntouched, -1, kUntouched},
+    {"REG_BINARY: -1, value untouched", {{kApp, "Name", REG_BINARY, Bytes({1, 2, 3})}},
+     "Name", kUntouched, -1, kUntouched},
+    {"single zero byte: empty text", {{kApp, "Name", REG_SZ, Sz("")}}, "Name", kUntouched, 0,
+     std::string()},
+    {"zero bytes: empty text", {{kApp, "Name", REG_SZ, ""}}, "Name", kUntouched, 0,
+     std::string()},
+    {"text with terminator", {{kApp, "Name", REG_SZ, Sz("LumoView")}}, "Name", {}, 0,
+     std::string("LumoView")},
+    {"text without terminator loses its last byte", {{kApp, "Name", REG_SZ, "LumoView"}},
+     "Name", {}, 0, std::string("LumoVie")},
+    {"code-page text comes back as UTF-8", {{kApp, "Name", REG_SZ, Sz("Caf\xE9 \x80")}},
+     "Name", {}, 0, std::string("Caf\u00E9 \u20AC")},
+    {"value name converted too", {{kApp, "Gr\xF6\xDF" "e", REG_SZ, Sz("1")}},
+     "Gr\u00F6\u00DF" "e", {}, 0, std::string("1")},
+    {"names compare without regard to case", {{kApp, "NAME", REG_SZ, Sz("a")}}, "name", {}, 0,
+     std::string("a")},
+    {"REG_DWORD", {{kApp, "Backups", REG_DWORD, Dword(5)}}, "Backups", kUntouched, 0,
+     std::int32_t{5}},
+    {"REG_DWORD of two bytes reads as its number", {{kApp, "Backups", REG_DWORD, Bytes({7, 1})}},
+     "Backups", kUntouched, 0, std::int32_t{0x107}},
+    {"REG_DWORD of eight bytes: 234, value untouched",
+     {{kApp, "Backups", REG_DWORD, Dword(5) + Dword(0)}}, "Backups", kUntouched,
+     ERROR_MORE_DATA, kUntouched},
+    {"REG_DWORD is signed", {{kApp, "Creator", REG_DWORD, Dword(0xFFFFFFFE)}}, "Creator", {}, 0,
+     std::int32_t{-2}},
+};
 
-      // SetValueEx
-      {.what = "empty text: one zero byte", .call = Call::kSet, .key = app, .name = "Name",
-       .type = 1, .in = std::string(), .stored = Raw{app, "Name", REG_SZ, Sz("")}},
-      {.what = "text in the code page with terminator", .call = Call::kSet, .key = app,
-       .name = "Name", .type = 1, .in = std::string("\u20AC 5 \u00E9"),
-       .stored = Raw{app, "Name", REG_SZ, Sz("\x80 5 \xE9")}},
-      {.what = "character outside the code page stored as '?'", .call = Call::kSet, .key = app,
-       .name = "Name", .type = 1, .in = std::string("a\u4E2Db"),
-       .stored = Raw{app, "Name", REG_SZ, Sz("a?b")}},
-      {.what = "number as text type 1", .call = Call::kSet, .key = app, .name = "Name",
-       .type = 1, .in = std::int32_t{-42}, .stored = Raw{app, "Name", REG_SZ, Sz("-42")}},
-      {.what = "text \"5\" as type 4", .call = Call::kSet, .key = app, .name = "Backups",
-       .type = 4, .in = std::string("5"), .stored = Raw{app, "Backups", REG_DWORD, Dword(5)}},
-      {.what = "number as type 4", .call = Call::kSet, .key = app, .name = "Creator",
-       .type = 4, .in = std::int32_t{0x4C556D56},
-       .stored = Raw{app, "Creator", REG_DWORD, Dword(0x4C556D56)}},
-      {.what = "fraction rounds half to even", .call = Call::kSet, .key = app,
-       .name = "Backups", .type = 4, .in = std::string("2.5"),
-       .stored = Raw{app, "Backups", REG_DWORD, Dword(2)}},
-      {.what = "not a number: 87, old value kept",
-       .hive = {{app, "Backups", REG_DWORD, Dword(7)}}, .call = Call::kSet, .key = app,
-       .name = "Backups", .type = 4, .in = std::string("five"), .status = 87,
-       .stored = Raw{app, "Backups", REG_DWORD, Dword(7)}},
-      {.what = "not a number: 87, nothing created", .call = Call::kSet, .key = app,
-       .name = "Backups", .type = 4, .in = std::string(""), .status = 87,
-       .stored = std::nullopt},
-      {.what = "out of the 32-bit range: 87", .call = Call::kSet, .key = app,
-       .name = "Backups", .type = 4, .in = std::string("2147483648"), .status = 87,
-       .stored = std::nullopt},
-      {.what = "replaces a value of another type",
-       .hive = {{app, "Name", REG_BINARY, Bytes({9, 9})}}, .call = Call::kSet, .key = app,
-       .name = "Name", .type = 1, .in = std::string("x"),
-       .stored = Raw{app, "Name", REG_SZ, Sz("x")}},
-      {.what = "another type stores nothing and gives 0", .call = Call::kSet, .key = app,
-       .name = "Name", .type = 3, .in = std::string("x"), .stored = std::nullopt},
-      {.what = "value name converted", .call = Call::kSet, .key = app,
-       .name = "Gr\u00F6\u00DF" "e", .type = 1, .in = std::string("1"),
-       .stored = Raw{app, "Gr\xF6\xDF" "e", REG_SZ, Sz("1")}},
+class QueryValueExTest : public RegistryTest, public ::testing::WithParamInterface<QueryCase> {};
 
-      // IsBrindleConduit
-      {.what = "Conduit in capitals",
-       .hive = {{"Application3", "Conduit", REG_SZ, Sz("BRNDL20.DLL")}},
-       .call = Call::kIsBrindle, .key = "Application3", .brindle = true},
-      {.what = "Conduit in lower case",
-       .hive = {{"Application3", "Conduit", REG_SZ, Sz("brndl20.dll")}},
-       .call = Call::kIsBrindle, .key = "Application3", .brindle = true},
-      {.what = "full path to brndl20.dll",
-       .hive = {{"Application3", "Conduit", REG_SZ, Sz("C:\\Pilot\\brndl20.dll")}},
-       .call = Call::kIsBrindle, .key = "Application3", .brindle = false},
-      {.what = "component key", .hive = {{"Component0", "Conduit", REG_SZ, Sz("mmcond.dll")}},
-       .call = Call::kIsBrindle, .key = "Component0", .brindle = false},
-      {.what = "missing key", .hive = {}, .call = Call::kIsBrindle, .key = "Application3",
-       .brindle = false},
-      {.what = "missing Conduit value", .hive = {{"Application3", "Name", REG_SZ, Sz("x")}},
-       .call = Call::kIsBrindle, .key = "Application3", .brindle = false},
-      {.what = "Conduit of another type",
-       .hive = {{"Application3", "Conduit", REG_BINARY, "brndl20.dll"}},
-       .call = Call::kIsBrindle, .key = "Application3", .brindle = false},
-      {.what = "Conduit with a trailing blank",
-       .hive = {{"Application3", "Conduit", REG_SZ, Sz("brndl20.dll ")}},
-       .call = Call::kIsBrindle, .key = "Application3", .brindle = false},
-  };
+TEST_P(QueryValueExTest, GivesTheStoredValue) {
+  const QueryCase& c = GetParam();
+  for (const Raw& raw : c.hive) Put(raw);
+  HKEY h = Create(kApp);
+  RegValue value = c.in;
+  EXPECT_EQ(QueryValueEx(h, c.name, value), c.status);
+  EXPECT_EQ(value, c.out);
+  RegCloseKey(h);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, QueryValueExTest, ::testing::ValuesIn(kQueryCases),
+                         test_support::CaseNameOfWhat());
 
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Fresh();
-    for (const Raw& raw : c.hive) Put(raw);
+// ReadKeyValue of a key under the root: what the hive holds and what comes back.
+struct ReadCase {
+  const char* what;
+  std::vector<Raw> hive;
+  std::string key;   // under the root
+  std::string name;  // UTF-8
+  RegValue out;
+};
 
-    switch (c.call) {
-      case Call::kQuery: {
-        HKEY h = Create(c.key);
-        RegValue value = c.in;
-        EXPECT_EQ(QueryValueEx(h, c.name, value), c.status);
-        EXPECT_EQ(value, c.out);
-        RegCloseKey(h);
-        break;
-      }
-      case Call::kSet: {
-        HKEY h = Create(c.key);
-        EXPECT_EQ(SetValueEx(h, c.name, c.type, c.in), c.status);
-        RegCloseKey(h);
-        const std::string stored_name = c.stored ? c.stored->name : codepage::FromUtf8(c.name);
-        const std::optional<Raw> now = Get(c.key, stored_name);
-        ASSERT_EQ(now.has_value(), c.stored.has_value());
-        if (now) {
-          EXPECT_EQ(now->type, c.stored->type);
-          EXPECT_EQ(now->bytes, c.stored->bytes);
-        }
-        break;
-      }
-      case Call::kRead:
-        EXPECT_EQ(ReadKeyValue(FullPath(c.key), c.name), c.out);
-        break;
-      case Call::kIsBrindle:
-        EXPECT_EQ(IsBrindleConduit(c.key), c.brindle);
-        break;
-    }
+const ReadCase kReadCases[] = {
+    {"text", {{kApp, "Conduit", REG_SZ, Sz("brndl20.dll")}}, kApp, "Conduit",
+     std::string("brndl20.dll")},
+    {"number", {{kApp, "Priority", REG_DWORD, Dword(2)}}, kApp, "Priority", std::int32_t{2}},
+    {"missing value", {{kApp, "Name", REG_SZ, Sz("x")}}, kApp, "Conduit", std::monostate{}},
+    {"missing key", {}, "Application9", "Name", std::monostate{}},
+    {"another type", {{kApp, "Name", REG_BINARY, Bytes({0x41, 0})}}, kApp, "Name",
+     std::monostate{}},
+    {"key path converted", {{"Pr\xE9" "f", "Name", REG_SZ, Sz("x")}}, "Pr\u00E9" "f", "Name",
+     std::string("x")},
+};
+
+class ReadKeyValueTest : public RegistryTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadKeyValueTest, GivesTheStoredValueOrNothing) {
+  const ReadCase& c = GetParam();
+  for (const Raw& raw : c.hive) Put(raw);
+  EXPECT_EQ(ReadKeyValue(FullPath(c.key), c.name), c.out);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyValueTest, ::testing::ValuesIn(kReadCases),
+                         test_support::CaseNameOfWhat());
+
+// SetValueEx on Application0: what the hive holds before, the call, its status and what
+// the value's name holds afterwards (nothing: absent).
+struct SetCase {
+  const char* what;
+  std::vector<Raw> hive;
+  std::string name;   // UTF-8
+  std::int32_t type;  // SetValueEx's lType
+  RegValue in;
+  std::int32_t status;
+  std::optional<Raw> stored;
+};
+
+const SetCase kSetCases[] = {
+    {"empty text: one zero byte", {}, "Name", 1, std::string(), 0,
+     Raw{kApp, "Name", REG_SZ, Sz("")}},
+    {"text in the code page with terminator", {}, "Name", 1, std::string("\u20AC 5 \u00E9"), 0,
+     Raw{kApp, "Name", REG_SZ, Sz("\x80 5 \xE9")}},
+    {"character outside the code page stored as '?'", {}, "Name", 1, std::string("a\u4E2Db"), 0,
+     Raw{kApp, "Name", REG_SZ, Sz("a?b")}},
+    {"number as text type 1", {}, "Name", 1, std::int32_t{-42}, 0,
+     Raw{kApp, "Name", REG_SZ, Sz("-42")}},
+    {"text \"5\" as type 4", {}, "Backups", 4, std::string("5"), 0,
+     Raw{kApp, "Backups", REG_DWORD, Dword(5)}},
+    {"number as type 4", {}, "Creator", 4, std::int32_t{0x4C556D56}, 0,
+     Raw{kApp, "Creator", REG_DWORD, Dword(0x4C556D56)}},
+    {"fraction rounds half to even", {}, "Backups", 4, std::string("2.5"), 0,
+     Raw{kApp, "Backups", REG_DWORD, Dword(2)}},
+    {"not a number: 87, old value kept", {{kApp, "Backups", REG_DWORD, Dword(7)}}, "Backups", 4,
+     std::string("five"), 87, Raw{kApp, "Backups", REG_DWORD, Dword(7)}},
+    {"not a number: 87, nothing created", {}, "Backups", 4, std::string(""), 87, std::nullopt},
+    {"out of the 32-bit range: 87", {}, "Backups", 4, std::string("2147483648"), 87,
+     std::nullopt},
+    {"replaces a value of another type", {{kApp, "Name", REG_BINARY, Bytes({9, 9})}}, "Name", 1,
+     std::string("x"), 0, Raw{kApp, "Name", REG_SZ, Sz("x")}},
+    {"another type stores nothing and gives 0", {}, "Name", 3, std::string("x"), 0,
+     std::nullopt},
+    {"value name converted", {}, "Gr\u00F6\u00DF" "e", 1, std::string("1"), 0,
+     Raw{kApp, "Gr\xF6\xDF" "e", REG_SZ, Sz("1")}},
+};
+
+class SetValueExTest : public RegistryTest, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(SetValueExTest, StoresTheValueInTheRegistryForm) {
+  const SetCase& c = GetParam();
+  for (const Raw& raw : c.hive) Put(raw);
+  HKEY h = Create(kApp);
+  EXPECT_EQ(SetValueEx(h, c.name, c.type, c.in), c.status);
+  RegCloseKey(h);
+  const std::string stored_name = c.stored ? c.stored->name : codepage::FromUtf8(c.name);
+  const std::optional<Raw> now = Get(kApp, stored_name);
+  ASSERT_EQ(now.has_value(), c.stored.has_value());
+  if (now) {
+    EXPECT_EQ(now->type, c.stored->type);
+    EXPECT_EQ(now->bytes, c.stored->bytes);
   }
 }
+INSTANTIATE_TEST_SUITE_P(Cases, SetValueExTest, ::testing::ValuesIn(kSetCases),
+                         test_support::CaseNameOfWhat());
+
+// IsBrindleConduit of a key under the root.
+struct BrindleCase {
+  const char* what;
+  std::vector<Raw> hive;
+  std::string key;  // under the root
+  bool brindle;
+};
+
+const BrindleCase kBrindleCases[] = {
+    {"Conduit in capitals", {{"Application3", "Conduit", REG_SZ, Sz("BRNDL20.DLL")}},
+     "Application3", true},
+    {"Conduit in lower case", {{"Application3", "Conduit", REG_SZ, Sz("brndl20.dll")}},
+     "Application3", true},
+    {"full path to brndl20.dll",
+     {{"Application3", "Conduit", REG_SZ, Sz("C:\\Pilot\\brndl20.dll")}}, "Application3", false},
+    {"component key", {{"Component0", "Conduit", REG_SZ, Sz("mmcond.dll")}}, "Component0", false},
+    {"missing key", {}, "Application3", false},
+    {"missing Conduit value", {{"Application3", "Name", REG_SZ, Sz("x")}}, "Application3", false},
+    {"Conduit of another type", {{"Application3", "Conduit", REG_BINARY, "brndl20.dll"}},
+     "Application3", false},
+    {"Conduit with a trailing blank", {{"Application3", "Conduit", REG_SZ, Sz("brndl20.dll ")}},
+     "Application3", false},
+};
+
+class IsBrindleConduitTest : public RegistryTest,
+                             public ::testing::WithParamInterface<BrindleCase> {};
+
+TEST_P(IsBrindleConduitTest, NamesOnlyTheBrindleConduitLibrary) {
+  const BrindleCase& c = GetParam();
+  for (const Raw& raw : c.hive) Put(raw);
+  EXPECT_EQ(IsBrindleConduit(c.key), c.brindle);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, IsBrindleConduitTest, ::testing::ValuesIn(kBrindleCases),
+                         test_support::CaseNameOfWhat());
 
 // The registry's own refusals come back as its status and change nothing.
 TEST_F(RegistryTest, RegistryStatusesPassThrough) {

@@ -1,7 +1,6 @@
 #include "lumoview/tests/fixture.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -62,20 +61,7 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-Sandbox::Sandbox() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumoview-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-  dir_ = pattern;
-  setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-  hive::Reset();
-  EXPECT_EQ(hive::Open(), "");
-}
-
-Sandbox::~Sandbox() {
-  hive::Reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
+Sandbox::Sandbox() : dir_(hive_.Dir()) { EXPECT_EQ(hive::Open(), ""); }
 
 void Sandbox::SetLastUserDir(const std::string& dir) {
   const std::string key = std::string(layout::kRoot) + "\\" + std::string(layout::kPreferencesKey);

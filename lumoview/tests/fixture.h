@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/pdb.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::lumoview::testing {
 
@@ -32,7 +33,6 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 class Sandbox {
  public:
   Sandbox();
-  ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
@@ -45,6 +45,7 @@ class Sandbox {
   std::filesystem::path InstallDefaultDatabase(const std::string& bytes);
 
  private:
+  test_support::TempHive hive_;
   std::filesystem::path dir_;
 };
 

@@ -30,22 +30,18 @@ std::string ProgramBugText(int number) {
 }
 
 void ManagerTest::SetUp() {
-  std::string templ = (std::filesystem::temp_directory_path() / "tamsel-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(templ.data()), nullptr);
-  dir_ = templ;
+  hive_.emplace();
+  dir_ = hive_->Dir();
   cwd_ = std::filesystem::current_path();
-  setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-  hive::Reset();
   ASSERT_EQ(hive::Open(), "");
 }
 
 void ManagerTest::TearDown() {
   messages().Verify();
   form_.reset();
-  hive::Reset();
   std::error_code ignored;
   std::filesystem::current_path(cwd_, ignored);
-  std::filesystem::remove_all(dir_, ignored);
+  hive_.reset();
 }
 
 void ManagerTest::Put(const std::string& key, const std::string& name, const RegValue& value) {

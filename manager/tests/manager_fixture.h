@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "common/registry.h"
 #include "forms/testing/scripted.h"
 #include "manager/form1.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::manager::testing {
 
@@ -68,8 +70,9 @@ class ManagerTest : public ::testing::Test {
 
   forms::testing::ScriptedMessages& messages() { return desktop_.messages; }
 
-  std::filesystem::path dir_;
-  std::filesystem::path cwd_;  // restored after the test
+  std::optional<test_support::TempHive> hive_;  // made in SetUp, removed in TearDown
+  std::filesystem::path dir_;                   // the hive's folder
+  std::filesystem::path cwd_;                   // restored after the test
   forms::testing::TestDesktop desktop_;
   std::unique_ptr<TestForm1> form_;
 };

@@ -9,42 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "test_support/temp_dir.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "trilvwa-backup-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  void Touch(const std::string& name, const std::string& content = "x") const {
-    std::ofstream(fs::path(path_) / name) << content;
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(fs::path(path_) / name);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::string path_;
-};
+using brindle::test_support::TempDir;
 
 struct BackupCase {
   const char* situation;
@@ -60,13 +32,13 @@ class Backup : public ::testing::TestWithParam<BackupCase> {};
 TEST_P(Backup, RenamesAndPrunes) {
   const BackupCase& c = GetParam();
   TempDir dir;
-  if (c.live) dir.Touch("data.pdb", "live");
-  for (const std::string& name : c.before) dir.Touch(name);
+  if (c.live) dir.Write("data.pdb", "live");
+  for (const std::string& name : c.before) dir.Write(name, "x");
   const std::string file = dir.path() + "/data.pdb";
   EXPECT_EQ(MakeBackupFiles(file.c_str(), c.limit), c.result);
   std::vector<std::string> after = c.after;
   std::sort(after.begin(), after.end());
-  EXPECT_EQ(dir.Names(), after);
+  EXPECT_EQ(dir.List(), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,35 +86,35 @@ TEST(MakeBackupFiles, WildcardCharactersInTheNameAreTakenLiterally) {
            {"d*.pdb", {"data.pdb", "data.pdb.1"}, 5, 0, {"data.pdb", "data.pdb.1"}},
            {"*", {"*", "*x.1", "x.1"}, 5, 2, {"*.1", "*x.1", "x.1"}}}) {
     TempDir dir;
-    for (const std::string& name : c.present) dir.Touch(name);
+    for (const std::string& name : c.present) dir.Write(name, "x");
     const std::string file = dir.path() + "/" + c.file;
     EXPECT_EQ(MakeBackupFiles(file.c_str(), c.limit), c.result) << c.file;
     std::vector<std::string> after = c.after;
     std::sort(after.begin(), after.end());
-    EXPECT_EQ(dir.Names(), after) << c.file;
+    EXPECT_EQ(dir.List(), after) << c.file;
   }
 }
 
 // Many copies pruned in one call: the outcome is that of pruning one at a time.
 TEST(MakeBackupFiles, PrunesThousandsOfCopiesDownToTheLimit) {
   TempDir dir;
-  dir.Touch("data.pdb", "live");
-  for (int n = 1; n <= 5000; ++n) dir.Touch("data.pdb." + std::to_string(n));
-  dir.Touch("data.pdb.bak");  // number 0, first in line: stops the pruning at once
+  dir.Write("data.pdb", "live");
+  for (int n = 1; n <= 5000; ++n) dir.Write("data.pdb." + std::to_string(n), "x");
+  dir.Write("data.pdb.bak", "x");  // number 0, first in line: stops the pruning at once
   const std::string file = dir.path() + "/data.pdb";
   EXPECT_EQ(MakeBackupFiles(file.c_str(), 3), 5002);
-  EXPECT_EQ(dir.Names().size(), 5002u);
+  EXPECT_EQ(dir.List().size(), 5002u);
   fs::remove(dir.path() + "/data.pdb.bak");
 
-  dir.Touch("data.pdb", "live");
+  dir.Write("data.pdb", "live");
   EXPECT_EQ(MakeBackupFiles(file.c_str(), 4), 3);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"data.pdb.5001", "data.pdb.5002"}));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"data.pdb.5001", "data.pdb.5002"}));
   EXPECT_EQ(dir.Read("data.pdb.5002"), "live");
 }
 
 TEST(MakeBackupFiles, CopyKeepsTheFilesContents) {
   TempDir dir;
-  dir.Touch("data.pdb", "the old database");
+  dir.Write("data.pdb", "the old database");
   const std::string file = dir.path() + "/data.pdb";
   ASSERT_EQ(MakeBackupFiles(file.c_str(), 5), 2);
   EXPECT_EQ(dir.Read("data.pdb.1"), "the old database");
@@ -150,10 +122,10 @@ TEST(MakeBackupFiles, CopyKeepsTheFilesContents) {
 
 TEST(MakeBackupFiles, NameInTheCodePageFindsTheFile) {
   TempDir dir;
-  dir.Touch("caf\xC3\xA9.pdb");  // "café.pdb" on disk
+  dir.Write("caf\xC3\xA9.pdb", "x");  // "café.pdb" on disk
   const std::string file = dir.path() + "/caf\xE9.pdb";  // as Windows-1252 text
   EXPECT_EQ(MakeBackupFiles(file.c_str(), 5), 2);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"caf\xC3\xA9.pdb.1"});
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"caf\xC3\xA9.pdb.1"});
 }
 
 // Names are formed in 260-byte buffers: the pattern file.* and each copy's name must fit

@@ -2,34 +2,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
+#include "test_support/temp_hive.h"
 
 namespace trilvwa_test {
 
 class HiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "trilvwa-hive-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    setenv("BRINDLE_HIVE", (dir_ + "/hive.sqlite").c_str(), 1);
-    brindle::hive::Reset();
-    ASSERT_EQ(brindle::hive::Open(), "");
-  }
-  void TearDown() override {
-    brindle::hive::Reset();
-    std::filesystem::remove_all(dir_);
-  }
-  const std::string& dir() const { return dir_; }
+  void SetUp() override { ASSERT_EQ(brindle::hive::Open(), ""); }
+  const std::string& dir() const { return temp_.dir().path(); }
 
  private:
-  std::string dir_;
+  brindle::test_support::TempHive temp_;
 };
 
 // A key opened (created) for the length of a test.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dynlib/dynlib.h"
+#include "test_support/temp_dir.h"
 #include "platform/files/files.h"
 
 namespace brindle::dynlib {
@@ -22,28 +23,20 @@ int VariantOf(Handle library) {
 // A scratch folder, made current for the test and left again afterwards.
 class ScratchCwd {
  public:
-  ScratchCwd() : before_(files::CurrentDirectory()) {
-    std::string templ =
-        (std::filesystem::temp_directory_path() / "brindle-dynlib-XXXXXX").string();
-    dir_ = mkdtemp(templ.data());
-    files::SetCurrentDirectory(dir_);
-  }
-  ~ScratchCwd() {
-    files::SetCurrentDirectory(before_);
-    std::filesystem::remove_all(dir_);
-  }
+  ScratchCwd() : before_(files::CurrentDirectory()) { files::SetCurrentDirectory(dir_.path()); }
+  ~ScratchCwd() { files::SetCurrentDirectory(before_); }
   ScratchCwd(const ScratchCwd&) = delete;
   ScratchCwd& operator=(const ScratchCwd&) = delete;
   std::string Place(const std::string& name) const {
-    const std::string path = dir_ + "/" + name;
+    const std::string path = dir_.File(name);
     std::filesystem::copy_file(VARIANT_LIBRARY, path);
     return path;
   }
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return dir_.path(); }
 
  private:
   std::string before_;
-  std::string dir_;
+  test_support::TempDir dir_;
 };
 
 TEST(Load, FindsABareNameInTheProgramDirectoryWithoutRegardToCase) {

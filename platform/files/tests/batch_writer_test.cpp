@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::files {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // The names that do not start with a dot: what a user sees in the folder.
 std::vector<std::string> Visible(const TempDir& dir) {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/files/files.h"
-#include "platform/files/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::files {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 using Names = std::vector<std::string>;
 
 TEST(MoveFile, RenamesAndFindsTheSourceWithoutRegardToCase) {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/files/files.h"
-#include "platform/files/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::files {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(JoinPath, UsesTheSeparatorAndTurnsRegistryBackslashes) {
   EXPECT_EQ(JoinPath("/home/u/pilot", "users.dat"), "/home/u/pilot/users.dat");

@@ -12,12 +12,12 @@
 
 #include "platform/files/files.h"
 #include "platform/files/internal.h"
-#include "platform/files/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::files {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 using Names = std::vector<std::string>;
 
 // Writes `total` bytes in small pieces and gives up (returns false) after `failAfter`.

@@ -14,7 +14,7 @@
 
 #include "platform/winreg/enum_sql.h"
 #include "platform/winreg/hive.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 #include "platform/winreg/winreg.h"
 
 namespace brindle::winreg::testing {
@@ -63,15 +63,10 @@ class Other {
 class Enumeration : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("BRINDLE_HIVE", dir.File("hive.sqlite").c_str(), 1);
-    hive::Reset();
     ASSERT_EQ(hive::Open(), "");
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
   }
-  void TearDown() override {
-    RegCloseKey(key);
-    hive::Reset();
-  }
+  void TearDown() override { RegCloseKey(key); }
 
   void AddValues(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
@@ -103,7 +98,7 @@ class Enumeration : public ::testing::Test {
     return rc == ERROR_SUCCESS ? std::string(name) : "error " + std::to_string(rc);
   }
 
-  TempDir dir;
+  test_support::TempHive temp;
   HKEY key = nullptr;
 };
 
@@ -142,7 +137,7 @@ TEST_F(Enumeration, ValuesChangedBetweenCallsAnswerAsACountFromTheStart) {
     EXPECT_EQ(ValueName(key, 0), "A");
     EXPECT_EQ(ValueName(key, 1), "B");
     if (c.other_connection) {
-      Other(dir.File("hive.sqlite")).Exec(c.sql_or_name);
+      Other(temp.dir().File("hive.sqlite")).Exec(c.sql_or_name);
     } else {
       ASSERT_EQ(RegDeleteValueA(key, c.sql_or_name.c_str()), ERROR_SUCCESS);
     }
@@ -156,7 +151,7 @@ TEST_F(Enumeration, SubkeysChangedBetweenCallsAnswerAsACountFromTheStart) {
   EXPECT_EQ(SubkeyName(key, 0), "a");
   EXPECT_EQ(SubkeyName(key, 1), "b");
   // Another connection adds "Aa" in front of the cursor: everything moves up by one.
-  Other(dir.File("hive.sqlite"))
+  Other(temp.dir().File("hive.sqlite"))
       .Exec("INSERT INTO keys(parent, name, fold) VALUES(" + KeyId() +
             ", CAST('Aa' AS BLOB), CAST('AA' AS BLOB))");
   EXPECT_EQ(SubkeyName(key, 2), "b");
@@ -179,7 +174,7 @@ TEST_F(Enumeration, LongWalkAcrossBatchesWithRetriesAndAChangeInTheMiddle) {
               ERROR_MORE_DATA);
     ASSERT_EQ(ValueName(key, i), names[i]);
     if (i == 200) {
-      Other(dir.File("hive.sqlite"))
+      Other(temp.dir().File("hive.sqlite"))
           .Exec("DELETE FROM vals WHERE fold = CAST('VALUE1000' AS BLOB)");
       names.erase(names.begin());
     }
@@ -200,7 +195,7 @@ TEST_F(Enumeration, KeyDeletedByAnotherConnectionMidWalk) {
   AddSubkeys({"x", "y"});
   EXPECT_EQ(ValueName(key, 0), "A");
   EXPECT_EQ(SubkeyName(key, 0), "x");
-  Other other(dir.File("hive.sqlite"));
+  Other other(temp.dir().File("hive.sqlite"));
   other.Exec("DELETE FROM vals WHERE key = " + KeyId());
   other.Exec("DELETE FROM keys WHERE parent = " + KeyId());
   other.Exec("DELETE FROM keys WHERE name = CAST('Walk' AS BLOB)");
@@ -209,7 +204,7 @@ TEST_F(Enumeration, KeyDeletedByAnotherConnectionMidWalk) {
 }
 
 TEST_F(Enumeration, QueriesSearchAnIndexAndNeverSort) {
-  Other other(dir.File("hive.sqlite"));
+  Other other(temp.dir().File("hive.sqlite"));
   for (const char* sql : {sql::kEnumValue, sql::kEnumKeyAfter, sql::kEnumKeyFrom}) {
     const std::string plan = other.Plan(sql);
     SCOPED_TRACE(sql);
@@ -228,7 +223,7 @@ TEST_F(Enumeration, ReadOnlyWorkTakesNoWriteLock) {
   RegCloseKey(key);
   key = nullptr;
   hive::Reset();
-  Other writer(dir.File("hive.sqlite"));
+  Other writer(temp.dir().File("hive.sqlite"));
   writer.Exec("BEGIN IMMEDIATE");
   EXPECT_EQ(hive::Open(), "");
   HKEY read = nullptr;
@@ -261,7 +256,7 @@ TEST_F(Enumeration, ReadOnlyWorkTakesNoWriteLock) {
 TEST_F(Enumeration, KeepsTheHivesLockOnItsSharedMemory) {
   AddValues({"A", "B"});
   EXPECT_EQ(ValueName(key, 1), "B");
-  const std::string shm = dir.File("hive.sqlite-shm");
+  const std::string shm = temp.dir().File("hive.sqlite-shm");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -1,23 +1,19 @@
 // Names fold through the process's code page, not through a fixed one: run with
 // BRINDLE_CODEPAGE=CP1251 (set by CTest).
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <string>
 
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/tests/registry_contract.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::winreg::testing {
 namespace {
 
 TEST(HiveCodePageTest, CyrillicNamesIgnoreCaseAndSortByLetter) {
   ASSERT_EQ(codepage::Name(), "CP1251");
-  TempDir dir;
-  setenv("BRINDLE_HIVE", dir.File("hive.sqlite").c_str(), 1);
-  hive::Reset();
+  test_support::TempHive temp;
   ASSERT_EQ(hive::Open(), "");
 
   const std::string beetle = codepage::FromUtf8("\u0416\u0443\u043A");     // Жук
@@ -46,7 +42,6 @@ TEST(HiveCodePageTest, CyrillicNamesIgnoreCaseAndSortByLetter) {
   ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software", software.out()), ERROR_SUCCESS);
   // Ё (U+0401) comes before Ж (U+0416) and Л (U+041B).
   EXPECT_EQ(SubkeyNames(software.get()), (std::vector<std::string>{hedgehog, beetle, fox}));
-  hive::Reset();
 }
 
 }  // namespace

@@ -1,28 +1,21 @@
 // The registry contract on the SQLite hive, one fresh hive file per test.
-#include <stdlib.h>
-
 #include <memory>
 
 #include "platform/winreg/hive.h"
 #include "platform/winreg/tests/contract_suite.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::winreg::testing {
 namespace {
 
 struct SqliteHive {
-  static inline std::unique_ptr<TempDir> dir;
+  static inline std::unique_ptr<test_support::TempHive> temp;
 
   static void SetUp() {
-    dir = std::make_unique<TempDir>();
-    setenv("BRINDLE_HIVE", dir->File("hive.sqlite").c_str(), 1);
-    hive::Reset();
+    temp = std::make_unique<test_support::TempHive>();
     ASSERT_EQ(hive::Open(), "");
   }
-  static void TearDown() {
-    hive::Reset();
-    dir.reset();
-  }
+  static void TearDown() { temp.reset(); }
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -13,7 +12,8 @@
 
 #include "platform/winreg/hive.h"
 #include "platform/winreg/tests/registry_contract.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/sqlite_text.h"
+#include "test_support/temp_hive.h"
 #include "platform/winreg/winreg.h"
 
 namespace brindle::winreg::testing {
@@ -27,22 +27,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline std::string SqlText(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  std::string text = "(cannot open)";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-      text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    } else {
-      text = sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return text;
-}
+using test_support::SqlText;
 
 // Sets or clears one environment variable for the length of a scope.
 class EnvSetting {
@@ -70,13 +55,8 @@ class EnvSetting {
 
 class HiveFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { hive::Reset(); }
-
   // Points the registry at path; the next call opens it.
-  void UseHive(const std::string& path) {
-    setenv("BRINDLE_HIVE", path.c_str(), 1);
-    hive::Reset();
-  }
+  void UseHive(const std::string& path) { test_support::TempHive::Use(path); }
 
   // The bytes of a sound hive of several pages, checkpointed into the one file.
   std::string SoundHiveBytes() {
@@ -93,7 +73,9 @@ class HiveFileTest : public ::testing::Test {
     return ReadFile(path);
   }
 
-  TempDir dir_;
+  // The hive is closed when the test ends, before its folder goes.
+  test_support::TempHive temp_;
+  const test_support::TempDir& dir_ = temp_.dir();
 };
 
 }  // namespace brindle::winreg::testing

@@ -16,7 +16,7 @@
 #include "platform/winreg/tests/hive_file_fixture.h"
 #include "platform/winreg/tests/registry_contract.h"
 #include "platform/winreg/tests/spawn.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 #include "platform/winreg/winreg.h"
 
 namespace brindle::winreg::testing {

@@ -1,7 +1,6 @@
 // Several processes on one hive, and a writer killed mid-way.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -15,27 +14,15 @@
 #include "platform/winreg/hive.h"
 #include "platform/winreg/tests/registry_contract.h"
 #include "platform/winreg/tests/spawn.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/sqlite_text.h"
+#include "test_support/temp_hive.h"
 #include "platform/winreg/winreg.h"
 
 namespace brindle::winreg::testing {
 namespace {
 
 std::string IntegrityCheck(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-      result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    } else {
-      result = sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return result;
+  return test_support::SqlText(path, "PRAGMA integrity_check", test_support::SqlAccess::kReadOnly);
 }
 
 DWORD Dword(HKEY key, const char* name) {
@@ -49,15 +36,8 @@ DWORD Dword(HKEY key, const char* name) {
 
 class HiveProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = dir_.File("hive.sqlite");
-    setenv("BRINDLE_HIVE", path_.c_str(), 1);
-    hive::Reset();
-  }
-  void TearDown() override { hive::Reset(); }
-
-  TempDir dir_;
-  std::string path_;
+  test_support::TempHive temp_;
+  const std::string path_ = temp_.path();
 };
 
 TEST_F(HiveProcessTest, FourProcessesShareOneHive) {

@@ -15,7 +15,7 @@
 
 #include "platform/dynlib/dynlib.h"
 #include "platform/files/files.h"
-#include "platform/files/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 #include "tools/brndl20/steps.h"
 
 namespace brindle::brndl20 {
@@ -97,7 +97,7 @@ class Brndl20Test : public ::testing::Test {
                       flags};
   }
 
-  files::testing::TempDir scratch_;
+  test_support::TempDir scratch_;
   fs::path dir_;
   dynlib::Handle library_ = nullptr;
   SyncEntry sync_ = nullptr;

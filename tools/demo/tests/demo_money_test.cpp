@@ -7,14 +7,14 @@
 #include "common/registry.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 #include "tools/demo/demo_setup.h"
 
 namespace brindle::demo {
 namespace {
 
 TEST(DemoMoney, UserListDatabaseAndEntry) {
-  const winreg::testing::TempHive hive;
+  const test_support::TempHive hive;
   const std::filesystem::path dir = hive.Dir();
   ASSERT_FALSE(dir.empty());
   ASSERT_EQ(hive::Open(), "");

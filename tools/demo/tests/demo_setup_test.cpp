@@ -10,28 +10,19 @@
 #include "common/registry.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::demo {
 namespace {
 
 class DemoSetupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "brindle-demo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-    hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
-  }
-  void TearDown() override {
-    hive::Reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_EQ(hive::Open(), ""); }
   static RegValue Read(const std::string& key, const std::string& name) {
     return ReadKeyValue("Software\\Palm Computing\\Pilot Desktop\\" + key, name);
   }
-  std::filesystem::path dir_;
+  test_support::TempHive hive_;
+  const std::filesystem::path dir_ = hive_.Dir();
 };
 
 TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "manager/form1.h"
 #include "platform/files/files.h"
 #include "platform/notify/notify.h"
+#include "test_support/temp_hive.h"
 #include "tools/demo/demo_setup.h"
 
 namespace brindle {
@@ -36,10 +38,8 @@ namespace fs = std::filesystem;
 class Environment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char templ[] = "/tmp/brindle-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
+    hive_ = std::make_unique<test_support::TempHive>();
+    dir = hive_->Dir();
     FILE* out = popen(
         "dbus-daemon --session --nosyslog --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
     ASSERT_NE(out, nullptr);
@@ -60,12 +60,12 @@ class Environment : public ::testing::Environment {
   void TearDown() override {
     delete app_;
     if (daemonPid_ > 0) kill(daemonPid_, SIGTERM);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    hive_.reset();
   }
   static inline fs::path dir;
 
  private:
+  std::unique_ptr<test_support::TempHive> hive_;
   QApplication* app_ = nullptr;
   pid_t daemonPid_ = 0;
 };

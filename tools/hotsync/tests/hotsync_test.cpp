@@ -15,7 +15,7 @@
 #include "common/registry.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::hotsync {
 namespace {
@@ -53,7 +53,7 @@ class HotSyncTest : public ::testing::Test {
     return files::ReadFile(path.string(), &bytes) ? bytes : "(missing)";
   }
 
-  winreg::testing::TempHive hive_;
+  test_support::TempHive hive_;
   fs::path dir_, pilot_;
 };
 

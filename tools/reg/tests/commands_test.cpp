@@ -17,6 +17,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
+#include "test_support/temp_hive.h"
 #include "tools/reg/command_line.h"
 #include "tools/reg/hive_tree.h"
 #include "tools/reg/messages.h"
@@ -45,20 +46,7 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 
 class RegTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("reg_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ::setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-    hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
-  }
-  void TearDown() override {
-    hive::Reset();
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_EQ(hive::Open(), ""); }
 
   Result Reg(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
@@ -93,7 +81,8 @@ class RegTest : public ::testing::Test {
     return ops;
   }
 
-  fs::path dir_;
+  test_support::TempHive hive_;
+  const fs::path dir_ = hive_.Dir();
 };
 
 const std::string kSuccess = std::string(text::kSuccess) + "\n";
@@ -649,10 +638,9 @@ TEST_F(RegTest, AnExportThatFailsKeepsTheOldFile) {
 }
 
 TEST_F(RegTest, AnUnusableHiveStopsWithOneLine) {
-  hive::Reset();
   const fs::path bad = dir_ / "not-a-hive";
   WriteFile(bad, std::string(4096, 'x'));
-  ::setenv("BRINDLE_HIVE", bad.c_str(), 1);
+  test_support::TempHive::Use(bad.string());
   const Result r = Reg({"query", "HKCU\\Software"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.substr(0, 7), "ERROR: ");

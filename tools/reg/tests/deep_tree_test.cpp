@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/winreg/hive.h"
-#include "platform/winreg/tests/temp_hive.h"
+#include "test_support/temp_hive.h"
 #include "tools/reg/commands.h"
 #include "tools/reg/hive_tree.h"
 
@@ -63,7 +63,7 @@ class DeepTreeTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     ASSERT_EQ(hive::Open(), "");
   }
-  winreg::testing::TempHive hive_;
+  test_support::TempHive hive_;
   fs::path dir_;
 };
 

@@ -1,0 +1,24 @@
+// Names of the cases of parameterised tests, made from the sentence that describes each
+// case, so that a failure (and its CTest entry) names the situation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace brindle::test_support {
+
+// text with every run of characters other than ASCII letters and digits turned into one
+// '_' (none at either end): "missing value: 2" becomes "missing_value_2". Never empty.
+std::string CaseName(std::string_view text);
+
+// For INSTANTIATE_TEST_SUITE_P: the name of a case whose description is its member what.
+struct CaseNameOfWhat {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return CaseName(info.param.what);
+  }
+};
+
+}  // namespace brindle::test_support

@@ -3,7 +3,6 @@
 // docs/, see SaveReadmeScreenshot).
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cashview/form1.h"
 #include "cashview/tests/fixture.h"
 #include "common/layout.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/testing/screenshots.h"
 #include "forms/testing/scripted.h"
 #include "platform/winreg/winreg.h"
@@ -20,10 +20,7 @@ namespace brindle::cashview {
 namespace {
 
 TEST(CashViewScreenshot, WindowWithTheDemoDatabase) {
-  int argc = 1;
-  char name[] = "cashview_screenshot_test";
-  char *argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  forms::qtview::testing::Application();
 
   testing::Sandbox box;
   // The demo makes its set-up only in a hive without one: the sandbox's Core

@@ -2,11 +2,11 @@
 // rendered offscreen into lumoview.png (and docs/, see SaveReadmeScreenshot).
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "forms/qt/testing/application.h"
 #include "forms/qt/testing/screenshots.h"
 #include "forms/testing/scripted.h"
 #include "lumoview/form1.h"
@@ -17,10 +17,7 @@ namespace brindle::lumoview {
 namespace {
 
 TEST(LumoViewScreenshot, WindowWithTheDemoPrograms) {
-  int argc = 1;
-  char name[] = "lumoview_screenshot_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  forms::qtview::testing::Application();
 
   testing::Sandbox box;
   std::vector<std::string> report;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
@@ -32,12 +33,7 @@ using testing::Sandbox;
 
 class LumoViewWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "lumoview_window_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
 
   // Types text at the end of the program shown, as the user does.
   static void TypeAtEnd(FormWindow& window, Form1& form, const QString& text) {

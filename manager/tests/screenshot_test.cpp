@@ -1,6 +1,5 @@
 // The window as a new user first sees it: the demo set-up that the run command makes,
 // rendered offscreen into tamsel.png (and docs/, see SaveReadmeScreenshot).
-#include <QApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/qt/testing/application.h"
 #include "forms/qt/testing/screenshots.h"
 #include "manager/tests/manager_fixture.h"
 #include "tools/demo/demo_setup.h"
@@ -16,10 +16,7 @@ namespace brindle::manager::testing {
 namespace {
 
 TEST_F(ManagerTest, ScreenshotOfTheDemoSetUp) {
-  static int argc = 1;
-  static char name[] = "tamsel_screenshot_test";
-  static char* argv[] = {name, nullptr};
-  if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  forms::qtview::testing::Application();
 
   std::vector<std::string> report;
   std::string error;

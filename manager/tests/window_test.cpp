@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 #include "manager/tests/manager_fixture.h"
@@ -24,10 +25,7 @@ class TamselWindow : public ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    static int argc = 1;
-    static char name[] = "tamsel_window_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    forms::qtview::testing::Application();
     PutBrindle("Application0", "LumoView");
     form = std::make_unique<TestForm1>(qt.services());
     form->Load();

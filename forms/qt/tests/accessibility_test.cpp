@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 
@@ -51,12 +52,7 @@ struct NamedForm : Form {
 
 class AccessibilityTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "forms_qt_accessibility_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
 
   static QString Read(QObject* object, QAccessible::Text what = QAccessible::Name) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);

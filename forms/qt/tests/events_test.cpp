@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 
@@ -38,12 +39,7 @@ struct SmallForm : Form {
 
 class EventsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "forms_qt_events_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
 
   static void Key(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -5,13 +5,13 @@
 // whole-pixel advances, must hold that line whole.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QListWidget>
 #include <cmath>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/testing/scripted.h"
 
 namespace brindle::forms::qtview {
@@ -33,11 +33,8 @@ struct ListForm : Form {
 };
 
 TEST(FixedPitchScale, ATransactionLineFitsAListSizedForItAt96Dpi) {
-  int argc = 1;
-  char name[] = "forms_qt_fixed_pitch_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  testing::TestDesktop desktop;
+  forms::qtview::testing::Application();
+  forms::testing::TestDesktop desktop;
   ListForm form(desktop.services);
   FormWindow window(form);
   auto* list = qobject_cast<QListWidget*>(window.WidgetFor(form.lstMain));

@@ -2,12 +2,12 @@
 // 96-dpi pixels come out half as large again, geometry and text alike.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPushButton>
 #include <filesystem>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
@@ -26,11 +26,8 @@ struct SmallForm : Form {
 };
 
 TEST(ViewScale, A144DpiScreenShowsTheFormHalfAsLargeAgain) {
-  int argc = 1;
-  char name[] = "forms_qt_scale_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  testing::TestDesktop desktop;
+  forms::qtview::testing::Application();
+  forms::testing::TestDesktop desktop;
   SmallForm form(desktop.services);
 
   FormWindow window(form);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
@@ -45,17 +46,12 @@ std::string Latin1Range() {
 
 class TextTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "forms_qt_text_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
   static void Key(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
   }
-  testing::TestDesktop desktop;
+  forms::testing::TestDesktop desktop;
   TextForm form{desktop.services};
 };
 

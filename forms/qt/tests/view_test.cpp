@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "forms/qt/form_window.h"
+#include "forms/qt/testing/application.h"
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
@@ -111,12 +112,7 @@ struct SampleForm : Form {
 
 class ViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "forms_qt_view_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
 
   template <class W>
   W* Widget(FormWindow& window, const Control& control) {
@@ -132,12 +128,10 @@ class ViewTest : public ::testing::Test {
     QApplication::sendEvent(target, &press);
   }
 
-  static QApplication* app_;
-  testing::TestDesktop desktop;
+  forms::testing::TestDesktop desktop;
   SampleForm form{desktop.services};
 };
 
-QApplication* ViewTest::app_ = nullptr;
 
 TEST_F(ViewTest, ScreenshotShowsEveryControlKind) {
   const auto dir = std::filesystem::temp_directory_path() / "brindle_forms_view_test";

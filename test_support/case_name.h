@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@ namespace brindle::test_support {
 // text with every run of characters other than ASCII letters and digits turned into one
 // '_' (none at either end): "missing value: 2" becomes "missing_value_2". Never empty.
 std::string CaseName(std::string_view text);
+
+// CaseName of description as it is written to a stream (a number, a text).
+template <class T>
+std::string CaseNameOf(const T& description) {
+  std::ostringstream text;
+  text << description;
+  return CaseName(text.str());
+}
 
 // For INSTANTIATE_TEST_SUITE_P: the name of a case whose description is its member what.
 struct CaseNameOfWhat {

@@ -22,7 +22,9 @@ std::string MakeFolder() {
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = pattern;
-    for (auto i = name.size() - 6; i < name.size(); ++i) name[i] = "0123456789abcdef"[random() % 16];
+    for (auto i = name.size() - 6; i < name.size(); ++i) {
+      name[i] = "0123456789abcdef"[random() % 16];
+    }
     std::error_code ec;
     if (fs::create_directory(name, ec)) return name;
   }

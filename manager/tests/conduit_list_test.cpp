@@ -3,6 +3,7 @@
 
 #include "manager/constants.h"
 #include "manager/tests/manager_fixture.h"
+#include "test_support/case_name.h"
 
 namespace brindle::manager::testing {
 namespace {
@@ -118,32 +119,44 @@ TEST_F(ManagerTest, ListShowsNamedEntriesThenComponentsUpToTheFirstEmpty) {
   EXPECT_EQ(form.sCurrentKey, "Application0");
 }
 
-TEST_F(ManagerTest, FlagsOfTheListBuild) {
-  struct Case {
-    const char* what;
-    Values entry;
-    bool brindleInUse;
-    bool oldManager;
-  };
-  const Case cases[] = {
-      {"capital letters name the library", {{"Conduit", std::string("BRNDL20.DLL")}}, true, false},
-      {"a full path does not", {{"Conduit", std::string("c:\\pilot\\brndl20.dll")}}, false, false},
-      {"an unlisted entry counts", {{"Module", std::string("m")}, {"Conduit", std::string("Brndl20.dll")}}, true, false},
-      {"the old manager by exact name", {{"Name", std::string("Conduit Manager")}, {"Conduit", std::string("brindlc.dll")}}, false, true},
-      {"other letter case is not the old manager", {{"Name", std::string("conduit manager")}}, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    PutOther("Application0", "Memo Pad");
-    PutEntry("Application1", c.entry);
-    TestForm1& form = Start();
-    EXPECT_EQ(form.bBrindleInUse, c.brindleInUse);
-    EXPECT_EQ(form.bOldManagerFound, c.oldManager);
-    messages().ClearShown();
-  }
+struct FlagsOfTheListBuildCase {
+  const char* what;
+  Values entry;
+  bool brindleInUse;
+  bool oldManager;
+};
+const FlagsOfTheListBuildCase kFlagsOfTheListBuildCases[] = {
+    {"capital letters name the library", {{"Conduit", std::string("BRNDL20.DLL")}}, true, false},
+    {"a full path does not", {{"Conduit", std::string("c:\\pilot\\brndl20.dll")}}, false, false},
+    {"an unlisted entry counts",
+     {{"Module", std::string("m")}, {"Conduit", std::string("Brndl20.dll")}},
+     true,
+     false},
+    {"the old manager by exact name",
+     {{"Name", std::string("Conduit Manager")}, {"Conduit", std::string("brindlc.dll")}},
+     false,
+     true},
+    {"other letter case is not the old manager",
+     {{"Name", std::string("conduit manager")}},
+     false,
+     false},
+};
+
+class FlagsOfTheListBuild : public ManagerTest,
+                            public ::testing::WithParamInterface<FlagsOfTheListBuildCase> {};
+
+TEST_P(FlagsOfTheListBuild, Case) {
+  const FlagsOfTheListBuildCase& c = GetParam();
+  PutOther("Application0", "Memo Pad");
+  PutEntry("Application1", c.entry);
+  TestForm1& form = Start();
+  EXPECT_EQ(form.bBrindleInUse, c.brindleInUse);
+  EXPECT_EQ(form.bOldManagerFound, c.oldManager);
+  messages().ClearShown();
 }
+INSTANTIATE_TEST_SUITE_P(ManagerTest, FlagsOfTheListBuild,
+                         ::testing::ValuesIn(kFlagsOfTheListBuildCases),
+                         test_support::CaseNameOfWhat());
 
 TEST_F(ManagerTest, HotSyncOneStaysSetForTheRun) {
   PutOther("Application0", "Memo Pad");
@@ -252,34 +265,40 @@ TEST_F(ManagerTest, SelectingAnotherLineWithEditsAsksFirst) {
   EXPECT_EQ(Get("Application0", "Name"), RegValue(std::string("First")));
 }
 
-TEST_F(ManagerTest, ClosingWithEdits) {
-  struct Case {
-    const char* what;
-    std::function<bool(TestForm1&)> close;
-  };
-  const Case cases[] = {
-      {"close box", [](TestForm1& f) { return f.UserClose(); }},
-      {"Done", [](TestForm1& f) { f.btnDone.UserClick(); return f.Closed(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    PutBrindle("Application0", "First");
-    TestForm1& form = Start();
-    form.txtData[kFieldRemote0].UserType("changed");
-    messages().Expect(kAskSave, Answer::kYes);
-    messages().Expect(kCheckWork);
-    c.close(form);
-    EXPECT_FALSE(form.Closed());
-    EXPECT_EQ(Field(kFieldRemote0), "changed");
+struct ClosingWithEditsCase {
+  const char* what;
+  std::function<bool(TestForm1&)> close;
+};
+const ClosingWithEditsCase kClosingWithEditsCases[] = {
+    {"close box", [](TestForm1& f) { return f.UserClose(); }},
+    {"Done",
+     [](TestForm1& f) {
+       f.btnDone.UserClick();
+       return f.Closed();
+     }},
+};
 
-    messages().Expect(kAskSave, Answer::kNo);
-    c.close(form);
-    EXPECT_TRUE(form.Closed());
-    EXPECT_EQ(Get("Application0", "Remote0"), RegValue(std::string("lumoDB")));
-  }
+class ClosingWithEdits : public ManagerTest,
+                         public ::testing::WithParamInterface<ClosingWithEditsCase> {};
+
+TEST_P(ClosingWithEdits, Case) {
+  const ClosingWithEditsCase& c = GetParam();
+  PutBrindle("Application0", "First");
+  TestForm1& form = Start();
+  form.txtData[kFieldRemote0].UserType("changed");
+  messages().Expect(kAskSave, Answer::kYes);
+  messages().Expect(kCheckWork);
+  c.close(form);
+  EXPECT_FALSE(form.Closed());
+  EXPECT_EQ(Field(kFieldRemote0), "changed");
+
+  messages().Expect(kAskSave, Answer::kNo);
+  c.close(form);
+  EXPECT_TRUE(form.Closed());
+  EXPECT_EQ(Get("Application0", "Remote0"), RegValue(std::string("lumoDB")));
 }
+INSTANTIATE_TEST_SUITE_P(ManagerTest, ClosingWithEdits, ::testing::ValuesIn(kClosingWithEditsCases),
+                         test_support::CaseNameOfWhat());
 
 TEST_F(ManagerTest, ClosingWithoutEditsAsksNothing) {
   PutBrindle("Application0", "First");

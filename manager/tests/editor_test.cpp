@@ -5,6 +5,7 @@
 #include "manager/constants.h"
 #include "manager/tests/manager_fixture.h"
 #include "platform/winreg/winreg.h"
+#include "test_support/case_name.h"
 
 namespace brindle::manager::testing {
 namespace {
@@ -101,94 +102,118 @@ TEST_F(ManagerTest, DefaultsFollowTheFieldsShownBefore) {
   EXPECT_EQ(Field(kFieldCreator), "ABCD");
 }
 
-TEST_F(ManagerTest, StoredSyncDirectionsAndTheChoiceShown) {
-  struct Case {
-    const char* what;
-    Values values;
-    std::vector<std::string> warnings;
-    int syncChoice;
-    int nextChoice;
-  };
-  // The entry shown before chose 2 and 3; "keeps" means those stay.
-  const Case cases[] = {
-      {"in range", {{"SyncDirection", std::int32_t{3}}, {"NextSyncDirection", std::int32_t{1}}}, {}, 3, 1},
-      {"absent", {}, {}, 0, 4},
-      {"4 and 5 keep the choice", {{"SyncDirection", std::int32_t{4}}, {"NextSyncDirection", std::int32_t{5}}}, {}, 2, 3},
-      {"5 keeps it too", {{"SyncDirection", std::int32_t{5}}}, {}, 2, 4},
-      {"next -1 shows no choice", {{"NextSyncDirection", std::int32_t{-1}}}, {}, 0, -1},
-      {"next 4 is (default)", {{"NextSyncDirection", std::int32_t{4}}}, {}, 0, 4},
-      {"6 warns", {{"SyncDirection", std::int32_t{6}}}, {kSyncWarning}, 2, 4},
-      {"-1 warns", {{"SyncDirection", std::int32_t{-1}}}, {kSyncWarning}, 2, 4},
-      {"next -2 warns", {{"NextSyncDirection", std::int32_t{-2}}}, {kNextWarning}, 0, 3},
-      {"next 6 warns", {{"NextSyncDirection", std::int32_t{6}}}, {kNextWarning}, 0, 3},
-      {"a number stored as text", {{"SyncDirection", std::string("1")}}, {}, 1, 4},
-      {"text that is no number warns", {{"SyncDirection", std::string("fast")}, {"NextSyncDirection", std::string("x")}}, {kSyncWarning, kNextWarning}, 2, 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    PutBrindle("Application0", "Before");
-    Put("Application0", "SyncDirection", std::int32_t{2});
-    Put("Application0", "NextSyncDirection", std::int32_t{3});
-    PutBrindle("Application1", "Case");
-    HKEY h = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
-                            "Software\\Palm Computing\\Pilot Desktop\\Application1", 0, 0x3F, &h),
-              ERROR_SUCCESS);
-    RegDeleteValueA(h, "SyncDirection");
-    RegDeleteValueA(h, "NextSyncDirection");
-    RegCloseKey(h);
-    for (const auto& [name, value] : c.values) Put("Application1", name, value);
+struct StoredSyncDirectionsAndTheChoiceShownCase {
+  const char* what;
+  Values values;
+  std::vector<std::string> warnings;
+  int syncChoice;
+  int nextChoice;
+};
+// The entry shown before chose 2 and 3; "keeps" means those stay.
+const StoredSyncDirectionsAndTheChoiceShownCase kStoredSyncDirectionsAndTheChoiceShownCases[] = {
+    {"in range",
+     {{"SyncDirection", std::int32_t{3}}, {"NextSyncDirection", std::int32_t{1}}},
+     {},
+     3,
+     1},
+    {"absent", {}, {}, 0, 4},
+    {"4 and 5 keep the choice",
+     {{"SyncDirection", std::int32_t{4}}, {"NextSyncDirection", std::int32_t{5}}},
+     {},
+     2,
+     3},
+    {"5 keeps it too", {{"SyncDirection", std::int32_t{5}}}, {}, 2, 4},
+    {"next -1 shows no choice", {{"NextSyncDirection", std::int32_t{-1}}}, {}, 0, -1},
+    {"next 4 is (default)", {{"NextSyncDirection", std::int32_t{4}}}, {}, 0, 4},
+    {"6 warns", {{"SyncDirection", std::int32_t{6}}}, {kSyncWarning}, 2, 4},
+    {"-1 warns", {{"SyncDirection", std::int32_t{-1}}}, {kSyncWarning}, 2, 4},
+    {"next -2 warns", {{"NextSyncDirection", std::int32_t{-2}}}, {kNextWarning}, 0, 3},
+    {"next 6 warns", {{"NextSyncDirection", std::int32_t{6}}}, {kNextWarning}, 0, 3},
+    {"a number stored as text", {{"SyncDirection", std::string("1")}}, {}, 1, 4},
+    {"text that is no number warns",
+     {{"SyncDirection", std::string("fast")}, {"NextSyncDirection", std::string("x")}},
+     {kSyncWarning, kNextWarning},
+     2,
+     3},
+};
 
-    TestForm1& form = Start();
-    for (const std::string& w : c.warnings) messages().Expect(w);
-    form.ListMain.UserClickLine(1);
-    messages().Verify();
-    EXPECT_EQ(form.comboData[kFieldSyncDirection].ListIndex(), c.syncChoice);
-    EXPECT_EQ(form.comboData[kFieldNextSyncDirection].ListIndex(), c.nextChoice);
-    EXPECT_FALSE(form.btnUpdate.Enabled());
-  }
-}
+class StoredSyncDirectionsAndTheChoiceShown
+    : public ManagerTest,
+      public ::testing::WithParamInterface<StoredSyncDirectionsAndTheChoiceShownCase> {};
 
-TEST_F(ManagerTest, CreatorAndDisabledAsShown) {
-  struct Case {
-    const char* what;
-    RegValue creator;  // nothing: absent
-    const char* shown;
-    bool warns;
-    RegValue disabled;
-    int ticked;
-  };
-  const Case cases[] = {
-      {"packed, first character highest", std::int32_t{0x61626364}, "abcd", false, std::int32_t{0}, 0},
-      {"zero", std::int32_t{0}, "", true, std::int32_t{1}, 1},
-      {"absent", RegValue{}, "", true, RegValue{}, 0},
-      {"high codes are code-page characters", static_cast<std::int32_t>(0xE9616263u), "\xC3\xA9" "abc", false, std::int32_t{2}, 1},
-      {"stored as text: its first four characters", std::string("lUMOxy"), "lUMO", false, std::int32_t{-1}, 1},
-      {"stored as empty text", std::string(""), "", true, std::string("0"), 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    PutBrindle("Application0", "Case");
-    HKEY h = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
-                            "Software\\Palm Computing\\Pilot Desktop\\Application0", 0, 0x3F, &h),
-              ERROR_SUCCESS);
-    RegDeleteValueA(h, "Creator");
-    RegDeleteValueA(h, "Disabled");
-    RegCloseKey(h);
-    if (!IsNothing(c.creator)) Put("Application0", "Creator", c.creator);
-    if (!IsNothing(c.disabled)) Put("Application0", "Disabled", c.disabled);
-    if (c.warns) messages().Expect(CreatorWarning("Application0"));
-    TestForm1& form = Start();
-    messages().Verify();
-    EXPECT_EQ(Field(kFieldCreator), c.shown);
-    EXPECT_EQ(form.chkData[kFieldDisabled].Value(), c.ticked);
-  }
+TEST_P(StoredSyncDirectionsAndTheChoiceShown, Case) {
+  const StoredSyncDirectionsAndTheChoiceShownCase& c = GetParam();
+  PutBrindle("Application0", "Before");
+  Put("Application0", "SyncDirection", std::int32_t{2});
+  Put("Application0", "NextSyncDirection", std::int32_t{3});
+  PutBrindle("Application1", "Case");
+  HKEY h = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
+                          "Software\\Palm Computing\\Pilot Desktop\\Application1", 0, 0x3F, &h),
+            ERROR_SUCCESS);
+  RegDeleteValueA(h, "SyncDirection");
+  RegDeleteValueA(h, "NextSyncDirection");
+  RegCloseKey(h);
+  for (const auto& [name, value] : c.values) Put("Application1", name, value);
+
+  TestForm1& form = Start();
+  for (const std::string& w : c.warnings) messages().Expect(w);
+  form.ListMain.UserClickLine(1);
+  messages().Verify();
+  EXPECT_EQ(form.comboData[kFieldSyncDirection].ListIndex(), c.syncChoice);
+  EXPECT_EQ(form.comboData[kFieldNextSyncDirection].ListIndex(), c.nextChoice);
+  EXPECT_FALSE(form.btnUpdate.Enabled());
 }
+INSTANTIATE_TEST_SUITE_P(ManagerTest, StoredSyncDirectionsAndTheChoiceShown,
+                         ::testing::ValuesIn(kStoredSyncDirectionsAndTheChoiceShownCases),
+                         test_support::CaseNameOfWhat());
+
+struct CreatorAndDisabledAsShownCase {
+  const char* what;
+  RegValue creator;  // nothing: absent
+  const char* shown;
+  bool warns;
+  RegValue disabled;
+  int ticked;
+};
+const CreatorAndDisabledAsShownCase kCreatorAndDisabledAsShownCases[] = {
+    {"packed, first character highest", std::int32_t{0x61626364}, "abcd", false, std::int32_t{0},
+     0},
+    {"zero", std::int32_t{0}, "", true, std::int32_t{1}, 1},
+    {"absent", RegValue{}, "", true, RegValue{}, 0},
+    {"high codes are code-page characters", static_cast<std::int32_t>(0xE9616263u),
+     "\xC3\xA9" "abc",
+     false, std::int32_t{2}, 1},
+    {"stored as text: its first four characters", std::string("lUMOxy"), "lUMO", false,
+     std::int32_t{-1}, 1},
+    {"stored as empty text", std::string(""), "", true, std::string("0"), 0},
+};
+
+class CreatorAndDisabledAsShown
+    : public ManagerTest,
+      public ::testing::WithParamInterface<CreatorAndDisabledAsShownCase> {};
+
+TEST_P(CreatorAndDisabledAsShown, Case) {
+  const CreatorAndDisabledAsShownCase& c = GetParam();
+  PutBrindle("Application0", "Case");
+  HKEY h = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
+                          "Software\\Palm Computing\\Pilot Desktop\\Application0", 0, 0x3F, &h),
+            ERROR_SUCCESS);
+  RegDeleteValueA(h, "Creator");
+  RegDeleteValueA(h, "Disabled");
+  RegCloseKey(h);
+  if (!IsNothing(c.creator)) Put("Application0", "Creator", c.creator);
+  if (!IsNothing(c.disabled)) Put("Application0", "Disabled", c.disabled);
+  if (c.warns) messages().Expect(CreatorWarning("Application0"));
+  TestForm1& form = Start();
+  messages().Verify();
+  EXPECT_EQ(Field(kFieldCreator), c.shown);
+  EXPECT_EQ(form.chkData[kFieldDisabled].Value(), c.ticked);
+}
+INSTANTIATE_TEST_SUITE_P(ManagerTest, CreatorAndDisabledAsShown,
+                         ::testing::ValuesIn(kCreatorAndDisabledAsShownCases),
+                         test_support::CaseNameOfWhat());
 
 TEST_F(ManagerTest, ValuesOfAnotherTypeReadAsAbsent) {
   PutBrindle("Application0", "Typed");

@@ -3,6 +3,7 @@
 
 #include "manager/constants.h"
 #include "manager/tests/manager_fixture.h"
+#include "test_support/case_name.h"
 
 namespace brindle::manager::testing {
 namespace {
@@ -21,37 +22,45 @@ TEST_F(ManagerTest, FirstStartStoresTheDefaults) {
   EXPECT_FALSE(form.bGBChanged);
 }
 
-TEST_F(ManagerTest, StartShowsAndStoresWhatIsThere) {
-  struct Case {
-    const char* what;
-    RegValue directory;  // nothing: absent
-    RegValue mode;
-    const char* shown;
-    int choice;
-    RegValue storedDirectory;
-    RegValue storedMode;
-  };
-  const Case cases[] = {
-      {"both stored", Text("D:\\Backups"), Number(3), "D:\\Backups", 3, Text("D:\\Backups"), Number(3)},
-      {"empty directory shows the default", Text(""), Number(1), "GBackup", 1, Text("GBackup"), Number(1)},
-      {"mode out of range: nothing stored", Text("Keep"), Number(5), "Keep", -1, Text("Keep"), Number(5)},
-      {"negative mode: nothing stored", RegValue{}, Number(-1), "GBackup", -1, RegValue{}, Number(-1)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    PutOther("Application0", "Memo");
-    CreateKey("ApplicationBC");
-    if (!IsNothing(c.directory)) Put("ApplicationBC", "GlobalDumpDirectory", c.directory);
-    Put("ApplicationBC", "GlobalDumpMode", c.mode);
-    TestForm1& form = Start();
-    EXPECT_EQ(form.txtGBDir.Text(), c.shown);
-    EXPECT_EQ(form.comboGBType.ListIndex(), c.choice);
-    EXPECT_EQ(Get("ApplicationBC", "GlobalDumpDirectory"), c.storedDirectory);
-    EXPECT_EQ(Get("ApplicationBC", "GlobalDumpMode"), c.storedMode);
-  }
+struct StartShowsAndStoresWhatIsThereCase {
+  const char* what;
+  RegValue directory;  // nothing: absent
+  RegValue mode;
+  const char* shown;
+  int choice;
+  RegValue storedDirectory;
+  RegValue storedMode;
+};
+const StartShowsAndStoresWhatIsThereCase kStartShowsAndStoresWhatIsThereCases[] = {
+    {"both stored", Text("D:\\Backups"), Number(3), "D:\\Backups", 3, Text("D:\\Backups"),
+     Number(3)},
+    {"empty directory shows the default", Text(""), Number(1), "GBackup", 1, Text("GBackup"),
+     Number(1)},
+    {"mode out of range: nothing stored", Text("Keep"), Number(5), "Keep", -1, Text("Keep"),
+     Number(5)},
+    {"negative mode: nothing stored", RegValue{}, Number(-1), "GBackup", -1, RegValue{},
+     Number(-1)},
+};
+
+class StartShowsAndStoresWhatIsThere
+    : public ManagerTest,
+      public ::testing::WithParamInterface<StartShowsAndStoresWhatIsThereCase> {};
+
+TEST_P(StartShowsAndStoresWhatIsThere, Case) {
+  const StartShowsAndStoresWhatIsThereCase& c = GetParam();
+  PutOther("Application0", "Memo");
+  CreateKey("ApplicationBC");
+  if (!IsNothing(c.directory)) Put("ApplicationBC", "GlobalDumpDirectory", c.directory);
+  Put("ApplicationBC", "GlobalDumpMode", c.mode);
+  TestForm1& form = Start();
+  EXPECT_EQ(form.txtGBDir.Text(), c.shown);
+  EXPECT_EQ(form.comboGBType.ListIndex(), c.choice);
+  EXPECT_EQ(Get("ApplicationBC", "GlobalDumpDirectory"), c.storedDirectory);
+  EXPECT_EQ(Get("ApplicationBC", "GlobalDumpMode"), c.storedMode);
 }
+INSTANTIATE_TEST_SUITE_P(ManagerTest, StartShowsAndStoresWhatIsThere,
+                         ::testing::ValuesIn(kStartShowsAndStoresWhatIsThereCases),
+                         test_support::CaseNameOfWhat());
 
 TEST_F(ManagerTest, ChoosingAModeStoresBothAtOnce) {
   PutOther("Application0", "Memo");

@@ -11,6 +11,7 @@
 #include "manager/tests/manager_fixture.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/winreg/winreg.h"
+#include "test_support/case_name.h"
 
 namespace brindle::manager::testing {
 namespace {
@@ -88,139 +89,196 @@ class OrderingTest : public ManagerTest {
   std::map<std::string, std::vector<std::string>> before_;
 };
 
-TEST_F(OrderingTest, MoveButtonsSwapWithTheNeighbourOrDoNothing) {
-  struct Case {
-    const char* what;
-    int line;  // -1: none selected
-    int button;
-    std::map<std::string, std::string> keys;
-    int selectedAfter;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"up swaps with the entry above", 1, kMoveUp,
-       {{App(0), "B"}, {App(1), "A"}, {App(2), "C"}, {"Application0x", ""}}, 0, ""},
-      {"down swaps with the entry below", 1, kMoveDown,
-       {{App(0), "A"}, {App(1), "C"}, {App(2), "B"}, {"Application2x", ""}}, 2, ""},
-      {"up on the first line", 0, kMoveUp, {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}}, 0, ""},
-      {"down on the highest entry", 2, kMoveDown,
-       {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}, {App(3), ""}}, 2, ""},
-      {"a component line", 3, kMoveDown, {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}}, 3,
-       "Sorry, you cannot change "},
-      {"no line selected", -1, kMoveUp, {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}}, -1,
-       ProgramBugText(30)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    PutEntries({0, 1, 2});
-    PutEntry("Component0", {{"Conduit", std::string("datebook.dll")},
-                            {"Remote0", std::string("DatebookDB")},
-                            {"Creator", std::int32_t{0x64617465}}});
-    TestForm1& form = Start();
-    form.ListMain.SetListIndex(c.line);
-    if (!c.message.empty()) messages().Expect(c.message);
-    ASSERT_TRUE(form.btnMove[c.button].UserClick());
-    ExpectKeys(c.keys);
-    EXPECT_EQ(form.ListMain.ListIndex(), c.selectedAfter);
-    if (c.selectedAfter >= 0) {
-      EXPECT_EQ(form.sCurrentKey, form.asListKeys[c.selectedAfter]);
-    }
+struct MoveButtonsSwapWithTheNeighbourOrDoNothingCase {
+  const char* what;
+  int line;  // -1: none selected
+  int button;
+  std::map<std::string, std::string> keys;
+  int selectedAfter;
+  std::string message;
+};
+const MoveButtonsSwapWithTheNeighbourOrDoNothingCase
+    kMoveButtonsSwapWithTheNeighbourOrDoNothingCases[] = {
+        {"up swaps with the entry above",
+         1,
+         kMoveUp,
+         {{App(0), "B"}, {App(1), "A"}, {App(2), "C"}, {"Application0x", ""}},
+         0,
+         ""},
+        {"down swaps with the entry below",
+         1,
+         kMoveDown,
+         {{App(0), "A"}, {App(1), "C"}, {App(2), "B"}, {"Application2x", ""}},
+         2,
+         ""},
+        {"up on the first line", 0, kMoveUp, {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}}, 0, ""},
+        {"down on the highest entry",
+         2,
+         kMoveDown,
+         {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}, {App(3), ""}},
+         2,
+         ""},
+        {"a component line",
+         3,
+         kMoveDown,
+         {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}},
+         3,
+         "Sorry, you cannot change "},
+        {"no line selected",
+         -1,
+         kMoveUp,
+         {{App(0), "A"}, {App(1), "B"}, {App(2), "C"}},
+         -1,
+         ProgramBugText(30)},
+};
+
+class MoveButtonsSwapWithTheNeighbourOrDoNothing
+    : public OrderingTest,
+      public ::testing::WithParamInterface<MoveButtonsSwapWithTheNeighbourOrDoNothingCase> {};
+
+TEST_P(MoveButtonsSwapWithTheNeighbourOrDoNothing, Case) {
+  const MoveButtonsSwapWithTheNeighbourOrDoNothingCase& c = GetParam();
+  PutEntries({0, 1, 2});
+  PutEntry("Component0", {{"Conduit", std::string("datebook.dll")},
+                          {"Remote0", std::string("DatebookDB")},
+                          {"Creator", std::int32_t{0x64617465}}});
+  TestForm1& form = Start();
+  form.ListMain.SetListIndex(c.line);
+  if (!c.message.empty()) messages().Expect(c.message);
+  ASSERT_TRUE(form.btnMove[c.button].UserClick());
+  ExpectKeys(c.keys);
+  EXPECT_EQ(form.ListMain.ListIndex(), c.selectedAfter);
+  if (c.selectedAfter >= 0) {
+    EXPECT_EQ(form.sCurrentKey, form.asListKeys[c.selectedAfter]);
   }
 }
+INSTANTIATE_TEST_SUITE_P(OrderingTest, MoveButtonsSwapWithTheNeighbourOrDoNothing,
+                         ::testing::ValuesIn(kMoveButtonsSwapWithTheNeighbourOrDoNothingCases),
+                         test_support::CaseNameOfWhat());
 
 // Each pass of the repair closes the lowest gap among 0..30 by moving the unbroken run
 // above it down; the user is asked once per gap.
-TEST_F(OrderingTest, GapRepairAsksOncePerGapAndShiftsTheRunAbove) {
-  struct Case {
-    const char* what;
-    std::vector<int> numbers;  // entries A, B, C, ... in this order
-    std::vector<Answer> answers;
-    std::vector<int> after;    // the entries' numbers afterwards, same order
-  };
-  std::vector<int> upTo32 = {0};
-  for (int n = 2; n <= 32; ++n) upTo32.push_back(n);
-  std::vector<int> closedTo31;
-  for (int n = 0; n <= 31; ++n) closedTo31.push_back(n);
-  std::vector<int> gapAt31;
-  for (int n = 0; n <= 30; ++n) gapAt31.push_back(n);
-  gapAt31.push_back(32);
-  const Case cases[] = {
-      {"two gaps, two questions", {0, 1, 3, 4, 7}, {Answer::kYes, Answer::kYes}, {0, 1, 2, 3, 4}},
-      {"a declined gap stays", {0, 1, 3}, {Answer::kNo}, {0, 1, 3}},
-      {"Application0 missing", {1, 2, 3}, {Answer::kYes}, {0, 1, 2}},
-      {"no gap, no question", {0, 1, 2}, {}, {0, 1, 2}},
-      {"a shift carries on past 30", upTo32, {Answer::kYes}, closedTo31},
-      {"a gap above 30 is never reported", gapAt31, {}, gapAt31},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
-      PutOther(App(c.numbers[i]), "E" + std::to_string(i));
-      before_["E" + std::to_string(i)] = Dump(App(c.numbers[i]));
-    }
-    for (Answer answer : c.answers) messages().Expect(kGap, answer);
-    Start();
-    std::map<std::string, std::string> keys;
-    for (int n = 0; n <= 33; ++n) keys[App(n)] = "";
-    for (std::size_t i = 0; i < c.after.size(); ++i) keys[App(c.after[i])] = "E" + std::to_string(i);
-    ExpectKeys(keys);
-  }
+struct GapRepairAsksOncePerGapAndShiftsTheRunAboveCase {
+  const char* what;
+  std::vector<int> numbers;  // entries A, B, C, ... in this order
+  std::vector<Answer> answers;
+  std::vector<int> after;  // the entries' numbers afterwards, same order
+};
+// The numbers first to last, and then the extra ones.
+std::vector<int> Numbers(int first, int last, std::vector<int> extra = {}) {
+  std::vector<int> numbers;
+  for (int n = first; n <= last; ++n) numbers.push_back(n);
+  numbers.insert(numbers.end(), extra.begin(), extra.end());
+  return numbers;
 }
+const std::vector<int> upTo32 = [] {
+  std::vector<int> numbers = Numbers(2, 32);
+  numbers.insert(numbers.begin(), 0);
+  return numbers;
+}();
+const std::vector<int> closedTo31 = Numbers(0, 31);
+const std::vector<int> gapAt31 = Numbers(0, 30, {32});
+const GapRepairAsksOncePerGapAndShiftsTheRunAboveCase
+    kGapRepairAsksOncePerGapAndShiftsTheRunAboveCases[] = {
+        {"two gaps, two questions", {0, 1, 3, 4, 7}, {Answer::kYes, Answer::kYes}, {0, 1, 2, 3, 4}},
+        {"a declined gap stays", {0, 1, 3}, {Answer::kNo}, {0, 1, 3}},
+        {"Application0 missing", {1, 2, 3}, {Answer::kYes}, {0, 1, 2}},
+        {"no gap, no question", {0, 1, 2}, {}, {0, 1, 2}},
+        {"a shift carries on past 30", upTo32, {Answer::kYes}, closedTo31},
+        {"a gap above 30 is never reported", gapAt31, {}, gapAt31},
+};
+
+class GapRepairAsksOncePerGapAndShiftsTheRunAbove
+    : public OrderingTest,
+      public ::testing::WithParamInterface<GapRepairAsksOncePerGapAndShiftsTheRunAboveCase> {};
+
+TEST_P(GapRepairAsksOncePerGapAndShiftsTheRunAbove, Case) {
+  const GapRepairAsksOncePerGapAndShiftsTheRunAboveCase& c = GetParam();
+  for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+    PutOther(App(c.numbers[i]), "E" + std::to_string(i));
+    before_["E" + std::to_string(i)] = Dump(App(c.numbers[i]));
+  }
+  for (Answer answer : c.answers) messages().Expect(kGap, answer);
+  Start();
+  std::map<std::string, std::string> keys;
+  for (int n = 0; n <= 33; ++n) keys[App(n)] = "";
+  for (std::size_t i = 0; i < c.after.size(); ++i) keys[App(c.after[i])] = "E" + std::to_string(i);
+  ExpectKeys(keys);
+}
+INSTANTIATE_TEST_SUITE_P(OrderingTest, GapRepairAsksOncePerGapAndShiftsTheRunAbove,
+                         ::testing::ValuesIn(kGapRepairAsksOncePerGapAndShiftsTheRunAboveCases),
+                         test_support::CaseNameOfWhat());
 
 // A move never merges two entries: every rename's result is looked at, and what a rename
 // cut short has moved is put back.
-TEST_F(OrderingTest, FailedRenamesLeaveEveryEntryWhole) {
-  struct Case {
-    const char* what;
-    // 1: Application0 -> 0x, 2: Application1 -> 0, 3: 0x -> 1
-    std::set<int> failing;
-    std::set<int> cutShort;
-    std::vector<std::pair<std::string, Answer>> messages;
-    std::map<std::string, std::string> keys;
-    int selectedAfter;  // a move that did not happen leaves the entry selected
-  };
-  const std::map<std::string, std::string> unchanged = {
-      {App(0), "A"}, {App(1), "B"}, {App(2), "C"}, {"Application0x", ""}};
-  const Case cases[] = {
-      {"the first rename fails", {1}, {},
-       {{"The conduit cannot be moved: renaming Application0 to Application0x failed (error "
-         "5). Nothing has been changed.", Answer::kOk}},
-       unchanged, 1},
-      {"the first rename is cut short", {}, {1},
-       {{"The conduit cannot be moved: renaming Application0 to Application0x failed (error "
-         "5). Nothing has been changed.", Answer::kOk}},
-       unchanged, 1},
-      {"the second rename is cut short", {}, {2},
-       {{"The conduit cannot be moved: renaming Application1 to Application0 failed (error "
-         "5). Nothing has been changed.", Answer::kOk}},
-       unchanged, 1},
-      {"the third rename is cut short", {}, {3},
-       {{"The conduit was moved, but renaming Application0x to Application1 failed (error 5). "
-         "The key Application0x now holds the values of the other entry.", Answer::kOk},
-        {kGap, Answer::kNo},
-        {kGap, Answer::kNo}},
-       {{App(0), "B"}, {"Application0x", "A"}, {App(1), ""}, {App(2), "C"}}, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    PutEntries({0, 1, 2});
-    TestForm1& form = Start();
-    FlakyRenamer& renamer = UseFlakyRenamer(form);
-    renamer.failing = c.failing;
-    renamer.cutShort = c.cutShort;
-    form.ListMain.UserClickLine(1);
-    for (const auto& [text, answer] : c.messages) messages().Expect(text, answer);
-    ASSERT_TRUE(form.btnMove[kMoveUp].UserClick());
-    ExpectKeys(c.keys);
-    EXPECT_EQ(form.ListMain.ListIndex(), c.selectedAfter);
-  }
+struct FailedRenamesLeaveEveryEntryWholeCase {
+  const char* what;
+  // 1: Application0 -> 0x, 2: Application1 -> 0, 3: 0x -> 1
+  std::set<int> failing;
+  std::set<int> cutShort;
+  std::vector<std::pair<std::string, Answer>> messages;
+  std::map<std::string, std::string> keys;
+  int selectedAfter;  // a move that did not happen leaves the entry selected
+};
+const std::map<std::string, std::string> unchanged = {
+    {App(0), "A"}, {App(1), "B"}, {App(2), "C"}, {"Application0x", ""}};
+const FailedRenamesLeaveEveryEntryWholeCase kFailedRenamesLeaveEveryEntryWholeCases[] = {
+    {"the first rename fails",
+     {1},
+     {},
+     {{"The conduit cannot be moved: renaming Application0 to Application0x failed (error "
+       "5). Nothing has been changed.",
+       Answer::kOk}},
+     unchanged,
+     1},
+    {"the first rename is cut short",
+     {},
+     {1},
+     {{"The conduit cannot be moved: renaming Application0 to Application0x failed (error "
+       "5). Nothing has been changed.",
+       Answer::kOk}},
+     unchanged,
+     1},
+    {"the second rename is cut short",
+     {},
+     {2},
+     {{"The conduit cannot be moved: renaming Application1 to Application0 failed (error "
+       "5). Nothing has been changed.",
+       Answer::kOk}},
+     unchanged,
+     1},
+    {"the third rename is cut short",
+     {},
+     {3},
+     {{"The conduit was moved, but renaming Application0x to Application1 failed (error 5). "
+       "The key Application0x now holds the values of the other entry.",
+       Answer::kOk},
+      {kGap, Answer::kNo},
+      {kGap, Answer::kNo}},
+     {{App(0), "B"}, {"Application0x", "A"}, {App(1), ""}, {App(2), "C"}},
+     0},
+};
+
+class FailedRenamesLeaveEveryEntryWhole
+    : public OrderingTest,
+      public ::testing::WithParamInterface<FailedRenamesLeaveEveryEntryWholeCase> {};
+
+TEST_P(FailedRenamesLeaveEveryEntryWhole, Case) {
+  const FailedRenamesLeaveEveryEntryWholeCase& c = GetParam();
+  PutEntries({0, 1, 2});
+  TestForm1& form = Start();
+  FlakyRenamer& renamer = UseFlakyRenamer(form);
+  renamer.failing = c.failing;
+  renamer.cutShort = c.cutShort;
+  form.ListMain.UserClickLine(1);
+  for (const auto& [text, answer] : c.messages) messages().Expect(text, answer);
+  ASSERT_TRUE(form.btnMove[kMoveUp].UserClick());
+  ExpectKeys(c.keys);
+  EXPECT_EQ(form.ListMain.ListIndex(), c.selectedAfter);
 }
+INSTANTIATE_TEST_SUITE_P(OrderingTest, FailedRenamesLeaveEveryEntryWhole,
+                         ::testing::ValuesIn(kFailedRenamesLeaveEveryEntryWholeCases),
+                         test_support::CaseNameOfWhat());
 
 TEST_F(OrderingTest, SecondRenameThatCannotBeUndoneMergesNothing) {
   PutEntries({0, 1, 2});
@@ -289,39 +347,51 @@ TEST_F(OrderingTest, FailedRepairRenameAsksAgain) {
   ExpectKeys({{App(0), "A"}, {App(1), ""}, {App(2), "B"}, {App(3), "C"}});
 }
 
-TEST_F(OrderingTest, WithoutTheRenameRoutineNothingIsRenumbered) {
-  std::string missingLibrary;
-  EXPECT_EQ(dynlib::Load("nosuch.dll", &missingLibrary), nullptr);
-  const struct {
-    const char* library;
-    const char* exportName;
-    std::string reason;
-  } cases[] = {
-      {"nosuch.dll", "_RegRenameKey@16", missingLibrary},
-      {"trilvwa.dll", "_NoSuchRoutine@16",
-       dynlib::Locate("trilvwa.dll") + " has no export _NoSuchRoutine@16"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.library);
-    TearDown();
-    SetUp();
-    PutEntries({0, 2});
-    const std::string unavailable =
-        std::string("The conduits cannot be renumbered: the routine ") + c.exportName +
-        " of the library " + c.library + " cannot be used. Nothing has been changed.\n\n" +
-        c.reason;
-    TestForm1& form = Build();
-    form.SetKeyRenamer(std::make_unique<KeyRenamer>(c.library, c.exportName));
-    // The repair stops at the message instead of asking again.
-    messages().Expect(kGap, Answer::kYes);
-    messages().Expect(unavailable);
-    form.Load();
-    form.ListMain.UserClickLine(1);
-    messages().Expect(unavailable);
-    ASSERT_TRUE(form.btnMove[kMoveUp].UserClick());
-    ExpectKeys({{App(0), "A"}, {App(1), ""}, {App(2), "B"}});
-  }
+struct WithoutTheRenameRoutineNothingIsRenumberedCase {
+  const char* library;
+  const char* exportName;
+  std::string (*reason)();  // what the loader says, asked when the test runs
+};
+const WithoutTheRenameRoutineNothingIsRenumberedCase
+    kWithoutTheRenameRoutineNothingIsRenumberedCases[] = {
+        {"nosuch.dll", "_RegRenameKey@16",
+         [] {
+           std::string missingLibrary;
+           EXPECT_EQ(dynlib::Load("nosuch.dll", &missingLibrary), nullptr);
+           return missingLibrary;
+         }},
+        {"trilvwa.dll", "_NoSuchRoutine@16",
+         [] { return dynlib::Locate("trilvwa.dll") + " has no export _NoSuchRoutine@16"; }},
+};
+
+class WithoutTheRenameRoutineNothingIsRenumbered
+    : public OrderingTest,
+      public ::testing::WithParamInterface<WithoutTheRenameRoutineNothingIsRenumberedCase> {};
+
+TEST_P(WithoutTheRenameRoutineNothingIsRenumbered, Case) {
+  const WithoutTheRenameRoutineNothingIsRenumberedCase& c = GetParam();
+  PutEntries({0, 2});
+  const std::string unavailable = std::string("The conduits cannot be renumbered: the routine ") +
+                                  c.exportName + " of the library " + c.library +
+                                  " cannot be used. Nothing has been changed.\n\n" + c.reason();
+  TestForm1& form = Build();
+  form.SetKeyRenamer(std::make_unique<KeyRenamer>(c.library, c.exportName));
+  // The repair stops at the message instead of asking again.
+  messages().Expect(kGap, Answer::kYes);
+  messages().Expect(unavailable);
+  form.Load();
+  form.ListMain.UserClickLine(1);
+  messages().Expect(unavailable);
+  ASSERT_TRUE(form.btnMove[kMoveUp].UserClick());
+  ExpectKeys({{App(0), "A"}, {App(1), ""}, {App(2), "B"}});
 }
+INSTANTIATE_TEST_SUITE_P(
+    OrderingTest, WithoutTheRenameRoutineNothingIsRenumbered,
+    ::testing::ValuesIn(kWithoutTheRenameRoutineNothingIsRenumberedCases),
+    [](const ::testing::TestParamInfo<WithoutTheRenameRoutineNothingIsRenumberedCase>& item) {
+      const WithoutTheRenameRoutineNothingIsRenumberedCase& c = item.param;
+      return test_support::CaseNameOf(c.library);
+    });
 
 }  // namespace
 }  // namespace brindle::manager::testing

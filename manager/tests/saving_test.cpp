@@ -4,6 +4,7 @@
 
 #include "manager/constants.h"
 #include "manager/tests/manager_fixture.h"
+#include "test_support/case_name.h"
 
 namespace brindle::manager::testing {
 namespace {
@@ -190,32 +191,43 @@ TEST_F(ManagerTest, ProgramBugThirteenOnAComponentWritesNothing) {
   EXPECT_TRUE(form.btnUpdate.Enabled());
 }
 
-TEST_F(ManagerTest, ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpened) {
-  struct Case {
-    std::string key;
-    int bug;
-  };
-  const Case cases[] = {
-      {"Application1\\\\x", 14},                   // a path the registry refuses
-      {"Application" + std::string(300, '9'), 15},  // absent, and too long to create
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.bug);
-    TearDown();
-    SetUp();
-    PutBrindle("Application0", "First");
-    TestForm1& form = Start();
-    PrepareNewEntry(form, "Nowhere");
-    form.sCurrentKey = c.key;
-    messages().Expect(ProgramBugText(c.bug));
-    form.btnUpdate.UserClick();
-    messages().Verify();
-    EXPECT_TRUE(form.bDataChanged);
-    EXPECT_TRUE(form.btnUpdate.Enabled());
-    EXPECT_EQ(Field(kFieldName), "Nowhere");
-    EXPECT_FALSE(KeyExists("Application1"));
-  }
+struct ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCase {
+  std::string key;
+  int bug;
+};
+const ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCase
+    kProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCases[] = {
+        {"Application1\\\\x", 14},                    // a path the registry refuses
+        {"Application" + std::string(300, '9'), 15},  // absent, and too long to create
+};
+
+class ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpened
+    : public ManagerTest,
+      public ::testing::WithParamInterface<
+          ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCase> {};
+
+TEST_P(ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpened, Case) {
+  const ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCase& c = GetParam();
+  PutBrindle("Application0", "First");
+  TestForm1& form = Start();
+  PrepareNewEntry(form, "Nowhere");
+  form.sCurrentKey = c.key;
+  messages().Expect(ProgramBugText(c.bug));
+  form.btnUpdate.UserClick();
+  messages().Verify();
+  EXPECT_TRUE(form.bDataChanged);
+  EXPECT_TRUE(form.btnUpdate.Enabled());
+  EXPECT_EQ(Field(kFieldName), "Nowhere");
+  EXPECT_FALSE(KeyExists("Application1"));
 }
+INSTANTIATE_TEST_SUITE_P(
+    ManagerTest, ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpened,
+    ::testing::ValuesIn(kProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCases),
+    [](const ::testing::TestParamInfo<ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCase>&
+           item) {
+      const ProgramBugsFourteenAndFifteenWhenTheKeyCannotBeOpenedCase& c = item.param;
+      return test_support::CaseNameOf(c.bug);
+    });
 
 TEST_F(ManagerTest, SavingANewEntryCreatesItsKey) {
   PutBrindle("Application0", "First");
@@ -256,51 +268,61 @@ TEST_F(ManagerTest, Application21IsCreatedButNotListed) {
   EXPECT_EQ(form.nNextAppNumber, 21);
 }
 
-TEST_F(SavingTest, CreatorKeyAsStored) {
-  struct Case {
-    const char* typed;
-    RegValue stored;  // nothing: refused, nothing written
-  };
-  const Case cases[] = {
-      {"", Number(0)},
-      {"abcd", Number(0x61626364)},
-      {"abcde", Number(0x61626364)},
-      {"\xC3\xA9" "abc", Number(0xE9616263)},                   // é is 0xE9: no overflow
-      {"\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF", Number(0xFFFFFFFF)},  // ÿÿÿÿ
-      {"ab\xE2\x82\xAC" "d", Number(0x61628064)},               // € is 0x80 in Windows-1252
-      {"abcd\xE6\xBC\xA2", Number(0x61626364)},  // past the fourth: ignored
-      {"a", RegValue{}},
-      {"abc", RegValue{}},
-      {"\xE6\xBC\xA2" "abc", RegValue{}},  // a character Windows-1252 cannot hold
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    TearDown();
-    SetUp();
-    PutBrindle("Application0", "Lumo");
-    TestForm1& form = Start();
-    const std::vector<RegValue> before = Snapshot("Application0");
-    form.txtData[kFieldName].UserType("Renamed");
-    form.txtData[kFieldCreator].UserType(c.typed);
-    if (IsNothing(c.stored)) {
-      messages().Expect("The Creator Key must have four characters.");
-    } else if (c.stored == Number(0)) {
-      messages().Expect(
-          "Warning: each conduit entry needs a CREATOR. The Application0 conduit does not have one.");
-    }
-    form.btnUpdate.UserClick();
-    messages().Verify();
-    if (IsNothing(c.stored)) {
-      EXPECT_EQ(Snapshot("Application0"), before) << "nothing written";
-      EXPECT_TRUE(form.bDataChanged);
-      EXPECT_TRUE(form.btnUpdate.Enabled());
-      EXPECT_EQ(Field(kFieldCreator), c.typed);
-    } else {
-      EXPECT_EQ(Get("Application0", "Name"), Text("Renamed"));
-      EXPECT_EQ(Get("Application0", "Creator"), c.stored);
-    }
+struct CreatorKeyAsStoredCase {
+  const char* what;
+  const char* typed;
+  RegValue stored;  // nothing: refused, nothing written
+};
+const CreatorKeyAsStoredCase kCreatorKeyAsStoredCases[] = {
+    {"empty: 0", "", Number(0)},
+    {"four letters", "abcd", Number(0x61626364)},
+    {"a fifth letter is ignored", "abcde", Number(0x61626364)},
+    {"e acute is 0xE9 without overflow",
+     "\xC3\xA9" "abc",
+     Number(0xE9616263)},
+    {"four y diaeresis", "\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF", Number(0xFFFFFFFF)},
+    {"the euro sign is 0x80 in Windows 1252",
+     "ab\xE2\x82\xAC" "d",
+     Number(0x61628064)},
+    {"past the fourth character nothing counts", "abcd\xE6\xBC\xA2", Number(0x61626364)},
+    {"one letter is refused", "a", RegValue{}},
+    {"three letters are refused", "abc", RegValue{}},
+    {"a character Windows 1252 cannot hold is refused",
+     "\xE6\xBC\xA2" "abc",
+     RegValue{}},
+};
+
+class CreatorKeyAsStored : public SavingTest,
+                           public ::testing::WithParamInterface<CreatorKeyAsStoredCase> {};
+
+TEST_P(CreatorKeyAsStored, Case) {
+  const CreatorKeyAsStoredCase& c = GetParam();
+  PutBrindle("Application0", "Lumo");
+  TestForm1& form = Start();
+  const std::vector<RegValue> before = Snapshot("Application0");
+  form.txtData[kFieldName].UserType("Renamed");
+  form.txtData[kFieldCreator].UserType(c.typed);
+  if (IsNothing(c.stored)) {
+    messages().Expect("The Creator Key must have four characters.");
+  } else if (c.stored == Number(0)) {
+    messages().Expect(
+        "Warning: each conduit entry needs a CREATOR. The Application0 conduit does not have one.");
+  }
+  form.btnUpdate.UserClick();
+  messages().Verify();
+  if (IsNothing(c.stored)) {
+    EXPECT_EQ(Snapshot("Application0"), before) << "nothing written";
+    EXPECT_TRUE(form.bDataChanged);
+    EXPECT_TRUE(form.btnUpdate.Enabled());
+    EXPECT_EQ(Field(kFieldCreator), c.typed);
+  } else {
+    EXPECT_EQ(Get("Application0", "Name"), Text("Renamed"));
+    EXPECT_EQ(Get("Application0", "Creator"), c.stored);
   }
 }
+INSTANTIATE_TEST_SUITE_P(SavingTest, CreatorKeyAsStored,
+                         ::testing::ValuesIn(kCreatorKeyAsStoredCases),
+                         test_support::CaseNameOfWhat());
 
 TEST_F(ManagerTest, CreatorStoredAsTextIsWrittenBackAsANumber) {
   PutBrindle("Application0", "Lumo");
@@ -321,73 +343,92 @@ TEST_F(ManagerTest, DisabledStoredAsTwoIsWrittenBackAsOne) {
   EXPECT_EQ(Get("Application0", "Disabled"), Number(1));
 }
 
-TEST_F(SavingTest, TextsTheCodePageCannotHoldAreRefused) {
-  struct Case {
-    int field;
-    bool execute;
-    const char* message;
-  };
-  const Case cases[] = {
-      {kFieldName, false,
-       "The Conduit Name holds characters that the code page WINDOWS-1252 cannot store."},
-      {kFieldDirectory, false,
-       "The Data Directory holds characters that the code page WINDOWS-1252 cannot store."},
-      {kFieldNotify1, true,
-       "The Execute on Sync Start holds characters that the code page WINDOWS-1252 cannot "
-       "store."},
-      {kFieldNotify2, false,
-       "The Notify App Topic holds characters that the code page WINDOWS-1252 cannot store."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    TearDown();
-    SetUp();
-    PutBrindle("Application0", "Lumo");
-    TestForm1& form = Start();
-    const std::vector<RegValue> before = Snapshot("Application0");
-    if (c.execute) form.optNotify[kOptExecute].UserClick();
-    form.txtData[kFieldRemote0].UserType("caf\xC3\xA9");  // é: fine in Windows-1252
-    ASSERT_TRUE(form.txtData[c.field].UserType("\xE6\xBC\xA2\xE5\xAD\x97"));
-    messages().Expect(c.message);
-    form.btnUpdate.UserClick();
-    messages().Verify();
+struct TextsTheCodePageCannotHoldAreRefusedCase {
+  int field;
+  bool execute;
+  const char* message;
+};
+const TextsTheCodePageCannotHoldAreRefusedCase kTextsTheCodePageCannotHoldAreRefusedCases[] = {
+    {kFieldName, false,
+     "The Conduit Name holds characters that the code page WINDOWS-1252 cannot store."},
+    {kFieldDirectory, false,
+     "The Data Directory holds characters that the code page WINDOWS-1252 cannot store."},
+    {kFieldNotify1, true,
+     "The Execute on Sync Start holds characters that the code page WINDOWS-1252 cannot "
+     "store."},
+    {kFieldNotify2, false,
+     "The Notify App Topic holds characters that the code page WINDOWS-1252 cannot store."},
+};
+
+class TextsTheCodePageCannotHoldAreRefused
+    : public SavingTest,
+      public ::testing::WithParamInterface<TextsTheCodePageCannotHoldAreRefusedCase> {};
+
+TEST_P(TextsTheCodePageCannotHoldAreRefused, Case) {
+  const TextsTheCodePageCannotHoldAreRefusedCase& c = GetParam();
+  PutBrindle("Application0", "Lumo");
+  TestForm1& form = Start();
+  const std::vector<RegValue> before = Snapshot("Application0");
+  if (c.execute) form.optNotify[kOptExecute].UserClick();
+  form.txtData[kFieldRemote0].UserType("caf\xC3\xA9");  // é: fine in Windows-1252
+  ASSERT_TRUE(form.txtData[c.field].UserType("\xE6\xBC\xA2\xE5\xAD\x97"));
+  messages().Expect(c.message);
+  form.btnUpdate.UserClick();
+  messages().Verify();
+  EXPECT_EQ(Snapshot("Application0"), before) << "nothing written";
+  EXPECT_TRUE(form.btnUpdate.Enabled());
+}
+INSTANTIATE_TEST_SUITE_P(
+    SavingTest, TextsTheCodePageCannotHoldAreRefused,
+    ::testing::ValuesIn(kTextsTheCodePageCannotHoldAreRefusedCases),
+    [](const ::testing::TestParamInfo<TextsTheCodePageCannotHoldAreRefusedCase>& item) {
+      const TextsTheCodePageCannotHoldAreRefusedCase& c = item.param;
+      return test_support::CaseNameOf(c.message);
+    });
+
+struct NumberOfBackupsOfABrindleEntryCase {
+  const char* what;
+  const char* typed;
+  RegValue stored;  // nothing: refused, nothing written
+};
+const NumberOfBackupsOfABrindleEntryCase kNumberOfBackupsOfABrindleEntryCases[] = {
+    {"twelve", "12", Number(12)},
+    {"blanks around", " 3 ", Number(3)},
+    {"negative", "-2", Number(-2)},
+    {"zero", "0", Number(0)},
+    {"empty is refused", "", RegValue{}},
+    {"a word is refused", "five", RegValue{}},
+    {"a fraction is refused", "5.5", RegValue{}},
+    {"a whole number with a point is refused", "2.0", RegValue{}},
+    {"too large is refused", "99999999999", RegValue{}},
+    {"an exponent is refused", "1e3", RegValue{}},
+};
+
+class NumberOfBackupsOfABrindleEntry
+    : public SavingTest,
+      public ::testing::WithParamInterface<NumberOfBackupsOfABrindleEntryCase> {};
+
+TEST_P(NumberOfBackupsOfABrindleEntry, Case) {
+  const NumberOfBackupsOfABrindleEntryCase& c = GetParam();
+  PutBrindle("Application0", "Lumo");
+  TestForm1& form = Start();
+  const std::vector<RegValue> before = Snapshot("Application0");
+  form.txtData[kFieldName].UserType("Renamed");
+  form.txtData[kFieldBackups].UserType(c.typed);
+  if (IsNothing(c.stored)) messages().Expect("The Number of Backups must be a whole number.");
+  form.btnUpdate.UserClick();
+  messages().Verify();
+  if (IsNothing(c.stored)) {
     EXPECT_EQ(Snapshot("Application0"), before) << "nothing written";
     EXPECT_TRUE(form.btnUpdate.Enabled());
+  } else {
+    EXPECT_EQ(Get("Application0", "Name"), Text("Renamed"));
+    EXPECT_EQ(Get("Application0", "Backups"), c.stored);
   }
 }
-
-TEST_F(SavingTest, NumberOfBackupsOfABrindleEntry) {
-  struct Case {
-    const char* typed;
-    RegValue stored;  // nothing: refused, nothing written
-  };
-  const Case cases[] = {
-      {"12", Number(12)},      {" 3 ", Number(3)},    {"-2", Number(-2)},
-      {"0", Number(0)},        {"", RegValue{}},      {"five", RegValue{}},
-      {"5.5", RegValue{}},     {"2.0", RegValue{}},   {"99999999999", RegValue{}},
-      {"1e3", RegValue{}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    TearDown();
-    SetUp();
-    PutBrindle("Application0", "Lumo");
-    TestForm1& form = Start();
-    const std::vector<RegValue> before = Snapshot("Application0");
-    form.txtData[kFieldName].UserType("Renamed");
-    form.txtData[kFieldBackups].UserType(c.typed);
-    if (IsNothing(c.stored)) messages().Expect("The Number of Backups must be a whole number.");
-    form.btnUpdate.UserClick();
-    messages().Verify();
-    if (IsNothing(c.stored)) {
-      EXPECT_EQ(Snapshot("Application0"), before) << "nothing written";
-      EXPECT_TRUE(form.btnUpdate.Enabled());
-    } else {
-      EXPECT_EQ(Get("Application0", "Name"), Text("Renamed"));
-      EXPECT_EQ(Get("Application0", "Backups"), c.stored);
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(SavingTest, NumberOfBackupsOfABrindleEntry,
+                         ::testing::ValuesIn(kNumberOfBackupsOfABrindleEntryCases),
+                         test_support::CaseNameOfWhat());
 
 }  // namespace
 }  // namespace brindle::manager::testing

@@ -1,7 +1,6 @@
 // The checks that Install runs first: HotSync 1.0, the version-1 system, and the copy
 // and load test of brndl20.dll in the Pilot Desktop directory.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "manager/tests/manager_fixture.h"
 #include "platform/files/files.h"
+#include "test_support/case_name.h"
 
 namespace brindle::manager::testing {
 namespace {
@@ -40,8 +40,13 @@ const char* const kNoPilotDir =
 const char* const kCheckAndUpdate =
     "Please check the information on the right hand side and click on the Update button";
 
+// Public, so that the situations of the table below can arrange the hive and the folders.
 class SetupChecksTest : public ManagerTest {
- protected:
+ public:
+  using ManagerTest::Put;
+  using ManagerTest::PutEntry;
+  using ManagerTest::PutOther;
+
   void SetUp() override {
     ManagerTest::SetUp();
     pilot_ = MakeDir("pilot");
@@ -59,112 +64,141 @@ class SetupChecksTest : public ManagerTest {
   std::string program_;
 };
 
-TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
-  struct Case {
-    const char* what;
-    std::function<void()> arrange;  // before the window opens
-    std::function<void()> started;  // after: the current directory
-    std::vector<std::pair<std::string, Answer>> messages;
-    bool copied;
-  };
-  const auto pilotPath = [this] { Put("Core", "Path", pilot_); };
-  const auto fromProgram = [this] { ProgramHolds(CONDUIT_LIBRARY); };
-  // The loader's reason follows the fixed text; it names the copy in the Pilot Desktop
-  // directory, loaded from there.
-  const std::string unloadable = std::string(kNotLoaded) +
-                                 "\n\ncannot load ./brndl20.dll: ./brndl20.dll: undefined "
-                                 "symbol: brindle_fixture_missing_routine";
-  const Case cases[] = {
-      {"HotSync 1.0 is refused",
-       [&] {
-         pilotPath();
-         Put("HotSync Manager", "BackupConduit", std::string("bakcond.dll"));
-       },
-       nullptr, {{kHotSyncV1, Answer::kOk}}, false},
-      {"the first Brindle entry: copied and loaded", pilotPath, nullptr,
-       {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, true},
-      {"files declined", pilotPath, nullptr, {{kFiles, Answer::kNo}}, false},
-      {"old manager deleted",
-       [&] {
-         pilotPath();
-         PutOther("Application1", "Conduit Manager");
-       },
-       nullptr,
-       {{kOldManager, Answer::kYes}, {kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
-       true},
-      {"old manager kept: the files step runs, the install stops",
-       [&] {
-         pilotPath();
-         PutOther("Application1", "Conduit Manager");
-       },
-       nullptr, {{kOldManager, Answer::kNo}, {kFiles, Answer::kYes}}, true},
-      {"the library in use, in capitals, on an unlisted entry",
-       [&] {
-         pilotPath();
-         PutEntry("Application1", {{"Conduit", std::string("BRNDL20.DLL")}});
-       },
-       nullptr, {{kCheckAndUpdate, Answer::kOk}}, false},
-      {"started from the Pilot Desktop directory, in other letter case",
-       [this] {
-         std::string upper = pilot_;
-         upper.replace(upper.size() - 5, 5, "PILOT");
-         Put("Core", "Path", upper);
-       },
-       [this] { ASSERT_TRUE(files::SetCurrentDirectory(pilot_)); },
-       {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, false},
-      // The trailing separator makes another text; the file is the program's own, so it
-      // is not copied onto itself, and the load test runs.
-      {"Path is the program directory with a trailing separator",
-       [this] { Put("Core", "Path", program_ + "/"); }, fromProgram,
-       {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, false},
-      {"the Pilot Desktop copy is a link to the program's own library",
-       [&] {
-         pilotPath();
-         fs::create_symlink(CONDUIT_LIBRARY, Copied());
-       },
-       nullptr, {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, true},
-      {"no Path", nullptr, nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},
-      {"an empty Path", [this] { Put("Core", "Path", std::string()); },
-       nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},
-      {"no library beside the program", pilotPath,
-       [this] { ProgramHolds(""); },
-       {{kFiles, Answer::kYes}, {kNotCopied, Answer::kOk}}, false},
-      {"the Pilot Desktop directory is missing",
-       [this] { Put("Core", "Path", pilot_ + "/gone"); }, nullptr,
-       {{kFiles, Answer::kYes}, {kNotCopied, Answer::kOk}}, false},
-      {"the Pilot Desktop directory is a file",
-       [this] {
-         const std::string file = pilot_ + "/plain";
-         ASSERT_TRUE(files::ReplaceFile(file, [](files::Sink& s) { return s.Write("x"); }));
-         Put("Core", "Path", file);
-       },
-       nullptr, {{kFiles, Answer::kYes}, {kNotCopied, Answer::kOk}}, false},
-      {"a library that cannot load", pilotPath,
-       [this] { ProgramHolds(UNLOADABLE_LIBRARY); },
-       {{kFiles, Answer::kYes}, {unloadable, Answer::kOk}}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    if (c.arrange) c.arrange();
-    TestForm1& form = Start();
-    if (c.started) c.started();
-    const std::string here = files::CurrentDirectory();
-    for (const auto& [text, answer] : c.messages) messages().Expect(text, answer);
-    ASSERT_TRUE(form.mnuInstallLV.UserClick());
-    EXPECT_EQ(fs::exists(Copied()), c.copied);
-    EXPECT_EQ(files::CurrentDirectory(), here) << "the current directory is restored";
-    // Enter must not delete the old manager's entries; it may allow the files.
-    for (const auto& shown : messages().Shown()) {
-      if (shown.text == kOldManager) {
-        EXPECT_EQ(shown.buttons, forms::Buttons::kYesNoDefaultNo);
-      } else if (shown.text == kFiles) {
-        EXPECT_EQ(shown.buttons, forms::Buttons::kYesNo);
-      }
+struct InstallGoesOnOnlyWhenTheSetupAllowsCase {
+  const char* what;
+  std::function<void(SetupChecksTest&)> arrange;  // before the window opens
+  std::function<void(SetupChecksTest&)> started;  // after: the current directory
+  std::vector<std::pair<std::string, Answer>> messages;
+  bool copied;
+};
+const auto pilotPath = [](SetupChecksTest& t) { t.Put("Core", "Path", t.pilot_); };
+const auto fromProgram = [](SetupChecksTest& t) { t.ProgramHolds(CONDUIT_LIBRARY); };
+// The loader's reason follows the fixed text; it names the copy in the Pilot Desktop
+// directory, loaded from there.
+const std::string unloadable = std::string(kNotLoaded) +
+                               "\n\ncannot load ./brndl20.dll: ./brndl20.dll: undefined "
+                               "symbol: brindle_fixture_missing_routine";
+const InstallGoesOnOnlyWhenTheSetupAllowsCase kInstallGoesOnOnlyWhenTheSetupAllowsCases[] = {
+    {"HotSync 1.0 is refused",
+     [](SetupChecksTest& t) {
+       pilotPath(t);
+       t.Put("HotSync Manager", "BackupConduit", std::string("bakcond.dll"));
+     },
+     nullptr,
+     {{kHotSyncV1, Answer::kOk}},
+     false},
+    {"the first Brindle entry: copied and loaded",
+     pilotPath,
+     nullptr,
+     {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
+     true},
+    {"files declined", pilotPath, nullptr, {{kFiles, Answer::kNo}}, false},
+    {"old manager deleted",
+     [](SetupChecksTest& t) {
+       pilotPath(t);
+       t.PutOther("Application1", "Conduit Manager");
+     },
+     nullptr,
+     {{kOldManager, Answer::kYes}, {kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
+     true},
+    {"old manager kept: the files step runs, the install stops",
+     [](SetupChecksTest& t) {
+       pilotPath(t);
+       t.PutOther("Application1", "Conduit Manager");
+     },
+     nullptr,
+     {{kOldManager, Answer::kNo}, {kFiles, Answer::kYes}},
+     true},
+    {"the library in use, in capitals, on an unlisted entry",
+     [](SetupChecksTest& t) {
+       pilotPath(t);
+       t.PutEntry("Application1", {{"Conduit", std::string("BRNDL20.DLL")}});
+     },
+     nullptr,
+     {{kCheckAndUpdate, Answer::kOk}},
+     false},
+    {"started from the Pilot Desktop directory, in other letter case",
+     [](SetupChecksTest& t) {
+       std::string upper = t.pilot_;
+       upper.replace(upper.size() - 5, 5, "PILOT");
+       t.Put("Core", "Path", upper);
+     },
+     [](SetupChecksTest& t) { ASSERT_TRUE(files::SetCurrentDirectory(t.pilot_)); },
+     {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
+     false},
+    // The trailing separator makes another text; the file is the program's own, so it
+    // is not copied onto itself, and the load test runs.
+    {"Path is the program directory with a trailing separator",
+     [](SetupChecksTest& t) { t.Put("Core", "Path", t.program_ + "/"); },
+     fromProgram,
+     {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
+     false},
+    {"the Pilot Desktop copy is a link to the program's own library",
+     [](SetupChecksTest& t) {
+       pilotPath(t);
+       fs::create_symlink(CONDUIT_LIBRARY, t.Copied());
+     },
+     nullptr,
+     {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
+     true},
+    {"no Path", nullptr, nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},
+    {"an empty Path",
+     [](SetupChecksTest& t) { t.Put("Core", "Path", std::string()); },
+     nullptr,
+     {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}},
+     false},
+    {"no library beside the program",
+     pilotPath,
+     [](SetupChecksTest& t) { t.ProgramHolds(""); },
+     {{kFiles, Answer::kYes}, {kNotCopied, Answer::kOk}},
+     false},
+    {"the Pilot Desktop directory is missing",
+     [](SetupChecksTest& t) { t.Put("Core", "Path", t.pilot_ + "/gone"); },
+     nullptr,
+     {{kFiles, Answer::kYes}, {kNotCopied, Answer::kOk}},
+     false},
+    {"the Pilot Desktop directory is a file",
+     [](SetupChecksTest& t) {
+       const std::string file = t.pilot_ + "/plain";
+       ASSERT_TRUE(files::ReplaceFile(file, [](files::Sink& s) { return s.Write("x"); }));
+       t.Put("Core", "Path", file);
+     },
+     nullptr,
+     {{kFiles, Answer::kYes}, {kNotCopied, Answer::kOk}},
+     false},
+    {"a library that cannot load",
+     pilotPath,
+     [](SetupChecksTest& t) { t.ProgramHolds(UNLOADABLE_LIBRARY); },
+     {{kFiles, Answer::kYes}, {unloadable, Answer::kOk}},
+     true},
+};
+
+class InstallGoesOnOnlyWhenTheSetupAllows
+    : public SetupChecksTest,
+      public ::testing::WithParamInterface<InstallGoesOnOnlyWhenTheSetupAllowsCase> {};
+
+TEST_P(InstallGoesOnOnlyWhenTheSetupAllows, Case) {
+  const InstallGoesOnOnlyWhenTheSetupAllowsCase& c = GetParam();
+  if (c.arrange) c.arrange(*this);
+  TestForm1& form = Start();
+  if (c.started) c.started(*this);
+  const std::string here = files::CurrentDirectory();
+  for (const auto& [text, answer] : c.messages) messages().Expect(text, answer);
+  ASSERT_TRUE(form.mnuInstallLV.UserClick());
+  EXPECT_EQ(fs::exists(Copied()), c.copied);
+  EXPECT_EQ(files::CurrentDirectory(), here) << "the current directory is restored";
+  // Enter must not delete the old manager's entries; it may allow the files.
+  for (const auto& shown : messages().Shown()) {
+    if (shown.text == kOldManager) {
+      EXPECT_EQ(shown.buttons, forms::Buttons::kYesNoDefaultNo);
+    } else if (shown.text == kFiles) {
+      EXPECT_EQ(shown.buttons, forms::Buttons::kYesNo);
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows,
+                         ::testing::ValuesIn(kInstallGoesOnOnlyWhenTheSetupAllowsCases),
+                         test_support::CaseNameOfWhat());
 
 TEST_F(SetupChecksTest, CopyReplacesAnOldLibraryWhole) {
   Put("Core", "Path", pilot_);

@@ -32,25 +32,83 @@ function(brindle_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE brindle_warnings)
 endfunction()
 
-# brindle_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])
-# A GoogleTest executable registered with CTest, one CTest entry per executable.
+include(GoogleTest)
+
+# brindle_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TIMEOUT seconds] [LABELS ...]
+#              [SERIAL])
+# A GoogleTest executable registered with CTest, one entry per test case
+# (NAME.Suite.Case), so that a failure names its case. ENV, TIMEOUT (300 s unless given) and LABELS hold for
+# every case. The cases of one suite run in processes of their own and, with ctest -j, at
+# the same time; SERIAL runs them one after another, for suites whose cases share
+# something outside the process (names on the session bus).
 function(brindle_test name)
   if(NOT BUILD_TESTING OR name IN_LIST BRINDLE_NOT_ON_WINDOWS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main
                         brindle_warnings Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name})
+  set(options ENV ${ARG_ENV})
+  if(ARG_TIMEOUT)
+    list(APPEND options TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_LABELS)
+    list(APPEND options LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND options SERIAL)
+  endif()
+  brindle_test_entries(${name} "" ${options})
+endfunction()
+
+# brindle_test_again(NAME SUFFIX suffix [ENV VAR=VALUE ...] [TIMEOUT seconds])
+# The suite NAME (made by brindle_test) once more in another environment, as the entries
+# NAMEsuffix.Suite.Case.
+function(brindle_test_again name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SUFFIX" "" ${ARGN})
+  brindle_test_entries(${name} "${ARG_SUFFIX}" ${ARG_UNPARSED_ARGUMENTS})
+endfunction()
+
+# The CTest entries of the executable name, run as namesuffix (suffix may be empty).
+function(brindle_test_entries name suffix)
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "ENV;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENV})
+  if(WIN32)
+    # Under Wine every case would start a Wine process of its own (about half a second
+    # each) and the cases of a suite would meet in the one registry of the Wine prefix
+    # that the Windows leg shares between the suites; there a suite is one entry, and
+    # GoogleTest's output names the failing case.
+    add_test(NAME ${name}${suffix} COMMAND ${name})
+    set_tests_properties(${name}${suffix} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                         ENVIRONMENT "${environment}")
+    if(ARG_LABELS)
+      set_tests_properties(${name}${suffix} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    return()
   endif()
+  # gtest_discover_tests lists the cases after the build, for CTest in ${list}. A value of
+  # several items would not survive its PROPERTIES, so a script that CTest reads after
+  # that list sets them.
+  set(properties "TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==]")
+  if(ARG_LABELS)
+    string(APPEND properties " LABELS [==[${ARG_LABELS}]==]")
+  endif()
+  if(ARG_SERIAL)
+    string(APPEND properties " RESOURCE_LOCK ${name}")
+  endif()
+  set(list ${name}${suffix}_TESTS)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}${suffix}." TEST_LIST ${list})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}${suffix}_properties.cmake)
+  file(WRITE ${script}
+       "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES ${properties})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 if(BRINDLE_FUZZ)

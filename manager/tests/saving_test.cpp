@@ -344,19 +344,20 @@ TEST_F(ManagerTest, DisabledStoredAsTwoIsWrittenBackAsOne) {
 }
 
 struct TextsTheCodePageCannotHoldAreRefusedCase {
+  const char* what;  // the field
   int field;
   bool execute;
   const char* message;
 };
 const TextsTheCodePageCannotHoldAreRefusedCase kTextsTheCodePageCannotHoldAreRefusedCases[] = {
-    {kFieldName, false,
+    {"Conduit Name", kFieldName, false,
      "The Conduit Name holds characters that the code page WINDOWS-1252 cannot store."},
-    {kFieldDirectory, false,
+    {"Data Directory", kFieldDirectory, false,
      "The Data Directory holds characters that the code page WINDOWS-1252 cannot store."},
-    {kFieldNotify1, true,
+    {"Execute on Sync Start", kFieldNotify1, true,
      "The Execute on Sync Start holds characters that the code page WINDOWS-1252 cannot "
      "store."},
-    {kFieldNotify2, false,
+    {"Notify App Topic", kFieldNotify2, false,
      "The Notify App Topic holds characters that the code page WINDOWS-1252 cannot store."},
 };
 
@@ -378,13 +379,9 @@ TEST_P(TextsTheCodePageCannotHoldAreRefused, Case) {
   EXPECT_EQ(Snapshot("Application0"), before) << "nothing written";
   EXPECT_TRUE(form.btnUpdate.Enabled());
 }
-INSTANTIATE_TEST_SUITE_P(
-    SavingTest, TextsTheCodePageCannotHoldAreRefused,
-    ::testing::ValuesIn(kTextsTheCodePageCannotHoldAreRefusedCases),
-    [](const ::testing::TestParamInfo<TextsTheCodePageCannotHoldAreRefusedCase>& item) {
-      const TextsTheCodePageCannotHoldAreRefusedCase& c = item.param;
-      return test_support::CaseNameOf(c.message);
-    });
+INSTANTIATE_TEST_SUITE_P(SavingTest, TextsTheCodePageCannotHoldAreRefused,
+                         ::testing::ValuesIn(kTextsTheCodePageCannotHoldAreRefusedCases),
+                         test_support::CaseNameOfWhat());
 
 struct NumberOfBackupsOfABrindleEntryCase {
   const char* what;

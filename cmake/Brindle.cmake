@@ -20,16 +20,22 @@ endif()
 find_package(GTest)
 find_package(Threads REQUIRED)
 
-# brindle_library(NAME [STATIC|SHARED] SOURCES ... LIBS ...)
-# A folder's library with the shared warning settings.
+# brindle_library(NAME [SHARED] SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# A folder's library (static unless SHARED) with the shared warning settings. PUBLIC names
+# what the library's headers expose (their users need it too), PRIVATE what only its
+# sources use.
 function(brindle_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "brindle_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}"
+                        " (dependencies are named after PUBLIC or PRIVATE)")
+  endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE brindle_warnings)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE} brindle_warnings)
 endfunction()
 
 include(GoogleTest)

@@ -15,12 +15,16 @@ find_program(BRINDLE_GZIP gzip REQUIRED)
 string(TIMESTAMP brindle_man_date "%B %Y" UTC)
 
 set(brindle_page_files)
+# The programs that have their page (BRINDLE_MAN_PROGRAMS), in BRINDLE_MAN_DIR.
+set(BRINDLE_MAN_DIR ${CMAKE_CURRENT_BINARY_DIR}/man)
+set(BRINDLE_MAN_PROGRAMS)
 while(brindle_manual_pages)
   list(POP_FRONT brindle_manual_pages program source)
   if(NOT TARGET ${program})
     continue()
   endif()
-  set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1)
+  set(page ${BRINDLE_MAN_DIR}/${program}.1)
+  list(APPEND BRINDLE_MAN_PROGRAMS ${program})
   add_custom_command(
     OUTPUT ${page} ${page}.gz
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/${source} -DPAGE=${page}
@@ -32,12 +36,5 @@ while(brindle_manual_pages)
     VERBATIM)
   list(APPEND brindle_page_files ${page}.gz)
   install(FILES ${page}.gz DESTINATION share/man/man1)
-
-  if(BUILD_TESTING)
-    # The page documents every option of --help, and its OPTIONS none that --help lacks.
-    add_test(NAME manual_page_${program}
-      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/check_manual_page.sh $<TARGET_FILE:${program}>
-              ${page})
-  endif()
 endwhile()
 add_custom_target(brindle_manual_pages ALL DEPENDS ${brindle_page_files})

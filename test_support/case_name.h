@@ -1,5 +1,6 @@
-// Names of the cases of parameterised tests, made from the sentence that describes each
-// case, so that a failure (and its CTest entry) names the situation.
+// Parameterised tests over a table of cases: the fixture, and the names of the cases,
+// made from the sentence that describes each case, so that a failure (and its CTest
+// entry) names the situation.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,13 @@
 #include <string_view>
 
 namespace brindle::test_support {
+
+// The fixture of a TEST_P over cases of type Case, on top of the fixture Fixture (a fresh
+// one for every case):
+//   using ClosingWithEdits = test_support::CasesOf<ManagerTest, ClosingCase>;
+//   TEST_P(ClosingWithEdits, Case) { const ClosingCase& c = GetParam(); ... }
+template <class Fixture, class Case>
+class CasesOf : public Fixture, public ::testing::WithParamInterface<Case> {};
 
 // text with every run of characters other than ASCII letters and digits turned into one
 // '_' (none at either end): "missing value: 2" becomes "missing_value_2". Never empty.

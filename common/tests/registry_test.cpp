@@ -129,7 +129,7 @@ const QueryCase kQueryCases[] = {
      std::int32_t{-2}},
 };
 
-class QueryValueExTest : public RegistryTest, public ::testing::WithParamInterface<QueryCase> {};
+using QueryValueExTest = test_support::CasesOf<RegistryTest, QueryCase>;
 
 TEST_P(QueryValueExTest, GivesTheStoredValue) {
   const QueryCase& c = GetParam();
@@ -164,7 +164,7 @@ const ReadCase kReadCases[] = {
      std::string("x")},
 };
 
-class ReadKeyValueTest : public RegistryTest, public ::testing::WithParamInterface<ReadCase> {};
+using ReadKeyValueTest = test_support::CasesOf<RegistryTest, ReadCase>;
 
 TEST_P(ReadKeyValueTest, GivesTheStoredValueOrNothing) {
   const ReadCase& c = GetParam();
@@ -214,7 +214,7 @@ const SetCase kSetCases[] = {
      Raw{kApp, "Gr\xF6\xDF" "e", REG_SZ, Sz("1")}},
 };
 
-class SetValueExTest : public RegistryTest, public ::testing::WithParamInterface<SetCase> {};
+using SetValueExTest = test_support::CasesOf<RegistryTest, SetCase>;
 
 TEST_P(SetValueExTest, StoresTheValueInTheRegistryForm) {
   const SetCase& c = GetParam();
@@ -257,8 +257,7 @@ const BrindleCase kBrindleCases[] = {
      "Application3", false},
 };
 
-class IsBrindleConduitTest : public RegistryTest,
-                             public ::testing::WithParamInterface<BrindleCase> {};
+using IsBrindleConduitTest = test_support::CasesOf<RegistryTest, BrindleCase>;
 
 TEST_P(IsBrindleConduitTest, NamesOnlyTheBrindleConduitLibrary) {
   const BrindleCase& c = GetParam();

@@ -142,8 +142,7 @@ const FlagsOfTheListBuildCase kFlagsOfTheListBuildCases[] = {
      false},
 };
 
-class FlagsOfTheListBuild : public ManagerTest,
-                            public ::testing::WithParamInterface<FlagsOfTheListBuildCase> {};
+using FlagsOfTheListBuild = test_support::CasesOf<ManagerTest, FlagsOfTheListBuildCase>;
 
 TEST_P(FlagsOfTheListBuild, Case) {
   const FlagsOfTheListBuildCase& c = GetParam();
@@ -278,8 +277,7 @@ const ClosingWithEditsCase kClosingWithEditsCases[] = {
      }},
 };
 
-class ClosingWithEdits : public ManagerTest,
-                         public ::testing::WithParamInterface<ClosingWithEditsCase> {};
+using ClosingWithEdits = test_support::CasesOf<ManagerTest, ClosingWithEditsCase>;
 
 TEST_P(ClosingWithEdits, Case) {
   const ClosingWithEditsCase& c = GetParam();

@@ -137,9 +137,8 @@ const StoredSyncDirectionsAndTheChoiceShownCase kStoredSyncDirectionsAndTheChoic
      3},
 };
 
-class StoredSyncDirectionsAndTheChoiceShown
-    : public ManagerTest,
-      public ::testing::WithParamInterface<StoredSyncDirectionsAndTheChoiceShownCase> {};
+using StoredSyncDirectionsAndTheChoiceShown =
+    test_support::CasesOf<ManagerTest, StoredSyncDirectionsAndTheChoiceShownCase>;
 
 TEST_P(StoredSyncDirectionsAndTheChoiceShown, Case) {
   const StoredSyncDirectionsAndTheChoiceShownCase& c = GetParam();
@@ -189,9 +188,7 @@ const CreatorAndDisabledAsShownCase kCreatorAndDisabledAsShownCases[] = {
     {"stored as empty text", std::string(""), "", true, std::string("0"), 0},
 };
 
-class CreatorAndDisabledAsShown
-    : public ManagerTest,
-      public ::testing::WithParamInterface<CreatorAndDisabledAsShownCase> {};
+using CreatorAndDisabledAsShown = test_support::CasesOf<ManagerTest, CreatorAndDisabledAsShownCase>;
 
 TEST_P(CreatorAndDisabledAsShown, Case) {
   const CreatorAndDisabledAsShownCase& c = GetParam();

@@ -42,9 +42,8 @@ const StartShowsAndStoresWhatIsThereCase kStartShowsAndStoresWhatIsThereCases[] 
      Number(-1)},
 };
 
-class StartShowsAndStoresWhatIsThere
-    : public ManagerTest,
-      public ::testing::WithParamInterface<StartShowsAndStoresWhatIsThereCase> {};
+using StartShowsAndStoresWhatIsThere =
+    test_support::CasesOf<ManagerTest, StartShowsAndStoresWhatIsThereCase>;
 
 TEST_P(StartShowsAndStoresWhatIsThere, Case) {
   const StartShowsAndStoresWhatIsThereCase& c = GetParam();

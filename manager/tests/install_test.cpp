@@ -74,9 +74,8 @@ const EachPresetReachesTheRegistryAfterUpdateCase kEachPresetReachesTheRegistryA
                  "NextSyncDirection=#2", "NotifyAppService=appname"})},
 };
 
-class EachPresetReachesTheRegistryAfterUpdate
-    : public InstallTest,
-      public ::testing::WithParamInterface<EachPresetReachesTheRegistryAfterUpdateCase> {};
+using EachPresetReachesTheRegistryAfterUpdate =
+    test_support::CasesOf<InstallTest, EachPresetReachesTheRegistryAfterUpdateCase>;
 
 TEST_P(EachPresetReachesTheRegistryAfterUpdate, Case) {
   const EachPresetReachesTheRegistryAfterUpdateCase& c = GetParam();
@@ -116,9 +115,8 @@ const AlreadyInstalledLooksForTheWordInEveryLineCase
         {"the word in other letter case", {{"Name", std::string("jolt pad")}}, {}, false},
 };
 
-class AlreadyInstalledLooksForTheWordInEveryLine
-    : public InstallTest,
-      public ::testing::WithParamInterface<AlreadyInstalledLooksForTheWordInEveryLineCase> {};
+using AlreadyInstalledLooksForTheWordInEveryLine =
+    test_support::CasesOf<InstallTest, AlreadyInstalledLooksForTheWordInEveryLineCase>;
 
 TEST_P(AlreadyInstalledLooksForTheWordInEveryLine, Case) {
   const AlreadyInstalledLooksForTheWordInEveryLineCase& c = GetParam();
@@ -200,9 +198,8 @@ const PreparedEntryIsEditableWhateverWasShownBeforeCase
           {"NotifyExecEnd", std::string("end.sh")}}},
 };
 
-class PreparedEntryIsEditableWhateverWasShownBefore
-    : public InstallTest,
-      public ::testing::WithParamInterface<PreparedEntryIsEditableWhateverWasShownBeforeCase> {};
+using PreparedEntryIsEditableWhateverWasShownBefore =
+    test_support::CasesOf<InstallTest, PreparedEntryIsEditableWhateverWasShownBeforeCase>;
 
 TEST_P(PreparedEntryIsEditableWhateverWasShownBefore, Case) {
   const PreparedEntryIsEditableWhateverWasShownBeforeCase& c = GetParam();

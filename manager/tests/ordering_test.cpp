@@ -132,9 +132,8 @@ const MoveButtonsSwapWithTheNeighbourOrDoNothingCase
          ProgramBugText(30)},
 };
 
-class MoveButtonsSwapWithTheNeighbourOrDoNothing
-    : public OrderingTest,
-      public ::testing::WithParamInterface<MoveButtonsSwapWithTheNeighbourOrDoNothingCase> {};
+using MoveButtonsSwapWithTheNeighbourOrDoNothing =
+    test_support::CasesOf<OrderingTest, MoveButtonsSwapWithTheNeighbourOrDoNothingCase>;
 
 TEST_P(MoveButtonsSwapWithTheNeighbourOrDoNothing, Case) {
   const MoveButtonsSwapWithTheNeighbourOrDoNothingCase& c = GetParam();
@@ -188,9 +187,8 @@ const GapRepairAsksOncePerGapAndShiftsTheRunAboveCase
         {"a gap above 30 is never reported", gapAt31, {}, gapAt31},
 };
 
-class GapRepairAsksOncePerGapAndShiftsTheRunAbove
-    : public OrderingTest,
-      public ::testing::WithParamInterface<GapRepairAsksOncePerGapAndShiftsTheRunAboveCase> {};
+using GapRepairAsksOncePerGapAndShiftsTheRunAbove =
+    test_support::CasesOf<OrderingTest, GapRepairAsksOncePerGapAndShiftsTheRunAboveCase>;
 
 TEST_P(GapRepairAsksOncePerGapAndShiftsTheRunAbove, Case) {
   const GapRepairAsksOncePerGapAndShiftsTheRunAboveCase& c = GetParam();
@@ -259,9 +257,8 @@ const FailedRenamesLeaveEveryEntryWholeCase kFailedRenamesLeaveEveryEntryWholeCa
      0},
 };
 
-class FailedRenamesLeaveEveryEntryWhole
-    : public OrderingTest,
-      public ::testing::WithParamInterface<FailedRenamesLeaveEveryEntryWholeCase> {};
+using FailedRenamesLeaveEveryEntryWhole =
+    test_support::CasesOf<OrderingTest, FailedRenamesLeaveEveryEntryWholeCase>;
 
 TEST_P(FailedRenamesLeaveEveryEntryWhole, Case) {
   const FailedRenamesLeaveEveryEntryWholeCase& c = GetParam();
@@ -364,9 +361,8 @@ const WithoutTheRenameRoutineNothingIsRenumberedCase
          [] { return dynlib::Locate("trilvwa.dll") + " has no export _NoSuchRoutine@16"; }},
 };
 
-class WithoutTheRenameRoutineNothingIsRenumbered
-    : public OrderingTest,
-      public ::testing::WithParamInterface<WithoutTheRenameRoutineNothingIsRenumberedCase> {};
+using WithoutTheRenameRoutineNothingIsRenumbered =
+    test_support::CasesOf<OrderingTest, WithoutTheRenameRoutineNothingIsRenumberedCase>;
 
 TEST_P(WithoutTheRenameRoutineNothingIsRenumbered, Case) {
   const WithoutTheRenameRoutineNothingIsRenumberedCase& c = GetParam();

@@ -56,9 +56,8 @@ const PresetRemovalDeletesTheFirstMatchingEntryCase
          {"Application0 - Memo", "Component0 - LumoView sync"}},
 };
 
-class PresetRemovalDeletesTheFirstMatchingEntry
-    : public ManagerTest,
-      public ::testing::WithParamInterface<PresetRemovalDeletesTheFirstMatchingEntryCase> {};
+using PresetRemovalDeletesTheFirstMatchingEntry =
+    test_support::CasesOf<ManagerTest, PresetRemovalDeletesTheFirstMatchingEntryCase>;
 
 TEST_P(PresetRemovalDeletesTheFirstMatchingEntry, Case) {
   const PresetRemovalDeletesTheFirstMatchingEntryCase& c = GetParam();
@@ -95,9 +94,8 @@ const RemoveSelectedKeepsThePositionSelectedCase kRemoveSelectedKeepsThePosition
     {"the last line: the first is selected", 2, {}, {"Application0 - A", "Application1 - B"}, 0},
 };
 
-class RemoveSelectedKeepsThePositionSelected
-    : public ManagerTest,
-      public ::testing::WithParamInterface<RemoveSelectedKeepsThePositionSelectedCase> {};
+using RemoveSelectedKeepsThePositionSelected =
+    test_support::CasesOf<ManagerTest, RemoveSelectedKeepsThePositionSelectedCase>;
 
 TEST_P(RemoveSelectedKeepsThePositionSelected, Case) {
   const RemoveSelectedKeepsThePositionSelectedCase& c = GetParam();

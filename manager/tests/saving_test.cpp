@@ -292,8 +292,7 @@ const CreatorKeyAsStoredCase kCreatorKeyAsStoredCases[] = {
      RegValue{}},
 };
 
-class CreatorKeyAsStored : public SavingTest,
-                           public ::testing::WithParamInterface<CreatorKeyAsStoredCase> {};
+using CreatorKeyAsStored = test_support::CasesOf<SavingTest, CreatorKeyAsStoredCase>;
 
 TEST_P(CreatorKeyAsStored, Case) {
   const CreatorKeyAsStoredCase& c = GetParam();
@@ -361,9 +360,8 @@ const TextsTheCodePageCannotHoldAreRefusedCase kTextsTheCodePageCannotHoldAreRef
      "The Notify App Topic holds characters that the code page WINDOWS-1252 cannot store."},
 };
 
-class TextsTheCodePageCannotHoldAreRefused
-    : public SavingTest,
-      public ::testing::WithParamInterface<TextsTheCodePageCannotHoldAreRefusedCase> {};
+using TextsTheCodePageCannotHoldAreRefused =
+    test_support::CasesOf<SavingTest, TextsTheCodePageCannotHoldAreRefusedCase>;
 
 TEST_P(TextsTheCodePageCannotHoldAreRefused, Case) {
   const TextsTheCodePageCannotHoldAreRefusedCase& c = GetParam();
@@ -401,9 +399,8 @@ const NumberOfBackupsOfABrindleEntryCase kNumberOfBackupsOfABrindleEntryCases[] 
     {"an exponent is refused", "1e3", RegValue{}},
 };
 
-class NumberOfBackupsOfABrindleEntry
-    : public SavingTest,
-      public ::testing::WithParamInterface<NumberOfBackupsOfABrindleEntryCase> {};
+using NumberOfBackupsOfABrindleEntry =
+    test_support::CasesOf<SavingTest, NumberOfBackupsOfABrindleEntryCase>;
 
 TEST_P(NumberOfBackupsOfABrindleEntry, Case) {
   const NumberOfBackupsOfABrindleEntryCase& c = GetParam();

@@ -173,9 +173,8 @@ const InstallGoesOnOnlyWhenTheSetupAllowsCase kInstallGoesOnOnlyWhenTheSetupAllo
      true},
 };
 
-class InstallGoesOnOnlyWhenTheSetupAllows
-    : public SetupChecksTest,
-      public ::testing::WithParamInterface<InstallGoesOnOnlyWhenTheSetupAllowsCase> {};
+using InstallGoesOnOnlyWhenTheSetupAllows =
+    test_support::CasesOf<SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllowsCase>;
 
 TEST_P(InstallGoesOnOnlyWhenTheSetupAllows, Case) {
   const InstallGoesOnOnlyWhenTheSetupAllowsCase& c = GetParam();

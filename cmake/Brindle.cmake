@@ -110,7 +110,10 @@ function(brindle_test_entries name suffix)
     string(APPEND properties " RESOURCE_LOCK ${name}")
   endif()
   set(list ${name}${suffix}_TESTS)
-  gtest_discover_tests(${name} TEST_PREFIX "${name}${suffix}." TEST_LIST ${list})
+  # NO_PRETTY_VALUES: a parameterised case is named by its own name, not by the bytes of
+  # its parameter.
+  gtest_discover_tests(${name} TEST_PREFIX "${name}${suffix}." TEST_LIST ${list}
+                       NO_PRETTY_VALUES)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}${suffix}_properties.cmake)
   file(WRITE ${script}
        "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES ${properties})\nendif()\n")

@@ -19,7 +19,8 @@ template <class Fixture, class Case>
 class CasesOf : public Fixture, public ::testing::WithParamInterface<Case> {};
 
 // text with every run of characters other than ASCII letters and digits turned into one
-// '_' (none at either end): "missing value: 2" becomes "missing_value_2". Never empty.
+// '_' (none at either end), and a minus sign before a number spelt out: "missing value: 2"
+// becomes "missing_value_2", "next -1 warns" "next_minus_1_warns". Never empty.
 std::string CaseName(std::string_view text);
 
 // CaseName of description as it is written to a stream (a number, a text).

@@ -43,10 +43,10 @@ include(GoogleTest)
 # brindle_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TIMEOUT seconds] [LABELS ...]
 #              [SERIAL])
 # A GoogleTest executable registered with CTest, one entry per test case
-# (NAME.Suite.Case), so that a failure names its case. ENV, TIMEOUT (300 s unless given) and LABELS hold for
-# every case. The cases of one suite run in processes of their own and, with ctest -j, at
-# the same time; SERIAL runs them one after another, for suites whose cases share
-# something outside the process (names on the session bus).
+# (NAME.Suite.Case), so that a failure names its case. ENV, TIMEOUT (300 s unless given)
+# and LABELS hold for every case. The cases of one executable run in processes of their
+# own and, with ctest -j, at the same time; SERIAL runs them one after another, for
+# executables whose cases share something outside the process (names on the session bus).
 function(brindle_test name)
   if(NOT BUILD_TESTING OR name IN_LIST BRINDLE_NOT_ON_WINDOWS)
     return()

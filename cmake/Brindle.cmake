@@ -65,10 +65,16 @@ endif()
 # BrindleWindowMain (forms/window_library.h), into lib<NAME>_window.so beside it, loaded
 # with forms::RunWindowLibrary only when the window is wanted. Both parts keep their own
 # copies of the static libraries; the window library exports nothing but its entry.
+# Without WINDOW the program has its command-line modes only, and asked for the window
+# it says that it has none.
 function(brindle_program name)
   cmake_parse_arguments(ARG "" "MAIN;WINDOW" "LIBS;WINDOW_LIBS" ${ARGN})
   add_executable(${name} ${ARG_MAIN})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} brindle_forms brindle_warnings)
+  if(NOT ARG_WINDOW)
+    target_compile_definitions(${name} PRIVATE BRINDLE_WINDOW_LIBRARY="")
+    return()
+  endif()
   add_library(${name}_window SHARED ${ARG_WINDOW})
   target_link_libraries(${name}_window PRIVATE ${ARG_WINDOW_LIBS} brindle_warnings)
   target_link_options(${name}_window PRIVATE -Wl,--exclude-libs,ALL)

@@ -16,7 +16,7 @@ Call::Call(HKEY handle)
   key.id = open->id;
   key.access = open->access;
   // The reason is hive::Open's to give; a call can only say that the hive failed it.
-  if (!store.EnsureOpen().empty()) status = ERROR_REGISTRY_IO_FAILED;
+  if (!store.EnsureOpen().ok()) status = ERROR_REGISTRY_IO_FAILED;
 }
 
 LONG Call::CheckAlive() {

@@ -44,7 +44,7 @@ std::string Path() {
 std::string Open() {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  return store.EnsureOpen();
+  return store.EnsureOpen().message();
 }
 
 bool InTransaction(const std::function<bool()>& fn, std::string* error) {
@@ -55,7 +55,7 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
     return false;
   };
   if (store.outer_transaction) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen();
+  std::string problem = store.EnsureOpen().message();
   if (!problem.empty()) return fail(problem);
   if (store.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
     return fail("registry hive " + Path() + ": cannot lock: " + sqlite3_errmsg(store.Db()));
@@ -99,7 +99,7 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
     return false;
   };
   if (store.outer_transaction) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen();
+  std::string problem = store.EnsureOpen().message();
   if (!problem.empty()) return fail(problem);
   // query_only makes a write inside fail before it asks for the write lock, so that the
   // transaction stays a reader's. The first read fixes the snapshot.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/status.h"
 #include "platform/winreg/handles.h"
 #include "platform/winreg/winreg.h"
 
@@ -80,9 +81,9 @@ class Store {
   // it while its function makes calls.
   std::recursive_mutex& Mutex() { return mutex_; }
 
-  // Opens and checks the hive if it is not open yet. Empty on success, else one line
-  // naming the file and the reason (and nothing was written).
-  std::string EnsureOpen();
+  // Opens and checks the hive if it is not open yet. A failure's line names the file and
+  // the reason; the connection is then closed again.
+  Status EnsureOpen();
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   sqlite3* Db() { return db_; }
@@ -112,7 +113,16 @@ class Store {
 
  private:
   Store() = default;
-  std::string Prepare();
+  // The steps of EnsureOpen, in their order; each failure closes the connection.
+  Status Connect(const std::string& path);
+  static void CloseAtExit();
+  Status StartWal(const std::string& path);
+  Status MakeTables(const std::string& path);
+  Status Prepare(const std::string& path);
+  // One line for a failed step, with SQLite's reason; rollBack ends the open transaction
+  // first. Closes the connection.
+  Status Fail(const std::string& path, const char* what, bool rollBack = false);
+
   bool EnableWal();
   // Notes in a new hive the code page its names are folded with.
   bool RecordCodePage();

@@ -28,8 +28,8 @@ class Call {
   // PathKey of that path: one query and so no transaction needed. False when that is
   // not known (any more).
   std::string PathKey(const char* path) const;
-  bool Recall(const std::string& path_key, std::int64_t* id, LONG* rc);
-  void Remember(std::string path_key, std::int64_t id);
+  bool Recall(const std::string& pathKey, std::int64_t* id, LONG* rc);
+  void Remember(std::string pathKey, std::int64_t id);
 
   Store& store;
   Handles& handles;

@@ -25,14 +25,14 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDe
   LONG rc = ERROR_SUCCESS;
   if (lpSubKey == nullptr || lpSubKey[0] == '\0') {
     rc = call.CheckAlive();
-  } else if (std::string path_key = call.PathKey(lpSubKey); !call.Recall(path_key, &id, &rc)) {
+  } else if (std::string pathKey = call.PathKey(lpSubKey); !call.Recall(pathKey, &id, &rc)) {
     std::vector<std::string> path;
     if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
     CallTransaction transaction(call.store, false);
     if (transaction.status() != ERROR_SUCCESS) return transaction.status();
     rc = call.Resolve(path, &id);
     if (rc == ERROR_SUCCESS) rc = transaction.Commit();
-    if (rc == ERROR_SUCCESS) call.Remember(std::move(path_key), id);
+    if (rc == ERROR_SUCCESS) call.Remember(std::move(pathKey), id);
   }
   if (rc != ERROR_SUCCESS) return rc;
   *phkResult = call.handles.Add(OpenKey{id, samDesired, {}, {}});

@@ -16,6 +16,7 @@ namespace brindle::winreg {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr std::size_t kMaxRememberedPaths = 4096;
 
 // Keys are never renamed or moved and their ids never reused (AUTOINCREMENT), so a handle
 // that holds a key id finds out reliably whether its key still exists. Values keep the
@@ -253,9 +254,22 @@ void Store::Close() {
   }
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
-  outer_transaction = false;
-  paths.clear();
+  outerTransaction_ = false;
+  paths_.clear();
 }
+
+std::optional<std::int64_t> Store::FindPath(const std::string& pathKey) const {
+  auto found = paths_.find(pathKey);
+  if (found == paths_.end()) return std::nullopt;
+  return found->second;
+}
+
+void Store::RememberPath(std::string pathKey, std::int64_t id) {
+  if (paths_.size() >= kMaxRememberedPaths) paths_.clear();
+  paths_[std::move(pathKey)] = id;
+}
+
+void Store::ForgetPath(const std::string& pathKey) { paths_.erase(pathKey); }
 
 LONG ErrorFromSqlite(int rc) {
   switch (rc & 0xff) {
@@ -272,7 +286,7 @@ LONG ErrorFromSqlite(int rc) {
 }
 
 CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
-  int rc = store_.outer_transaction ? store_.Exec("SAVEPOINT call")
+  int rc = store_.InOuterTransaction() ? store_.Exec("SAVEPOINT call")
            : store_.Run(write ? Stmt::kBeginImmediate : Stmt::kBegin);
   if (rc != SQLITE_OK) {
     status_ = ErrorFromSqlite(rc);
@@ -283,7 +297,7 @@ CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
 
 LONG CallTransaction::Commit() {
   if (!open_) return status_;
-  int rc = store_.outer_transaction ? store_.Exec("RELEASE call") : store_.Run(Stmt::kCommit);
+  int rc = store_.InOuterTransaction() ? store_.Exec("RELEASE call") : store_.Run(Stmt::kCommit);
   if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
   open_ = false;
   return ERROR_SUCCESS;
@@ -291,7 +305,7 @@ LONG CallTransaction::Commit() {
 
 CallTransaction::~CallTransaction() {
   if (!open_) return;
-  if (store_.outer_transaction) {
+  if (store_.InOuterTransaction()) {
     store_.Exec("ROLLBACK TO call");
     store_.Exec("RELEASE call");
   } else {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,13 +104,19 @@ class Store {
   // means "look": the hive may or may not have changed.
   bool Unchanged(const HiveStamp& stamp);
 
-  // Whether an InTransaction is in progress.
-  bool outer_transaction = false;
+  // Whether an InTransaction is in progress: each call's transaction is then a savepoint
+  // of it.
+  bool InOuterTransaction() const { return outerTransaction_; }
+  void SetOuterTransaction(bool inside) { outerTransaction_ = inside; }
 
-  // Key ids found by path, so that opening a key it has opened before takes one query.
-  // An entry is only a hint: it is checked against the hive before use, which is enough
-  // because keys never move and their ids are never reused.
-  std::unordered_map<std::string, std::int64_t> paths;
+  // Key ids found by path (a Call's PathKey), so that opening a key it has opened before
+  // takes one query. An entry is only a hint: it is checked against the hive before use,
+  // which is enough because keys never move and their ids are never reused.
+  std::optional<std::int64_t> FindPath(const std::string& pathKey) const;
+  void RememberPath(std::string pathKey, std::int64_t id);
+  void ForgetPath(const std::string& pathKey);
+  // After a rollback, whose keys' ids are handed out again.
+  void ForgetPaths() { paths_.clear(); }
 
  private:
   Store() = default;
@@ -137,6 +144,8 @@ class Store {
   std::uint64_t rollbacks_ = 0;
   WalWatch wal_;
   sqlite3_stmt* statements_[static_cast<int>(Stmt::kCount)] = {};
+  bool outerTransaction_ = false;
+  std::unordered_map<std::string, std::int64_t> paths_;
 };
 
 // The registry's code for a failed SQLite call.

@@ -20,6 +20,23 @@ Call::Call(HKEY handle)
   if (!store.EnsureOpen().ok()) status = ERROR_REGISTRY_IO_FAILED;
 }
 
+LONG Call::Allowed(REGSAM needed) const {
+  if (status != ERROR_SUCCESS) return status;
+  return (key.access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG Call::Begin(bool write) {
+  transaction_.emplace(store, write);
+  return transaction_->status();
+}
+
+LONG Call::BeginOnLiveKey(bool write) {
+  if (LONG rc = Begin(write); rc != ERROR_SUCCESS) return rc;
+  return CheckAlive();
+}
+
+LONG Call::Commit() { return transaction_->Commit(); }
+
 LONG Call::CheckAlive() {
   if (key.id == kRootKeyId) return ERROR_SUCCESS;
   Query exists = store.Prepared(Stmt::kKeyExists);

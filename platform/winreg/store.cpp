@@ -101,18 +101,18 @@ HiveStamp Store::Stamp() {
   HiveStamp stamp;
   // The header before the snapshot: a commit in between then makes the stamp look older
   // than the rows read under it, never newer.
-  stamp.has_wal = wal_.Read(&stamp.wal);
+  stamp.hasWal = wal_.Read(&stamp.wal);
   Query version = Prepared(Stmt::kDataVersion);
   if (version.Step() != SQLITE_ROW) return HiveStamp{};  // no stamp: matches none
   stamp.connection = connection_;
-  stamp.data_version = version.Int(0);
+  stamp.dataVersion = version.Int(0);
   stamp.changes = sqlite3_total_changes64(db_);
   stamp.rollbacks = rollbacks_;
   return stamp;
 }
 
 bool Store::Unchanged(const HiveStamp& stamp) {
-  if (stamp.connection != connection_ || !stamp.has_wal || db_ == nullptr) return false;
+  if (stamp.connection != connection_ || !stamp.hasWal || db_ == nullptr) return false;
   if (stamp.changes != sqlite3_total_changes64(db_) || stamp.rollbacks != rollbacks_) return false;
   WalWatch::Header now;
   return wal_.Read(&now) && now == stamp.wal;
@@ -163,12 +163,12 @@ Status Store::Connect(const std::string& path) {
 
 void Store::CloseAtExit() {
   // The last connection to close folds the WAL back into the file and removes it.
-  static const bool close_at_exit = std::atexit([] {
+  static const bool closeAtExit = std::atexit([] {
     Store& store = Instance();
     std::lock_guard lock(store.Mutex());
     store.Close();
   }) == 0;
-  (void)close_at_exit;
+  (void)closeAtExit;
 }
 
 Status Store::Fail(const std::string& path, const char* what, bool rollBack) {

@@ -1,6 +1,6 @@
-// Walking a registry key tree without recursion, for the key move: memory grows with the
-// depth of the tree only, and every key is opened from its parent's handle, so that each
-// key costs the same however deep it lies.
+// Walking a registry key tree beside a second one, for the key move: the registry's tree
+// walk (platform/winreg/key_tree.h), with each key's partner of the same path in the
+// second tree opened or created along.
 #pragma once
 
 #include <functional>
@@ -45,8 +45,5 @@ constexpr LONG kWalkStopped = -1;
 // they come.
 LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* partnerName,
               Partner partner, const std::function<LONG(HKEY key, HKEY partner)>& visit);
-
-// Deletes parent\name with everything below it, deepest keys first.
-LONG DeleteTree(HKEY parent, const char* name);
 
 }  // namespace trilvwa

@@ -30,7 +30,7 @@ class Call {
   LONG Begin(bool write);
   // Begin, then CheckAlive.
   LONG BeginOnLiveKey(bool write);
-  // Keeps what the call did; the commit's error when it fails.
+  // After a Begin: keeps what the call did; the commit's error when it fails.
   LONG Commit();
 
   // ERROR_KEY_DELETED once the handle's key is gone, whoever removed it.

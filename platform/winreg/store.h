@@ -83,7 +83,7 @@ class Store {
   std::recursive_mutex& Mutex() { return mutex_; }
 
   // Opens and checks the hive if it is not open yet. A failure's line names the file and
-  // the reason; the connection is then closed again.
+  // the reason (and nothing was written); the connection is then closed again.
   Status EnsureOpen();
   void Close();
   bool IsOpen() const { return db_ != nullptr; }

@@ -5,27 +5,13 @@
 
 #include <functional>
 
+#include "platform/winreg/key_tree.h"
 #include "platform/winreg/winreg.h"
 
 namespace trilvwa {
 
 // A key handle closed at the end of its scope.
-class Key {
- public:
-  Key() = default;
-  ~Key() { Close(); }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* out() { return &handle_; }
-  HKEY get() const { return handle_; }
-  void Close() {
-    if (handle_ != nullptr) RegCloseKey(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HKEY handle_ = nullptr;
-};
+using Key = brindle::winreg::ScopedKey;
 
 // What the walk does with the key of the same path under the second tree.
 enum class Partner {

@@ -11,23 +11,7 @@ namespace {
 constexpr DWORD kFirstNameBuffer = 256;
 constexpr DWORD kMaxNameBuffer = 64u << 20;
 
-// A key handle closed at the end of its scope.
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() {
-    if (handle_ != nullptr) RegCloseKey(handle_);
-  }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-  HKEY* out() { return &handle_; }
-  HKEY get() const { return handle_; }
-
- private:
-  HKEY handle_ = nullptr;
-};
-
-LONG OpenKey(HKEY parent, const char* name, REGSAM access, ScopedKey* key) {
+LONG OpenChild(HKEY parent, const char* name, REGSAM access, ScopedKey* key) {
   return RegOpenKeyExA(parent, name, 0, access, key->out());
 }
 
@@ -56,7 +40,7 @@ LONG WalkKeyTree(HKEY parent, const char* name, REGSAM access, const KeyTreeVisi
   // over is left again at once.
   auto enter = [&](HKEY from) {
     Level& level = levels.emplace_back();
-    LONG code = OpenKey(from, current.c_str(), access, &level.key);
+    LONG code = OpenChild(from, current.c_str(), access, &level.key);
     if (code == ERROR_SUCCESS) code = visit(level.key.get(), current, levels.size() - 1);
     if (code != kSkipSubtree) return code;
     levels.pop_back();
@@ -86,7 +70,7 @@ LONG DeleteKeyTree(HKEY parent, const char* name) {
   std::deque<Doomed> path;
   Doomed& first = path.emplace_back();
   first.name = name != nullptr ? name : "";
-  LONG code = OpenKey(parent, first.name.c_str(), KEY_ALL_ACCESS, &first.key);
+  LONG code = OpenChild(parent, first.name.c_str(), KEY_ALL_ACCESS, &first.key);
   std::string subkey;
   while (code == ERROR_SUCCESS && !path.empty()) {
     Doomed& top = path.back();
@@ -95,7 +79,7 @@ LONG DeleteKeyTree(HKEY parent, const char* name) {
     if (code == ERROR_SUCCESS) {
       Doomed& child = path.emplace_back();
       child.name = std::move(subkey);
-      code = OpenKey(top.key.get(), child.name.c_str(), KEY_ALL_ACCESS, &child.key);
+      code = OpenChild(top.key.get(), child.name.c_str(), KEY_ALL_ACCESS, &child.key);
       continue;
     }
     if (code != ERROR_NO_MORE_ITEMS) break;

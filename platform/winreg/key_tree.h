@@ -17,6 +17,24 @@
 
 namespace brindle::winreg {
 
+// A key handle closed at the end of its scope.
+class ScopedKey {
+ public:
+  ScopedKey() = default;
+  ~ScopedKey() { Close(); }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+  HKEY* out() { return &handle_; }
+  HKEY get() const { return handle_; }
+  void Close() {
+    if (handle_ != nullptr) RegCloseKey(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HKEY handle_ = nullptr;
+};
+
 // Returned by a visit to pass over the subkeys of the key it was given; the walk goes on
 // with the key's next sibling. Not a registry error code.
 inline constexpr LONG kSkipSubtree = -2;

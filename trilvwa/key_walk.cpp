@@ -21,7 +21,7 @@ LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* par
   // The partners of the keys on the way to the one visited, one for each depth.
   std::deque<Key> partners;
   return brindle::winreg::WalkKeyTree(
-      parent, name, KEY_ALL_ACCESS, [&](HKEY key, const std::string& keyName, std::size_t depth) {
+      parent, name, KEY_READ, [&](HKEY key, const std::string& keyName, std::size_t depth) {
         if (partner == Partner::kNone) return visit(key, nullptr);
         while (partners.size() > depth) partners.pop_back();
         const HKEY from = depth == 0 ? partnerParent : partners.back().get();

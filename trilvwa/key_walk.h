@@ -24,11 +24,11 @@ enum class Partner {
 constexpr LONG kWalkStopped = -1;
 
 // Visits parent\name and every key below it in pre-order (a key before its subkeys,
-// subkeys in the registry's order), each with its partner: the key of the same path
-// below partnerParent\partnerName. visit returns ERROR_SUCCESS to go on; any other code
-// ends the walk and is returned. The source tree must not change during the walk (the
-// visits may change the partner tree). Errors of the registry calls are returned as
-// they come.
+// subkeys in the registry's order), each opened for reading, with its partner (opened
+// with every right): the key of the same path below partnerParent\partnerName. visit
+// returns ERROR_SUCCESS to go on; any other code ends the walk and is returned. The
+// source tree must not change during the walk (the visits may change the partner tree).
+// Errors of the registry calls are returned as they come.
 LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* partnerName,
               Partner partner, const std::function<LONG(HKEY key, HKEY partner)>& visit);
 

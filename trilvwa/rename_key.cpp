@@ -6,6 +6,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/process/process.h"
 #include "platform/winreg/hive.h"
+#include "platform/winreg/key_tree.h"
 #include "trilvwa/key_walk.h"
 #include "trilvwa/trilvwa.h"
 
@@ -172,7 +173,7 @@ LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
   const LONG code = trilvwa::WalkTree(hSrcParent, pszSrcName, hDstParent, pszDstName,
                                       trilvwa::Partner::kCreated, CopyValues);
   if (code != ERROR_SUCCESS) return code;
-  return trilvwa::DeleteTree(hSrcParent, pszSrcName);
+  return brindle::winreg::DeleteKeyTree(hSrcParent, pszSrcName);
 }
 
 }  // namespace

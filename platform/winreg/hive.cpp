@@ -44,7 +44,7 @@ std::string Path() {
 std::string Open() {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  return store.EnsureOpen();
+  return store.EnsureOpen().message();
 }
 
 bool InTransaction(const std::function<bool()>& fn, std::string* error) {
@@ -54,8 +54,8 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
     if (error != nullptr) *error = why;
     return false;
   };
-  if (store.outer_transaction) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen();
+  if (store.InOuterTransaction()) return fail("registry transactions do not nest");
+  std::string problem = store.EnsureOpen().message();
   if (!problem.empty()) return fail(problem);
   if (store.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
     return fail("registry hive " + Path() + ": cannot lock: " + sqlite3_errmsg(store.Db()));
@@ -65,19 +65,19 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
   // handed out again: nothing in this process may still point at them.
   auto roll_back = [&] {
     store.Exec("ROLLBACK");
-    store.paths.clear();
+    store.ForgetPaths();
     winreg::Handles::Instance().ForgetKeysAbove(last_key);
   };
-  store.outer_transaction = true;
+  store.SetOuterTransaction(true);
   bool keep = false;
   try {
     keep = fn();
   } catch (...) {
-    store.outer_transaction = false;
+    store.SetOuterTransaction(false);
     roll_back();
     throw;
   }
-  store.outer_transaction = false;
+  store.SetOuterTransaction(false);
   if (!keep) {
     roll_back();
     return false;
@@ -98,8 +98,8 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
     if (error != nullptr) *error = why;
     return false;
   };
-  if (store.outer_transaction) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen();
+  if (store.InOuterTransaction()) return fail("registry transactions do not nest");
+  std::string problem = store.EnsureOpen().message();
   if (!problem.empty()) return fail(problem);
   // query_only makes a write inside fail before it asks for the write lock, so that the
   // transaction stays a reader's. The first read fixes the snapshot.
@@ -113,11 +113,11 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
   // Nothing was written, so ending the transaction either way is the same; COMMIT does
   // not count as a change for the handles' enumeration cursors, as a ROLLBACK would.
   auto finish = [&] {
-    store.outer_transaction = false;
+    store.SetOuterTransaction(false);
     store.Exec("COMMIT");
     store.Exec("PRAGMA query_only = OFF");
   };
-  store.outer_transaction = true;
+  store.SetOuterTransaction(true);
   bool result = false;
   try {
     result = fn();
@@ -132,7 +132,7 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
 bool InOneTransaction(const std::function<bool()>& fn, std::string* error) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  if (store.outer_transaction) return fn();
+  if (store.InOuterTransaction()) return fn();
   return InTransaction(fn, error);
 }
 

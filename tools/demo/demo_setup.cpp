@@ -84,6 +84,84 @@ bool WriteDemoPrograms(const std::string& path, std::string* error) {
 RegValue Text(std::string text) { return text; }
 RegValue Number(std::int32_t n) { return n; }
 
+// One key of the set-up under the root, its values, and the line that reports it.
+struct DemoKey {
+  std::string_view name;
+  Values values;
+  std::string says;
+};
+
+// The set-up's registry entries, in the order they are written and reported.
+std::vector<DemoKey> DemoKeys(const std::string& pilotDir, const std::string& userDir) {
+  return {
+      {layout::kCoreKey, {{layout::kPath, Text(pilotDir)}}, "Core\\Path = " + pilotDir},
+      {layout::kPreferencesKey,
+       {{layout::kLastUserDir, Text(userDir)}},
+       "Preferences\\LastUserDir = " + userDir},
+      {"Component0", {{layout::kConduit, Text("datebook.dll")}}, "Component0: datebook.dll"},
+      {"Component1", {{layout::kConduit, Text("address.dll")}}, "Component1: address.dll"},
+      {"Component2", {{layout::kConduit, Text("memopad.dll")}}, "Component2: memopad.dll"},
+      {"Application0",
+       {{layout::kName, Text("Expense")},
+        {layout::kConduit, Text("expense.dll")},
+        {layout::kModule, Text("expense.dll")},
+        {layout::kCreator, Number(0x65787073)},  // exps
+        {layout::kRemote0, Text("ExpenseDB")},
+        {layout::kDirectory, Text("expense")},
+        {layout::kFile0, Text("expense.dat")},
+        {layout::kSyncDirection, Number(0)}},
+       "Application0: Expense (conduit expense.dll, with a sync direction)"},
+      {"Application1",
+       {{layout::kName, Text("LumoView")},
+        {layout::kConduit, Text(std::string(layout::kBrindleConduitDll))},
+        {layout::kModule, Text(std::string(layout::kBrindleConduitDll))},
+        {layout::kCreator, Number(0x6C554D4F)},  // lUMO
+        {layout::kRemote0, Text("lumoDB")},
+        {layout::kDirectory, Text("LumoView")},
+        {layout::kFile0, Text("lumovw.pdb")},
+        {layout::kBackups, Number(layout::kDefaultBackups)},
+        {layout::kSyncDirection, Number(0)},
+        {layout::kNextSyncDirection, Number(2)},
+        {layout::kNotifyAppService, Text("LumoView")},
+        {layout::kNotifyAppTopic, Text(std::string(layout::kNotifyTopic))},
+        {layout::kDisabled, Number(0)},
+        {layout::kIntegrate, Number(0)}},
+       "Application1: LumoView (Brindle conduit brndl20.dll, notifies LumoView on topic notify)"},
+      {kMoneyEntryKey, MoneyEntryValues(), MoneyEntryReport()},
+  };
+}
+
+// Writes every key in one hive transaction: on failure none of them is stored.
+bool StoreKeys(const std::vector<DemoKey>& keys, std::string* error) {
+  std::string failure;
+  const bool stored = hive::InTransaction(
+      [&] {
+        for (const DemoKey& key : keys) {
+          if (!WriteKey(key.name, key.values, &failure)) return false;
+        }
+        return true;
+      },
+      error);
+  if (!stored && !failure.empty()) *error = failure;
+  return stored;
+}
+
+// The BASIC programs (unless the user directory holds some already) and the money
+// files. Neither is needed for the set-up to work, so a failure is only reported.
+void WriteDemoFiles(const std::string& pilotDir, const std::string& lumoDir,
+                    std::vector<std::string>* report) {
+  const std::string programs = files::JoinPath(lumoDir, "lumovw.pdb");
+  if (!files::FileExists(programs)) {
+    std::string why;
+    if (WriteDemoPrograms(programs, &why)) {
+      report->push_back("BASIC programs for LumoView in " + programs);
+    } else {
+      report->push_back("no BASIC programs for LumoView: " + why);
+    }
+  }
+  WriteDemoMoneyFiles(pilotDir, kUserDirectory, report);
+}
+
 }  // namespace
 
 std::string DefaultDirectory() {
@@ -123,73 +201,11 @@ bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* repo
     return false;
   }
 
-  struct Key {
-    std::string_view name;
-    Values values;
-    std::string says;
-  };
-  const Key keys[] = {
-      {layout::kCoreKey, {{layout::kPath, Text(pilotDir)}}, "Core\\Path = " + pilotDir},
-      {layout::kPreferencesKey,
-       {{layout::kLastUserDir, Text(userDir)}},
-       "Preferences\\LastUserDir = " + userDir},
-      {"Component0", {{layout::kConduit, Text("datebook.dll")}}, "Component0: datebook.dll"},
-      {"Component1", {{layout::kConduit, Text("address.dll")}}, "Component1: address.dll"},
-      {"Component2", {{layout::kConduit, Text("memopad.dll")}}, "Component2: memopad.dll"},
-      {"Application0",
-       {{layout::kName, Text("Expense")},
-        {layout::kConduit, Text("expense.dll")},
-        {layout::kModule, Text("expense.dll")},
-        {layout::kCreator, Number(0x65787073)},  // exps
-        {layout::kRemote0, Text("ExpenseDB")},
-        {layout::kDirectory, Text("expense")},
-        {layout::kFile0, Text("expense.dat")},
-        {layout::kSyncDirection, Number(0)}},
-       "Application0: Expense (conduit expense.dll, with a sync direction)"},
-      {"Application1",
-       {{layout::kName, Text("LumoView")},
-        {layout::kConduit, Text(std::string(layout::kBrindleConduitDll))},
-        {layout::kModule, Text(std::string(layout::kBrindleConduitDll))},
-        {layout::kCreator, Number(0x6C554D4F)},  // lUMO
-        {layout::kRemote0, Text("lumoDB")},
-        {layout::kDirectory, Text("LumoView")},
-        {layout::kFile0, Text("lumovw.pdb")},
-        {layout::kBackups, Number(layout::kDefaultBackups)},
-        {layout::kSyncDirection, Number(0)},
-        {layout::kNextSyncDirection, Number(2)},
-        {layout::kNotifyAppService, Text("LumoView")},
-        {layout::kNotifyAppTopic, Text(std::string(layout::kNotifyTopic))},
-        {layout::kDisabled, Number(0)},
-        {layout::kIntegrate, Number(0)}},
-       "Application1: LumoView (Brindle conduit brndl20.dll, notifies LumoView on topic notify)"},
-      {kMoneyEntryKey, MoneyEntryValues(), MoneyEntryReport()},
-  };
-
-  std::string failure;
-  const bool stored = hive::InTransaction(
-      [&] {
-        for (const Key& key : keys) {
-          if (!WriteKey(key.name, key.values, &failure)) return false;
-        }
-        return true;
-      },
-      error);
-  if (!stored) {
-    if (!failure.empty()) *error = failure;
-    return false;
-  }
+  const std::vector<DemoKey> keys = DemoKeys(pilotDir, userDir);
+  if (!StoreKeys(keys, error)) return false;
   report->push_back("directory " + pilotDir + " with the user directory " + userDir);
-  const std::string programs = files::JoinPath(lumoDir, "lumovw.pdb");
-  if (!files::FileExists(programs)) {
-    std::string why;
-    if (WriteDemoPrograms(programs, &why)) {
-      report->push_back("BASIC programs for LumoView in " + programs);
-    } else {
-      report->push_back("no BASIC programs for LumoView: " + why);
-    }
-  }
-  WriteDemoMoneyFiles(pilotDir, kUserDirectory, report);
-  for (const Key& key : keys) report->push_back("registry " + key.says);
+  WriteDemoFiles(pilotDir, lumoDir, report);
+  for (const DemoKey& key : keys) report->push_back("registry " + key.says);
   return true;
 }
 

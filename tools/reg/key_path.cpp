@@ -3,6 +3,7 @@
 #include "platform/codepage/codepage.h"
 #include "tools/reg/command_line.h"
 #include "tools/reg/messages.h"
+#include "tools/reg/regfile_syntax.h"
 
 namespace brindle::reg {
 namespace {
@@ -22,7 +23,7 @@ bool ToCodePage(std::string_view utf8, std::string* bytes, std::string_view what
 bool ParseKeyPath(std::string_view arg, KeyPath* key, std::string* error) {
   const std::size_t slash = arg.find('\\');
   const std::string_view root = arg.substr(0, slash);
-  if (!EqualsAsciiNoCase(root, "HKCU") && !EqualsAsciiNoCase(root, "HKEY_CURRENT_USER")) {
+  if (!EqualsAsciiNoCase(root, "HKCU") && !EqualsAsciiNoCase(root, regfile::kRoot)) {
     *error = std::string(text::kOnlyCurrentUser);
     return false;
   }
@@ -36,8 +37,7 @@ bool ParseKeyPath(std::string_view arg, KeyPath* key, std::string* error) {
     }
   }
   if (!ToCodePage(rest, &key->path, "key name", error)) return false;
-  key->display = "HKEY_CURRENT_USER";
-  if (!rest.empty()) key->display += "\\" + std::string(rest);
+  key->display = regfile::FullKeyName(rest);
   return true;
 }
 

@@ -122,7 +122,7 @@ void FileWriter::PutText(std::string_view hiveBytes, bool quoted, bool counted) 
 }
 
 bool FileWriter::Refuse(std::string_view key, std::string_view why) {
-  reason_ = std::string(kRoot) + (key.empty() ? "" : "\\") + codec_.ToUtf8(key) + ": ";
+  reason_ = FullKeyName(codec_.ToUtf8(key)) + ": ";
   reason_ += why;
   failed_ = true;
   return false;

@@ -34,7 +34,7 @@ TEST_F(HiveFileTest, PathFollowsTheEnvironment) {
       {std::nullopt, std::nullopt, std::nullopt, ""},
   };
   for (const Case& c : cases) {
-    EnvSetting hive_var("BRINDLE_HIVE", c.hive);
+    EnvSetting hiveVar("BRINDLE_HIVE", c.hive);
     EnvSetting xdg("XDG_CONFIG_HOME", c.xdg);
     EnvSetting home("HOME", c.home);
     EXPECT_EQ(hive::Path(), c.expected) << c.expected;
@@ -63,8 +63,8 @@ TEST_F(HiveFileTest, OpenCreatesTheHiveAndItsFolder) {
 TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
   const std::string sound = SoundHiveBytes();
   ASSERT_GT(sound.size(), 4u * 4096);
-  std::string bad_page = sound;
-  for (std::size_t i = 4096; i < 4096 + 16; ++i) bad_page[i] = '\xFF';
+  std::string badPage = sound;
+  for (std::size_t i = 4096; i < 4096 + 16; ++i) badPage[i] = '\xFF';
 
   std::string foreign = dir_.File("foreign.sqlite");
   std::string newer = dir_.File("newer.sqlite");
@@ -103,7 +103,7 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
       {"cut-in-header.sqlite", sound.substr(0, 60), "truncated database (60 bytes"},
       {"cut-mid-page.sqlite", sound.substr(0, 4096 + 1000), "not a whole number of pages"},
       {"cut-to-one-page.sqlite", sound.substr(0, 4096), "truncated database (4096 of "},
-      {"bad-page.sqlite", bad_page, "corrupt database"},
+      {"bad-page.sqlite", badPage, "corrupt database"},
       {"foreign.sqlite", "", "a database of something else"},
       {"newer.sqlite", "", "written by a newer version of the hive (schema 7)"},
       {"other-codepage.sqlite", "",
@@ -196,16 +196,16 @@ TEST_F(HiveFileTest, InTransactionCommitsOrRollsBackEverything) {
   EXPECT_EQ(Read(settings.get(), "Mode").bytes, std::string("new", 4));
   EXPECT_EQ(SubkeyNames(settings.get()), std::vector<std::string>{"Made"});
 
-  bool inner_ran = false;
+  bool innerRan = false;
   EXPECT_TRUE(hive::InTransaction(
       [&] {
-        std::string inner_error;
-        EXPECT_FALSE(hive::InTransaction([&] { return inner_ran = true; }, &inner_error));
-        EXPECT_NE(inner_error, "");
+        std::string innerError;
+        EXPECT_FALSE(hive::InTransaction([&] { return innerRan = true; }, &innerError));
+        EXPECT_NE(innerError, "");
         return true;
       },
       &error));
-  EXPECT_FALSE(inner_ran);
+  EXPECT_FALSE(innerRan);
 }
 
 TEST_F(HiveFileTest, HandleFromARolledBackTransactionNamesNoKey) {

@@ -146,8 +146,8 @@ TEST_F(HiveProcessTest, KeyDeletedByAnotherProcess) {
   Key mine;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kPath, mine.out()), ERROR_SUCCESS);
   ASSERT_EQ(SetText(mine.get(), "Old", "1"), ERROR_SUCCESS);
-  Key by_path;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, by_path.out()), ERROR_SUCCESS);
+  Key byPath;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, byPath.out()), ERROR_SUCCESS);
 
   Child other({HIVE_WORKER_PROGRAM, "recreate", kPath});
   ASSERT_TRUE(other.started());
@@ -155,7 +155,7 @@ TEST_F(HiveProcessTest, KeyDeletedByAnotherProcess) {
   ASSERT_EQ(other.Wait(), 0) << errors;
 
   EXPECT_EQ(Read(mine.get(), "Old").status, ERROR_KEY_DELETED);
-  EXPECT_EQ(SetText(by_path.get(), "Old", "2"), ERROR_KEY_DELETED);
+  EXPECT_EQ(SetText(byPath.get(), "Old", "2"), ERROR_KEY_DELETED);
   // The same path now leads to the other process's new key.
   Key fresh;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, fresh.out()), ERROR_SUCCESS);

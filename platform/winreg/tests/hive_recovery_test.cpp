@@ -97,7 +97,7 @@ TEST_F(HiveRecoveryTest, PendingWalIsRecoveredOrTheDamageReported) {
   const std::string sound = SoundHiveBytes();
   struct Case {
     const char* file;
-    bool keep_index;
+    bool keepIndex;
     bool damage;
   };
   const Case cases[] = {
@@ -111,7 +111,7 @@ TEST_F(HiveRecoveryTest, PendingWalIsRecoveredOrTheDamageReported) {
     const std::string path = dir_.File(c.file);
     WriteFile(path, sound);
     LeaveInWal(path, "Pending");
-    if (!c.keep_index) fs::remove(path + "-shm");
+    if (!c.keepIndex) fs::remove(path + "-shm");
     if (c.damage) {
       std::string bytes = ReadFile(path);
       // The last page holds values, which the pending write did not touch.
@@ -135,7 +135,7 @@ TEST_F(HiveRecoveryTest, PendingWalIsRecoveredOrTheDamageReported) {
     hive::Reset();
     EXPECT_TRUE(ReadFile(path) == db) << "the file must stay as it was";
     EXPECT_TRUE(ReadFile(path + "-wal") == wal) << "the WAL must stay as it was";
-    EXPECT_EQ(fs::exists(path + "-shm"), c.keep_index);
+    EXPECT_EQ(fs::exists(path + "-shm"), c.keepIndex);
   }
 }
 
@@ -206,8 +206,8 @@ TEST_F(HiveRecoveryTest, KilledLargeWriterLeavesAHiveThatOpens) {
   ASSERT_EQ(hive::Open(), "");
   hive::Reset();  // the child opens the hive on its own
   const std::string filler(2000, 'f');
-  for (int delay_ms : {3, 11, 25, 47, 80, 130}) {
-    SCOPED_TRACE(delay_ms);
+  for (int delayMs : {3, 11, 25, 47, 80, 130}) {
+    SCOPED_TRACE(delayMs);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -228,7 +228,7 @@ TEST_F(HiveRecoveryTest, KilledLargeWriterLeavesAHiveThatOpens) {
         hive::Reset();  // the end of a program: its checkpoint
       }
     }
-    usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    usleep(static_cast<useconds_t>(delayMs) * 1000);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

@@ -154,7 +154,7 @@ void BM_SaveRecords(benchmark::State& state) {
   form.List1.UserClickLine(100);
   form.Text1.UserType("10 PRINT \"EDITED\"\r\n");
   for (auto _ : state) {
-    if (!form.SaveRecords()) state.SkipWithError("save failed");
+    if (!form.SaveRecords().ok()) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_SaveRecords)->Arg(kRecords / 10)->Arg(kRecords)->Unit(benchmark::kMillisecond);

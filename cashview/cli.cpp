@@ -88,11 +88,10 @@ int Account(const MoneyDatabase& db, const Request& request, std::ostream& err) 
 }
 
 int Run(const Request& request, std::ostream& out, std::ostream& err) {
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(request.database, &bytes, &error)) return Fail(err, error);
+  const Result<std::string> bytes = files::ReadFile(request.database);
+  if (!bytes.ok()) return Fail(err, bytes.message());
   const std::string decimal = LocaleDecimalSeparator();
-  const MoneyReadResult read = ReadMoneyDatabase(bytes, decimal);
+  const MoneyReadResult read = ReadMoneyDatabase(*bytes, decimal);
   if (!read.Complete()) return Fail(err, request.database + " cannot be read: " + read.Describe());
   const MoneyDatabase& db = read.database;
 
@@ -126,9 +125,10 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
     out.flush();
     return out ? 0 : Fail(err, "cannot write the export");
   }
-  if (!files::ReplaceFile(
-          request.file, [&exported](files::Sink& sink) { return sink.Write(exported); }, &error)) {
-    return Fail(err, error);
+  if (const Status written = files::ReplaceFile(
+          request.file, [&exported](files::Sink& sink) { return sink.Write(exported); });
+      !written.ok()) {
+    return Fail(err, written.message());
   }
   return 0;
 }

@@ -86,13 +86,12 @@ class LineBuffer {
 
 bool Form1::LoadDatabase() {
   // Everything is read and decoded before the window changes.
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(sDbFile, &bytes, &error)) {
-    MsgBox(LoadFailed(sDbFile, error));
+  Result<std::string> bytes = files::ReadFile(sDbFile);
+  if (!bytes.ok()) {
+    MsgBox(LoadFailed(sDbFile, bytes.message()));
     return false;
   }
-  MoneyReadResult read = ReadMoneyDatabase(std::move(bytes), sDecimal);
+  MoneyReadResult read = ReadMoneyDatabase(std::move(*bytes), sDecimal);
   if (!read.Complete()) {
     MsgBox(LoadFailed(sDbFile, read.Describe()));
     return false;

@@ -37,13 +37,12 @@ int Fail(std::ostream& err, const std::string& message) {
 // The database, complete, its bodies kept in the file image; or an exit code with the
 // message already written.
 bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code) {
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(path, &bytes, &error, kPdbMaxFileSize)) {
-    *code = Fail(err, error);
+  Result<std::string> bytes = files::ReadFile(path, kPdbMaxFileSize);
+  if (!bytes.ok()) {
+    *code = Fail(err, bytes.message());
     return false;
   }
-  PdbReadResult read = ReadPdbImage(std::move(bytes));
+  PdbReadResult read = ReadPdbImage(std::move(*bytes));
   if (!read.Complete()) {
     *code = Fail(err, path + " could not be read completely: " + read.Describe());
     return false;

@@ -22,8 +22,12 @@ KeyRenamer::~KeyRenamer() {
 bool KeyRenamer::Bind(std::string* reason) {
   if (rename_ != nullptr) return true;
   if (handle_ == nullptr) {
-    handle_ = dynlib::Load(library_, reason);
-    if (handle_ == nullptr) return false;
+    const Result<dynlib::Handle> loaded = dynlib::Load(library_);
+    if (!loaded.ok()) {
+      *reason = loaded.message();
+      return false;
+    }
+    handle_ = *loaded;
   }
   rename_ = dynlib::Bind(handle_, exportName_);
   if (rename_ == nullptr) {

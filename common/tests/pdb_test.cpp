@@ -80,6 +80,9 @@ class StringSink : public files::Sink {
     return !failed_;
   }
   using files::Sink::Write;
+  Status status() const override {
+    return failed_ ? Status::Error("No space left on device") : Status();
+  }
   std::string bytes;
 
  private:

@@ -121,8 +121,10 @@ bool WriteNew(const std::string& path, const std::string& bytes, std::string* er
     *error = "cannot create the folder of " + path + ": " + ec.message();
     return false;
   }
-  return files::ReplaceFile(
-      path, [&bytes](files::Sink& sink) { return sink.Write(bytes); }, error);
+  const Status written =
+      files::ReplaceFile(path, [&bytes](files::Sink& sink) { return sink.Write(bytes); });
+  if (!written.ok()) *error = written.message();
+  return written.ok();
 }
 
 }  // namespace

@@ -77,8 +77,10 @@ bool WriteDemoPrograms(const std::string& path, std::string* error) {
     body.push_back('\0');
     db.records.push_back(body);
   }
-  return files::ReplaceFile(
-      path, [&](files::Sink& sink) { return WritePdb(db, sink); }, error);
+  const Status written =
+      files::ReplaceFile(path, [&](files::Sink& sink) { return WritePdb(db, sink); });
+  if (!written.ok()) *error = written.message();
+  return written.ok();
 }
 
 RegValue Text(std::string text) { return text; }

@@ -129,14 +129,15 @@ bool Walk::One(const Entry& entry) {
 }
 
 bool Walk::SyncBrindle(const Entry& entry, const std::string& label) {
-  std::string error;
-  const dynlib::Handle library = dynlib::Load(*entry.conduit, &error);
+  const Result<dynlib::Handle> loaded = dynlib::Load(*entry.conduit);
+  const dynlib::Handle library = loaded.ok() ? *loaded : nullptr;
   const auto sync = library != nullptr
                         ? reinterpret_cast<SyncEntry>(dynlib::Bind(library, "BrndlSyncEntry"))
                         : nullptr;
   if (sync == nullptr) {
     host_.Print(label, "load " + *entry.conduit,
-                "failed: " + (library == nullptr ? error : "it has no export BrndlSyncEntry"));
+                "failed: " + (library == nullptr ? loaded.message()
+                                                  : "it has no export BrndlSyncEntry"));
     if (library != nullptr) dynlib::Unload(library);
     return false;
   }

@@ -65,9 +65,10 @@ bool FindUserDirectory(const std::string& user, std::string* dir, std::string* e
     return true;
   }
   const std::string pilot = PilotDirectory();
-  std::string bytes, folder;
-  if (files::ReadFile(files::ResolvePath(files::JoinPath(pilot, "users.dat")), &bytes) &&
-      FolderOfUser(bytes, user, &folder)) {
+  const Result<std::string> bytes =
+      files::ReadFile(files::ResolvePath(files::JoinPath(pilot, "users.dat")));
+  std::string folder;
+  if (bytes.ok() && FolderOfUser(*bytes, user, &folder)) {
     *dir = files::ResolvePath(files::JoinPath(pilot, folder));
     return true;
   }

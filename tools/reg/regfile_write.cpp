@@ -59,6 +59,7 @@ class StringSink final : public files::Sink {
     bytes.append(static_cast<const char*>(data), size);
     return true;
   }
+  Status status() const override { return {}; }
   std::string bytes;
 };
 

@@ -30,10 +30,13 @@ std::string AsError(std::string line) {
 constexpr LONG kStopped = -1;
 
 bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* error) {
-  std::string reason;
-  if (files::ReadFile(name, bytes, &reason, regfile::kMaxFileSize)) return true;
-  *error = AsError(reason);
-  return false;
+  Result<std::string> read = files::ReadFile(name, regfile::kMaxFileSize);
+  if (!read.ok()) {
+    *error = AsError(read.message());
+    return false;
+  }
+  *bytes = std::move(*read);
+  return true;
 }
 
 // The key at path and its subtree into writer, each key as the walk comes to it.
@@ -95,7 +98,9 @@ int Export(const Options& options, Console& console) {
   // The file is written as the tree is read, so that a tree of any size goes out in the
   // memory of one piece; it takes the old file's place only once it is whole.
   files::FileReplacement out;
-  if (!out.Open(file, &error)) return console.Fail(AsError(error));
+  if (const Status opened = out.Open(file); !opened.ok()) {
+    return console.Fail(AsError(opened.message()));
+  }
   const SystemCodec codec;
   regfile::FileWriter writer(regfile::Form::kVersion5, codec, out.sink());
   LONG status = ERROR_SUCCESS;
@@ -111,7 +116,9 @@ int Export(const Options& options, Console& console) {
       },
       &error);
   if (read) {
-    if (!out.Commit(&error)) return console.Fail(AsError(error));
+    if (const Status committed = out.Commit(); !committed.ok()) {
+      return console.Fail(AsError(committed.message()));
+    }
     return console.Succeed();
   }
   if (!found) return console.Fail(text::kNotFound);
@@ -122,8 +129,7 @@ int Export(const Options& options, Console& console) {
   if (status == kStopped || error.empty()) {
     // The writer stopped without a reason of its own, so the file took no more, and
     // then Commit refuses and says why.
-    out.Commit(&error);
-    return console.Fail(AsError(error));
+    return console.Fail(AsError(out.Commit().message()));
   }
   return console.Fail("ERROR: " + error);
 }

@@ -22,16 +22,16 @@ TEST(DemoMoney, UserListDatabaseAndEntry) {
   std::string error;
   ASSERT_TRUE(CreateDemoSetup((dir / "pilot").string(), &report, &error)) << error;
 
-  std::string bytes;
-  ASSERT_TRUE(files::ReadFile((dir / "pilot" / "users.dat").string(), &bytes));
-  const cashview::UsersReadResult users = cashview::ReadUsers(bytes);
+  Result<std::string> bytes = files::ReadFile((dir / "pilot" / "users.dat").string());
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  const cashview::UsersReadResult users = cashview::ReadUsers(*bytes);
   ASSERT_TRUE(users.complete);
   ASSERT_EQ(users.users.size(), 1u);
   EXPECT_EQ(users.users[0].directory, kUserDirectory);
 
-  ASSERT_TRUE(
-      files::ReadFile((dir / "pilot" / kUserDirectory / "PCash" / "pcash.pdb").string(), &bytes));
-  const cashview::MoneyReadResult money = cashview::ReadMoneyDatabase(bytes);
+  bytes = files::ReadFile((dir / "pilot" / kUserDirectory / "PCash" / "pcash.pdb").string());
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  const cashview::MoneyReadResult money = cashview::ReadMoneyDatabase(*bytes);
   ASSERT_TRUE(money.Complete()) << money.Describe();
   int named = 0;
   for (const std::string& name : money.database.asCatName) named += name.empty() ? 0 : 1;

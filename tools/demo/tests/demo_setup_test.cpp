@@ -55,10 +55,10 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   EXPECT_EQ(Read("Application1", "NotifyAppTopic"), RegValue(std::string("notify")));
   EXPECT_EQ(report.size(), 12u);
 
-  std::string bytes;
-  ASSERT_TRUE(files::ReadFile((dir_ / "pilot" / "DemoUser" / "LumoView" / "lumovw.pdb").string(),
-                              &bytes));
-  const PdbReadResult programs = ReadPdb(bytes);
+  const Result<std::string> bytes =
+      files::ReadFile((dir_ / "pilot" / "DemoUser" / "LumoView" / "lumovw.pdb").string());
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  const PdbReadResult programs = ReadPdb(*bytes);
   ASSERT_TRUE(programs.Complete()) << programs.Describe();
   EXPECT_EQ(programs.database.records.size(), 3u);
 }

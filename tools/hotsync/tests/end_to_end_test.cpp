@@ -118,8 +118,8 @@ struct Served {
 };
 
 std::string Read(const fs::path& path) {
-  std::string bytes;
-  return files::ReadFile(path.string(), &bytes) ? bytes : "(missing)";
+  const Result<std::string> bytes = files::ReadFile(path.string());
+  return bytes.ok() ? *bytes : "(missing)";
 }
 
 // The demo database with one more program, as the handheld would bring it.
@@ -161,7 +161,7 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   fs::create_directories(handheld);
   const std::string handheldBytes = HandheldCopy(Read(pcFile));
   ASSERT_TRUE(files::ReplaceFile((handheld / "LUMODB.PDB").string(),
-                                 [&](files::Sink& sink) { return sink.Write(handheldBytes); }));
+                                 [&](files::Sink& sink) { return sink.Write(handheldBytes); }).ok());
 
   Served<lumoview::Form1> lumo;
   lumo.Show("LumoView");

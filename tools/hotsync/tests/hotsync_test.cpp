@@ -49,8 +49,8 @@ class HotSyncTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
   static std::string Read(const fs::path& path) {
-    std::string bytes;
-    return files::ReadFile(path.string(), &bytes) ? bytes : "(missing)";
+    const Result<std::string> bytes = files::ReadFile(path.string());
+    return bytes.ok() ? *bytes : "(missing)";
   }
 
   winreg::testing::TempHive hive_;

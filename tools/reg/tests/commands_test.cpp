@@ -1,9 +1,7 @@
 #include "tools/reg/commands.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <sstream>
 
 #include "platform/codepage/codepage.h"
+#include "platform/files/testing/failing_device.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
 #include "tools/reg/command_line.h"
@@ -632,18 +631,13 @@ TEST_F(RegTest, AnExportThatFailsKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(file), "precious");
   EXPECT_EQ(others(), std::vector<std::string>{});
 
-  // A file size limit makes a write fail part way, as a full disk does.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 200000;
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  r = Reg({"export", "HKCU\\Software\\X\\A", file.string(), "/y"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  // The disk fills up part way.
+  {
+    files::testing::FailingDevice disk(200000);
+    r = Reg({"export", "HKCU\\Software\\X\\A", file.string(), "/y"});
+  }
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "ERROR: Cannot write " + file.string() + ": File too large.\n");
+  EXPECT_EQ(r.err, "ERROR: Cannot write " + file.string() + ": No space left on device.\n");
   EXPECT_EQ(ReadFile(file), "precious");
   EXPECT_EQ(others(), std::vector<std::string>{});
 }

@@ -282,6 +282,7 @@ class RecordingSink final : public files::Sink {
     bytes.append(static_cast<const char*>(data), size);
     return true;
   }
+  Status status() const override { return {}; }
   std::size_t room = SIZE_MAX;
   std::vector<std::size_t> pieces;
   std::string bytes;

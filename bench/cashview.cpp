@@ -89,9 +89,8 @@ BENCHMARK(BM_PlainReadAndWalk)->Unit(benchmark::kMillisecond);
 void BM_MoneyLoad(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    std::string bytes;
-    files::ReadFile(d.database, &bytes);
-    const MoneyReadResult read = ReadMoneyDatabase(std::move(bytes));
+    Result<std::string> bytes = files::ReadFile(d.database);
+    const MoneyReadResult read = ReadMoneyDatabase(bytes.ok() ? std::move(*bytes) : std::string());
     if (!read.Complete() || read.database.Count() != 32767) state.SkipWithError("did not load");
     benchmark::DoNotOptimize(read.database.asCatName.data());
   }

@@ -74,10 +74,10 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 void BM_PdbLoad(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    std::string bytes;
-    files::ReadFile(d.database, &bytes);
+    Result<std::string> bytes = files::ReadFile(d.database);
+    if (!bytes.ok()) state.SkipWithError("database did not load");
     // As the editor and --list read it: the bodies stay in the file image.
-    PdbReadResult read = ReadPdbImage(std::move(bytes));
+    PdbReadResult read = ReadPdbImage(bytes.ok() ? std::move(*bytes) : std::string());
     if (!read.Complete()) state.SkipWithError("database did not load");
     benchmark::DoNotOptimize(read.database.records.Bytes().data());
   }
@@ -102,9 +102,9 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 void BM_PdbSave(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    const bool ok = files::ReplaceFile(
+    const Status saved = files::ReplaceFile(
         d.database, [&d](files::Sink& sink) { return WritePdb(d.loaded, sink); });
-    if (!ok) state.SkipWithError("save failed");
+    if (!saved.ok()) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_PdbSave)->Unit(benchmark::kMillisecond);

@@ -63,7 +63,7 @@ manager::Form1& Window() {
     HiveDir() = templ;
     std::atexit([] { std::filesystem::remove_all(HiveDir()); });
     setenv("BRINDLE_HIVE", (std::string(templ) + "/hive.sqlite").c_str(), 1);
-    if (!hive::Open().empty()) std::abort();
+    if (!hive::Open().ok()) std::abort();
     auto made = std::make_unique<manager::Form1>(services);
     made->Load();
     return made;

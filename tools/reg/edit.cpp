@@ -89,16 +89,13 @@ bool EncodeData(DWORD type, const std::string& typeName, const std::optional<std
 // the failure line.
 int Transact(Console& console, const std::function<LONG()>& fn, const std::string& what) {
   LONG status = ERROR_SUCCESS;
-  std::string error;
-  const bool ok = hive::InTransaction(
-      [&] {
-        status = fn();
-        return status == ERROR_SUCCESS;
-      },
-      &error);
-  if (ok) return console.Succeed();
-  if (status != ERROR_SUCCESS) return console.Fail(RegistryError(what, status));
-  return console.Fail("ERROR: " + error);
+  const Status done = hive::InTransaction([&] {
+    status = fn();
+    return status == ERROR_SUCCESS ? Status() : Status::Error(RegistryError(what, status));
+  });
+  if (done.ok()) return console.Succeed();
+  if (status != ERROR_SUCCESS) return console.Fail(done.message());
+  return console.Fail("ERROR: " + done.message());
 }
 
 // Deletes the value called *name, or every value of the key when name is null.

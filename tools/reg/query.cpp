@@ -243,13 +243,12 @@ int Query(const Options& options, Console& console) {
   }
   // A reader's snapshot: the listing is of one moment, and no writer waits for it.
   int code = kExitFailure;
-  if (!hive::InReadTransaction(
-          [&] {
-            code = Run(key, onlyValue, options.recurse, console);
-            return true;
-          },
-          &error)) {
-    return console.Fail("ERROR: " + error);
+  if (const Status read = hive::InReadTransaction([&] {
+        code = Run(key, onlyValue, options.recurse, console);
+        return Status();
+      });
+      !read.ok()) {
+    return console.Fail("ERROR: " + read.message());
   }
   return code;
 }

@@ -68,19 +68,17 @@ int Import(const Options& options, Console& console) {
 
   const regfile::Operation* failed = nullptr;
   LONG status = ERROR_SUCCESS;
-  const bool ok = hive::InTransaction(
-      [&] {
-        status = Apply(parsed.operations, &failed);
-        return status == ERROR_SUCCESS;
-      },
-      &error);
-  if (ok) return console.Succeed();
+  const Status imported = hive::InTransaction([&] {
+    status = Apply(parsed.operations, &failed);
+    return status == ERROR_SUCCESS ? Status() : Status::Error("the registry refused a line");
+  });
+  if (imported.ok()) return console.Succeed();
   if (failed != nullptr) {
     return console.Fail(file + ":" + std::to_string(failed->line) +
                         ": the registry refused this line (error " + std::to_string(status) +
                         "); nothing was imported");
   }
-  return console.Fail("ERROR: " + error);
+  return console.Fail("ERROR: " + imported.message());
 }
 
 int Export(const Options& options, Console& console) {
@@ -107,15 +105,17 @@ int Export(const Options& options, Console& console) {
   bool found = true;
   // One snapshot of the hive, so that a concurrent writer cannot tear the export, taken
   // as a reader, so that neither waits for the other.
-  const bool read = hive::InReadTransaction(
-      [&] {
-        found = KeyExists(key.path);
-        if (!found) return false;
-        status = WriteTree(StoredPath(key.path), writer);
-        return status == ERROR_SUCCESS && writer.Finish();
-      },
-      &error);
-  if (read) {
+  // Once fn has run, a failure is its own: the snapshot was taken.
+  bool walked = false;
+  const Status read = hive::InReadTransaction([&] {
+    walked = true;
+    found = KeyExists(key.path);
+    if (!found) return Status::Error(std::string(text::kNotFound));
+    status = WriteTree(StoredPath(key.path), writer);
+    if (status != ERROR_SUCCESS || !writer.Finish()) return Status::Error("the export stopped");
+    return Status();
+  });
+  if (read.ok()) {
     if (const Status committed = out.Commit(); !committed.ok()) {
       return console.Fail(AsError(committed.message()));
     }
@@ -126,12 +126,12 @@ int Export(const Options& options, Console& console) {
   if (status != ERROR_SUCCESS && status != kStopped) {
     return console.Fail(RegistryError("Reading " + key.display, status));
   }
-  if (status == kStopped || error.empty()) {
+  if (status == kStopped || walked) {
     // The writer stopped without a reason of its own, so the file took no more, and
     // then Commit refuses and says why.
     return console.Fail(AsError(out.Commit().message()));
   }
-  return console.Fail("ERROR: " + error);
+  return console.Fail("ERROR: " + read.message());
 }
 
 }  // namespace brindle::reg

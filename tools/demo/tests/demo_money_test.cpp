@@ -17,10 +17,9 @@ TEST(DemoMoney, UserListDatabaseAndEntry) {
   const winreg::testing::TempHive hive;
   const std::filesystem::path dir = hive.Dir();
   ASSERT_FALSE(dir.empty());
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   std::vector<std::string> report;
-  std::string error;
-  ASSERT_TRUE(CreateDemoSetup((dir / "pilot").string(), &report, &error)) << error;
+  ASSERT_EQ(CreateDemoSetup((dir / "pilot").string(), &report), Status());
 
   Result<std::string> bytes = files::ReadFile((dir / "pilot" / "users.dat").string());
   ASSERT_TRUE(bytes.ok()) << bytes.message();

@@ -22,7 +22,7 @@ class DemoSetupTest : public ::testing::Test {
     dir_ = templ;
     setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
     hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
   void TearDown() override {
     hive::Reset();
@@ -37,9 +37,8 @@ class DemoSetupTest : public ::testing::Test {
 TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   const std::string pilot = (dir_ / "pilot").string();
   std::vector<std::string> report;
-  std::string error;
   ASSERT_FALSE(SetupExists());
-  ASSERT_TRUE(CreateDemoSetup(pilot, &report, &error)) << error;
+  ASSERT_EQ(CreateDemoSetup(pilot, &report), Status());
   EXPECT_TRUE(SetupExists());
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "pilot" / "DemoUser" / "LumoView"));
   EXPECT_EQ(Read("Core", "Path"), RegValue(pilot));
@@ -65,11 +64,10 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
 
 TEST_F(DemoSetupTest, NeverTouchesAnExistingSetup) {
   std::vector<std::string> report;
-  std::string error;
-  ASSERT_TRUE(CreateDemoSetup((dir_ / "first").string(), &report, &error)) << error;
+  ASSERT_EQ(CreateDemoSetup((dir_ / "first").string(), &report), Status());
   report.clear();
-  EXPECT_FALSE(CreateDemoSetup((dir_ / "second").string(), &report, &error));
-  EXPECT_NE(error.find("already"), std::string::npos) << error;
+  const Status again = CreateDemoSetup((dir_ / "second").string(), &report);
+  EXPECT_NE(again.message().find("already"), std::string::npos) << again;
   EXPECT_TRUE(report.empty());
   EXPECT_EQ(Read("Core", "Path"), RegValue((dir_ / "first").string()));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "second"));

@@ -143,8 +143,7 @@ void Put(const std::string& key, const std::string& name, const RegValue& value)
 TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   const fs::path pilot = Environment::dir / "pilot";
   std::vector<std::string> report;
-  std::string error;
-  ASSERT_TRUE(demo::CreateDemoSetup(pilot.string(), &report, &error)) << error;
+  ASSERT_EQ(demo::CreateDemoSetup(pilot.string(), &report), Status());
   // An entry for the manager, named in other letter cases than it serves.
   for (const auto& [name, value] :
        std::vector<std::pair<std::string, RegValue>>{{"Name", std::string("Manager")},

@@ -28,7 +28,7 @@ class HotSyncTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(hive_.Dir().empty());
     dir_ = hive_.Dir();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
     pilot_ = dir_ / "pilot";
     fs::create_directories(pilot_ / "Pat Doe" / "LumoView");
     fs::create_directories(dir_ / "handheld");

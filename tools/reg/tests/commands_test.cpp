@@ -52,7 +52,7 @@ class RegTest : public ::testing::Test {
     fs::create_directories(dir_);
     ::setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
     hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
   void TearDown() override {
     hive::Reset();
@@ -584,8 +584,7 @@ TEST_F(RegTest, ReadingCommandsDoNotWaitForAWriter) {
   EXPECT_EQ(ReadFile(during), ReadFile(before));
 
   LONG status = ERROR_SUCCESS;
-  std::string error;
-  EXPECT_TRUE(hive::InReadTransaction(
+  EXPECT_EQ(hive::InReadTransaction(
       [&] {
         OpenKey key;
         status = key.Open("Software\\R", KEY_ALL_ACCESS);
@@ -593,10 +592,9 @@ TEST_F(RegTest, ReadingCommandsDoNotWaitForAWriter) {
           status = RegSetValueExA(key.get(), "c", 0, REG_SZ,
                                   reinterpret_cast<const BYTE*>("3"), 2);
         }
-        return true;
-      },
-      &error))
-      << error;
+        return Status();
+      }),
+      Status());
   EXPECT_NE(status, ERROR_SUCCESS);
   EXPECT_EQ(sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(writer);

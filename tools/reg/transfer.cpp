@@ -29,14 +29,10 @@ std::string AsError(std::string line) {
 // What a visit returns when the writer can go no further; no registry status.
 constexpr LONG kStopped = -1;
 
-bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* error) {
+Result<std::string> ReadWholeFile(const std::string& name) {
   Result<std::string> read = files::ReadFile(name, regfile::kMaxFileSize);
-  if (!read.ok()) {
-    *error = AsError(read.message());
-    return false;
-  }
-  *bytes = std::move(*read);
-  return true;
+  if (!read.ok()) return Status::Error(AsError(read.message()));
+  return read;
 }
 
 // The key at path and its subtree into writer, each key as the walk comes to it.
@@ -54,22 +50,21 @@ LONG WriteTree(const std::string& path, regfile::FileWriter& writer) {
 
 int Import(const Options& options, Console& console) {
   const std::string& file = options.operands[0];
-  std::string bytes;
-  std::string error;
-  if (!ReadWholeFile(file, &bytes, &error)) return console.Fail(error);
+  const Result<std::string> bytes = ReadWholeFile(file);
+  if (!bytes.ok()) return console.Fail(bytes.message());
   const SystemCodec codec;
-  regfile::ParseResult parsed;
+  Result<regfile::RegFile> parsed = regfile::RegFile{};
   try {
-    parsed = regfile::Parse(bytes, codec);
+    parsed = regfile::Parse(*bytes, codec);
   } catch (const std::bad_alloc&) {
     return console.Fail("ERROR: Cannot import " + file + ": not enough memory to hold its contents.");
   }
-  if (!parsed.ok) return console.Fail(regfile::FormatError(file, parsed));
+  if (!parsed.ok()) return console.Fail(regfile::FormatError(file, parsed.status()));
 
   const regfile::Operation* failed = nullptr;
   LONG status = ERROR_SUCCESS;
   const Status imported = hive::InTransaction([&] {
-    status = Apply(parsed.operations, &failed);
+    status = Apply(parsed->operations, &failed);
     return status == ERROR_SUCCESS ? Status() : Status::Error("the registry refused a line");
   });
   if (imported.ok()) return console.Succeed();
@@ -82,9 +77,9 @@ int Import(const Options& options, Console& console) {
 }
 
 int Export(const Options& options, Console& console) {
-  KeyPath key;
-  std::string error;
-  if (!ParseKeyPath(options.operands[0], &key, &error)) return console.Fail(error);
+  const Result<KeyPath> parsedKey = ParseKeyPath(options.operands[0]);
+  if (!parsedKey.ok()) return console.Fail(parsedKey.message());
+  const KeyPath& key = *parsedKey;
   const std::string& file = options.operands[1];
   if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
   std::error_code ec;

@@ -56,33 +56,23 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return args;
 }
 
-int RunAndWait(const std::vector<std::string>& argv, std::string* error) {
+Result<int> RunAndWait(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
   pointers.push_back(nullptr);
 #ifdef _WIN32
   const intptr_t code = _spawnvp(_P_WAIT, pointers[0], pointers.data());
-  if (code == -1) {
-    *error = std::strerror(errno);
-    return -1;
-  }
+  if (code == -1) return Status::Error(std::strerror(errno));
   return static_cast<int>(code);
 #else
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ);
-  if (spawned != 0) {
-    *error = argv[0] + ": " + std::strerror(spawned);
-    return -1;
-  }
+  if (spawned != 0) return Status::SystemError(argv[0], spawned);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      *error = std::strerror(errno);
-      return -1;
-    }
+    if (errno != EINTR) return Status::Error(std::strerror(errno));
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  *error = "ended by signal " + std::to_string(WTERMSIG(status));
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
 #endif
 }

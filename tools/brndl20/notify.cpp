@@ -50,14 +50,13 @@ bool RunCommand(const EntrySync& sync, const char* moment, const char* commandLi
     sync.Step(shown, sync.DryRun() ? "dry run: not run" : "not run (--exec runs it)");
     return true;
   }
-  std::string error;
-  const int code = RunAndWait(argv, &error);
-  if (code < 0) {
-    sync.Step(shown, "cannot start: " + error);
+  const Result<int> code = RunAndWait(argv);
+  if (!code.ok()) {
+    sync.Step(shown, "cannot start: " + code.message());
     return false;
   }
-  sync.Step(shown, "exit code " + std::to_string(code));
-  return code == 0;
+  sync.Step(shown, "exit code " + std::to_string(*code));
+  return *code == 0;
 }
 
 }  // namespace brindle::brndl20

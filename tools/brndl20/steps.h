@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "tools/brndl20/brndl20.h"
 
 namespace brindle::brndl20 {
@@ -40,7 +41,8 @@ bool Exchange(const EntrySync& sync);
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
 // Runs argv[0] (looked up in PATH) with its arguments, without a shell, and waits.
-// Its exit code, or -1 with *error when it could not be started.
-int RunAndWait(const std::vector<std::string>& argv, std::string* error);
+// Its exit code (128 + the signal's number when a signal ended it), or the failure
+// when it could not be started or waited for.
+Result<int> RunAndWait(const std::vector<std::string>& argv);
 
 }  // namespace brindle::brndl20

@@ -185,11 +185,12 @@ bool Walk::SyncBrindle(const Entry& entry, const std::string& label) {
 }  // namespace
 
 int Sync(const Options& options, std::ostream& out, std::ostream& err) {
-  std::string userDir, error;
-  if (!FindUserDirectory(options.user, &userDir, &error)) {
-    err << "brindle-hotsync: " << error << '\n';
+  const Result<std::string> found = FindUserDirectory(options.user);
+  if (!found.ok()) {
+    err << "brindle-hotsync: " << found.message() << '\n';
     return 1;
   }
+  const std::string& userDir = *found;
   Host host(out);
   host.Print("HotSync", "user folder", userDir);
   Walk walk(options, userDir, host);

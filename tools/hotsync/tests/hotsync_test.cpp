@@ -130,19 +130,18 @@ TEST_F(HotSyncTest, TheUserFolderComesFromTheRegistryUsersDatOrTheCommandLine) {
   for (const Case& c :
        {Case{"PAT DOE", pat}, Case{"pat doe", pat}, Case{pat, pat},
         Case{(pilot_ / "PAT DOE").string(), pat}, Case{"Nobody", ""}, Case{"", ""}}) {
-    std::string dir, error;
-    const bool found = FindUserDirectory(c.user, &dir, &error);
-    EXPECT_EQ(found, !c.dir.empty()) << c.user << ": " << error;
-    if (found) {
-      EXPECT_EQ(dir, c.dir) << c.user;
+    const Result<std::string> found = FindUserDirectory(c.user);
+    EXPECT_EQ(found.ok(), !c.dir.empty()) << c.user << ": " << found.message();
+    if (found.ok()) {
+      EXPECT_EQ(*found, c.dir) << c.user;
     } else {
-      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(found.message().empty());
     }
   }
   Put("Preferences", {{"LastUserDir", pat}});
-  std::string dir, error;
-  ASSERT_TRUE(FindUserDirectory("", &dir, &error)) << error;
-  EXPECT_EQ(dir, pat);
+  const Result<std::string> last = FindUserDirectory("");
+  ASSERT_TRUE(last.ok()) << last.message();
+  EXPECT_EQ(*last, pat);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ struct NoDesktop : forms::MessageBoxService, forms::FileDialogService, forms::Do
     return forms::Answer::kOk;
   }
   forms::FileDialogResult Run(const forms::FileDialogRequest&) override { return {}; }
-  bool Open(const std::string&, std::string*) override { return false; }
+  Status Open(const std::string&) override { return Status::Error("no desktop"); }
   int messages = 0;
   forms::Services services{*this, *this, *this};
 };

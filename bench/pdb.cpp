@@ -118,7 +118,7 @@ struct Desktop : forms::MessageBoxService, forms::FileDialogService, forms::Docu
   forms::FileDialogResult Run(const forms::FileDialogRequest&) override {
     return {true, file, 1, false};
   }
-  bool Open(const std::string&, std::string*) override { return false; }
+  Status Open(const std::string&) override { return Status::Error("no desktop"); }
   std::string file;
   forms::Services services{*this, *this, *this};
 };

@@ -33,7 +33,7 @@ class Nobody : public forms::MessageBoxService,
     return forms::IsQuestion(buttons) ? forms::Answer::kNo : forms::Answer::kOk;
   }
   forms::FileDialogResult Run(const forms::FileDialogRequest&) override { return {}; }
-  bool Open(const std::string&, std::string*) override { return false; }
+  Status Open(const std::string&) override { return Status::Error("no desktop"); }
 };
 
 void CheckAddress(const std::string& service, const std::string& topic) {

@@ -90,9 +90,13 @@ void BM_MoneyLoad(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
     Result<std::string> bytes = files::ReadFile(d.database);
-    const MoneyReadResult read = ReadMoneyDatabase(bytes.ok() ? std::move(*bytes) : std::string());
-    if (!read.Complete() || read.database.Count() != 32767) state.SkipWithError("did not load");
-    benchmark::DoNotOptimize(read.database.asCatName.data());
+    const Result<MoneyDatabase> read =
+        ReadMoneyDatabase(bytes.ok() ? std::move(*bytes) : std::string());
+    if (!read.ok() || read->Count() != 32767) {
+      state.SkipWithError("did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(read->asCatName.data());
   }
 }
 BENCHMARK(BM_MoneyLoad)->Unit(benchmark::kMillisecond);

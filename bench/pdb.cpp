@@ -78,7 +78,7 @@ void BM_PdbLoad(benchmark::State& state) {
     if (!bytes.ok()) state.SkipWithError("database did not load");
     // As the editor and --list read it: the bodies stay in the file image.
     PdbReadResult read = ReadPdbImage(bytes.ok() ? std::move(*bytes) : std::string());
-    if (!read.Complete()) state.SkipWithError("database did not load");
+    if (!read.ok()) state.SkipWithError("database did not load");
     benchmark::DoNotOptimize(read.database.records.Bytes().data());
   }
 }

@@ -91,9 +91,9 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   const Result<std::string> bytes = files::ReadFile(request.database);
   if (!bytes.ok()) return Fail(err, bytes.message());
   const std::string decimal = LocaleDecimalSeparator();
-  const MoneyReadResult read = ReadMoneyDatabase(*bytes, decimal);
-  if (!read.Complete()) return Fail(err, request.database + " cannot be read: " + read.Describe());
-  const MoneyDatabase& db = read.database;
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(*bytes, decimal);
+  if (!read.ok()) return Fail(err, request.database + " cannot be read: " + read.message());
+  const MoneyDatabase& db = *read;
 
   if (request.mode == "--accounts") {
     for (int i = 0; i < kCategoryCount; ++i) {

@@ -91,12 +91,12 @@ bool Form1::LoadDatabase() {
     MsgBox(LoadFailed(sDbFile, bytes.message()));
     return false;
   }
-  MoneyReadResult read = ReadMoneyDatabase(std::move(*bytes), sDecimal);
-  if (!read.Complete()) {
-    MsgBox(LoadFailed(sDbFile, read.Describe()));
+  Result<MoneyDatabase> read = ReadMoneyDatabase(std::move(*bytes), sDecimal);
+  if (!read.ok()) {
+    MsgBox(LoadFailed(sDbFile, read.message()));
     return false;
   }
-  ShowDatabase(std::move(read.database));
+  ShowDatabase(std::move(*read));
   return true;
 }
 

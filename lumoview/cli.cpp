@@ -43,8 +43,8 @@ bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code
     return false;
   }
   PdbReadResult read = ReadPdbImage(std::move(*bytes));
-  if (!read.Complete()) {
-    *code = Fail(err, path + " could not be read completely: " + read.Describe());
+  if (!read.ok()) {
+    *code = Fail(err, path + " could not be read completely: " + read.status.message());
     return false;
   }
   *db = std::move(read.database);

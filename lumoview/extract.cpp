@@ -21,8 +21,8 @@ int ExtractPrograms(const std::string& dir, const std::string& database, std::os
   const Result<std::string> bytes = files::ReadFile(database);
   if (!bytes.ok()) return Fail(err, bytes.message());
   const PdbReadResult read = ReadPdb(*bytes);
-  if (!read.Complete()) {
-    return Fail(err, database + " could not be read completely: " + read.Describe());
+  if (!read.ok()) {
+    return Fail(err, database + " could not be read completely: " + read.status.message());
   }
   files::BatchWriter writer;
   if (const Status opened = writer.Open(dir); !opened.ok()) return Fail(err, opened.message());

@@ -90,7 +90,7 @@ bool Form1::ReadTables() {
     if (!aEntries[i].Deleted()) lines.push_back({aProgText[i], static_cast<std::int32_t>(i)});
   }
   List1.AddItems(aProgText.Loaded(), lines);
-  return read.Complete();
+  return read.ok();
 }
 
 Status Form1::SaveRecords() {

@@ -58,7 +58,7 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
       files::ReadFile((dir_ / "pilot" / "DemoUser" / "LumoView" / "lumovw.pdb").string());
   ASSERT_TRUE(bytes.ok()) << bytes.message();
   const PdbReadResult programs = ReadPdb(*bytes);
-  ASSERT_TRUE(programs.Complete()) << programs.Describe();
+  ASSERT_TRUE(programs.ok()) << programs.status.message();
   EXPECT_EQ(programs.database.records.size(), 3u);
 }
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!first.ok()) {
     // "LINE: reason", the line counted from 1.
     const std::string& fault = first.message();
-    if (fault.empty() || fault[0] < '1' || fault[0] > '9' || fault.find(": ") == std::string::npos) {
+    if (fault.empty() || fault[0] < '1' || fault[0] > '9' ||
+        fault.find(": ") == std::string::npos) {
       std::abort();
     }
     return 0;

@@ -332,7 +332,8 @@ TEST(Pdb, BodiesInTheFileImageChangeLikeAnyOthers) {
 TEST(Pdb, DescribeNamesPlaceAndReason) {
   std::string file = SerializePdb(ReadPdb(Build(ThreePrograms())).database);
   PutU32At(file, 78 + 16, 1);
-  EXPECT_EQ(ReadPdb(file).status.message(), "record 1 body at offset 124: the records are out of order");
+  EXPECT_EQ(ReadPdb(file).status.message(),
+            "record 1 body at offset 124: the records are out of order");
   EXPECT_EQ(ReadPdb("short").status.message(), "header at offset 0: the header is cut short");
 }
 

@@ -15,7 +15,9 @@ using files::detail::Utf8;
 
 Result<Handle> Load(const std::string& module) {
   HMODULE library = LoadLibraryA(Ansi(module).c_str());
-  if (library == nullptr) return Status::Error("cannot load " + module + ": " + Reason(GetLastError()));
+  if (library == nullptr) {
+    return Status::Error("cannot load " + module + ": " + Reason(GetLastError()));
+  }
   return reinterpret_cast<Handle>(library);
 }
 

@@ -162,12 +162,12 @@ void SyncDirectory(const std::filesystem::path& target) {
   ::close(fd);
 }
 
-// Why the existing file at target must not be replaced, or "" when it may be.
-std::string Protection(const std::filesystem::path& target, const struct stat& info) {
+// Whether the existing file at target may be replaced, and why not.
+Status Protection(const std::filesystem::path& target, const struct stat& info) {
   // Root passes every access check, so the write bits decide for it as well.
-  if ((info.st_mode & 0222) == 0) return "the file is read-only";
+  if ((info.st_mode & 0222) == 0) return Status::Error("the file is read-only");
   if (detail::accessCheck(target.c_str(), W_OK) != 0) {
-    return "the file may not be written (" + Reason(errno) + ")";
+    return Status::Error("the file may not be written (" + Reason(errno) + ")");
   }
   return {};
 }
@@ -212,7 +212,7 @@ Status FileReplacement::OpenWithMode(const std::string& path, int mode) {
   s.oldMode = old.st_mode;
   if (exists && !s.replacesFile && !S_ISLNK(old.st_mode)) return Fail("not a regular file");
   if (s.replacesFile) {
-    if (const std::string why = Protection(s.target, old); !why.empty()) return Fail(why);
+    if (const Status why = Protection(s.target, old); !why.ok()) return Fail(why.message());
   }
 
   RemoveLeftovers(FolderOf(s.target));

@@ -92,7 +92,8 @@ TEST(BatchWriter, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_EQ(dir.Read("keep.bas"), "old");
 
   BatchWriter missing;
-  EXPECT_EQ(missing.Open(dir / "none").message(), "cannot open the folder " + (dir / "none") + ": No such file or directory");
+  EXPECT_EQ(missing.Open(dir / "none").message(),
+            "cannot open the folder " + (dir / "none") + ": No such file or directory");
 }
 
 // A writer killed half way through a file: the files before it are whole, and its own

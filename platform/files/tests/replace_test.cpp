@@ -269,7 +269,8 @@ TEST(FileReplacement, NotFinishingKeepsTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(wrote);
-        EXPECT_EQ(file.Commit().message(), "cannot write " + (dir / "out.reg") + ": File too large");
+        EXPECT_EQ(file.Commit().message(),
+                  "cannot write " + (dir / "out.reg") + ": File too large");
       }
     }
     EXPECT_EQ(dir.Read("out.reg"), "precious") << static_cast<int>(end);

@@ -159,8 +159,9 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   const fs::path handheld = Environment::dir / "handheld";
   fs::create_directories(handheld);
   const std::string handheldBytes = HandheldCopy(Read(pcFile));
-  ASSERT_TRUE(files::ReplaceFile((handheld / "LUMODB.PDB").string(),
-                                 [&](files::Sink& sink) { return sink.Write(handheldBytes); }).ok());
+  ASSERT_EQ(files::ReplaceFile((handheld / "LUMODB.PDB").string(),
+                               [&](files::Sink& sink) { return sink.Write(handheldBytes); }),
+            Status());
 
   Served<lumoview::Form1> lumo;
   lumo.Show("LumoView");

@@ -184,7 +184,8 @@ TEST(RegfileParse, HeaderAndEncodings) {
     EXPECT_EQ(WithoutLines(r->operations), expected);
   }
   // REGEDIT4 keeps the bytes of hex(2) as they are.
-  const Result<RegFile> r4 = Parse("REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"e\"=hex(2):25,00\n", kCodec);
+  const Result<RegFile> r4 =
+      Parse("REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"e\"=hex(2):25,00\n", kCodec);
   ASSERT_TRUE(r4.ok()) << r4.message();
   EXPECT_EQ(r4->operations[1].data, "%\0"s);
 

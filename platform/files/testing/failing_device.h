@@ -11,7 +11,9 @@
 namespace brindle::files::testing {
 
 // While an object lives, every write of the sinks goes through it. One at a time; the
-// count is shared by every file written meanwhile.
+// count is shared by every file written meanwhile. It governs the file library linked
+// into the test program: a shared library with a copy of its own (brndl20.dll) writes
+// past it.
 class FailingDevice {
  public:
   explicit FailingDevice(std::size_t capacity, int errnum = ENOSPC);

@@ -258,21 +258,22 @@ TEST(Users, ReadsEntriesInFileOrder) {
     const char* name;
     std::string bytes;
     Users expected;
-    bool complete;
+    Status status;
   } cases[] = {
-      {"no users", testing::UsersFile({}), {}, true},
-      {"one user", testing::UsersFile({{"Demo", "DemoUser"}}), {{"Demo", "DemoUser"}}, true},
-      {"several", several, {{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}}, true},
-      {"cut inside the second", several.substr(0, 1 + 22 + 20), {{"Ann", "AnnD"}}, false},
-      {"trailing bytes ignored", testing::UsersFile({{"A", "a"}}) + "junk", {{"A", "a"}}, true},
-      {"empty file", "", {}, false},
+      {"no users", testing::UsersFile({}), {}, {}},
+      {"one user", testing::UsersFile({{"Demo", "DemoUser"}}), {{"Demo", "DemoUser"}}, {}},
+      {"several", several, {{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}}, {}},
+      {"cut inside the second", several.substr(0, 1 + 22 + 20), {{"Ann", "AnnD"}},
+       Status::Error("user 2 is cut short")},
+      {"trailing bytes ignored", testing::UsersFile({{"A", "a"}}) + "junk", {{"A", "a"}}, {}},
+      {"empty file", "", {}, Status::Error("the file is empty")},
   };
   for (const Case& c : cases) {
     const UsersReadResult read = ReadUsers(c.bytes);
     Users got;
     for (const PilotUser& u : read.users) got.emplace_back(u.name, u.directory);
     EXPECT_EQ(got, c.expected) << c.name;
-    EXPECT_EQ(read.status.ok(), c.complete) << c.name << ": " << read.status;
+    EXPECT_EQ(read.status, c.status) << c.name;
   }
 }
 

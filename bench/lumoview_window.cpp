@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -66,7 +67,7 @@ struct Fixture {
       bench::WriteBytes(db, MakeDatabase(programs));
     }
     setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
-    hive::Open();
+    if (!hive::Open().ok()) std::abort();
   }
   void UseDatabaseOf(int programs) const {
     const std::string key =

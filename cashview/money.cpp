@@ -163,11 +163,29 @@ void DecodeFixed(std::string_view record, Transaction& t) {
     t.sNotesField = record.substr(kNotesAt, record.size() - kFixedRecordSize);
 }
 
-MoneyReadResult Failed(MoneyError error, std::string context) {
-  MoneyReadResult result;
-  result.error = error;
-  result.context = std::move(context);
-  return result;
+// What went wrong while reading a database.
+enum class MoneyError {
+  kTruncatedHeader,
+  kTruncatedList,
+  kTruncatedAppInfo,   // the application-info block is cut short or lies outside the file
+  kOffsetPastEnd,      // a record starts past the end of the file
+  kDescendingOffsets,  // a record starts before the one in front of it
+};
+
+// One line for messages; context says where ("record 3", "the record list").
+Status Failed(MoneyError error, const std::string& context) {
+  switch (error) {
+    case MoneyError::kTruncatedHeader:
+    case MoneyError::kTruncatedList:
+      return Status::Error(context + " is cut short");
+    case MoneyError::kTruncatedAppInfo:
+      return Status::Error(context + " is cut short or lies outside the file");
+    case MoneyError::kOffsetPastEnd:
+      return Status::Error(context + " starts past the end of the file");
+    case MoneyError::kDescendingOffsets:
+      return Status::Error(context + " starts before the record in front of it");
+  }
+  return Status::Error(context + ": unknown error");
 }
 
 void ReadNames(std::string_view block, MoneyDatabase& db) {
@@ -296,30 +314,13 @@ int MoneyDatabase::ShownAccount(int current) const {
   return 0;
 }
 
-std::string MoneyReadResult::Describe() const {
-  switch (error) {
-    case MoneyError::kNone:
-      return "no error";
-    case MoneyError::kTruncatedHeader:
-    case MoneyError::kTruncatedList:
-      return context + " is cut short";
-    case MoneyError::kTruncatedAppInfo:
-      return context + " is cut short or lies outside the file";
-    case MoneyError::kOffsetPastEnd:
-      return context + " starts past the end of the file";
-    case MoneyError::kDescendingOffsets:
-      return context + " starts before the record in front of it";
-  }
-  return context + ": unknown error";
-}
-
 std::string TrimNul(std::string_view field) {
   while (!field.empty() && field.back() == '\0') field.remove_suffix(1);
   return std::string(field);
 }
 
 struct MoneyReader {
-  static MoneyReadResult Read(std::string bytes, std::string_view decimal) {
+  static Result<MoneyDatabase> Read(std::string bytes, std::string_view decimal) {
     auto image = std::make_unique<const std::string>(std::move(bytes));
     const std::string_view file = *image;
     ByteCursor cursor(file);
@@ -356,21 +357,20 @@ struct MoneyReader {
     if (flagsAt < listEnd || flagsAt > blockLimit || blockLimit - flagsAt < kAppInfoNeeded) {
       return Failed(MoneyError::kTruncatedAppInfo, "the application-info block");
     }
-    MoneyReadResult result;
-    MoneyDatabase& db = result.database;
+    MoneyDatabase db;
     ReadNames(file.substr(flagsAt, kAppInfoNeeded), db);
     db.sDecimal = std::string(decimal);
     db.image_ = std::move(image);
     db.count_ = count;
-    return result;
+    return db;
   }
 };
 
-MoneyReadResult ReadMoneyDatabase(std::string bytes, std::string_view decimal) {
+Result<MoneyDatabase> ReadMoneyDatabase(std::string bytes, std::string_view decimal) {
   return MoneyReader::Read(std::move(bytes), decimal);
 }
 
-MoneyReadResult ReadMoneyDatabase(std::string_view bytes, std::string_view decimal) {
+Result<MoneyDatabase> ReadMoneyDatabase(std::string_view bytes, std::string_view decimal) {
   return MoneyReader::Read(std::string(bytes), decimal);
 }
 

@@ -86,18 +86,17 @@ class LineBuffer {
 
 bool Form1::LoadDatabase() {
   // Everything is read and decoded before the window changes.
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(sDbFile, &bytes, &error)) {
-    MsgBox(LoadFailed(sDbFile, error));
+  Result<std::string> bytes = files::ReadFile(sDbFile);
+  if (!bytes.ok()) {
+    MsgBox(LoadFailed(sDbFile, bytes.message()));
     return false;
   }
-  MoneyReadResult read = ReadMoneyDatabase(std::move(bytes), sDecimal);
-  if (!read.Complete()) {
-    MsgBox(LoadFailed(sDbFile, read.Describe()));
+  Result<MoneyDatabase> read = ReadMoneyDatabase(std::move(*bytes), sDecimal);
+  if (!read.ok()) {
+    MsgBox(LoadFailed(sDbFile, read.message()));
     return false;
   }
-  ShowDatabase(std::move(read.database));
+  ShowDatabase(std::move(*read));
   return true;
 }
 

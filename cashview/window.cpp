@@ -27,7 +27,7 @@ int BrindleWindowMain(int argc, char** argv) {
                                     {"--export-qif FILE DB", "to export them"}})) {
     return 1;
   }
-  if (const std::string error = hive::Open(); !error.empty()) {
+  if (const std::string error = hive::Open().message(); !error.empty()) {
     std::cerr << "CashView: " << error << "\n";
     return 1;
   }

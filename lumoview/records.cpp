@@ -67,13 +67,13 @@ bool Form1::ReadTables() {
   aProgText.clear();
   abLoadedBodies = PdbBodies{};
 
-  std::string bytes;
+  Result<std::string> bytes = files::ReadFile(sDbFile, kPdbMaxFileSize);
   // No file, or one that cannot be read: the editor has no database.
-  if (!files::ReadFile(sDbFile, &bytes, nullptr, kPdbMaxFileSize)) {
+  if (!bytes.ok()) {
     aProgText.Release();
     return false;
   }
-  PdbReadResult read = ReadPdbImage(std::move(bytes));
+  PdbReadResult read = ReadPdbImage(std::move(*bytes));
   PdbDatabase& db = read.database;
   tHeader = db.header;
   abAppInfo = std::move(db.appInfo);
@@ -90,14 +90,11 @@ bool Form1::ReadTables() {
     if (!aEntries[i].Deleted()) lines.push_back({aProgText[i], static_cast<std::int32_t>(i)});
   }
   List1.AddItems(aProgText.Loaded(), lines);
-  return read.Complete();
+  return read.ok();
 }
 
-bool Form1::SaveRecords(std::string* error) {
-  if (bReadOnly) {
-    if (error) *error = "the database was not read completely";
-    return false;
-  }
+Status Form1::SaveRecords() {
+  if (bReadOnly) return Status::Error("the database was not read completely");
   PdbDatabase db;
   db.header = tHeader;
   db.entries = aEntries;
@@ -120,8 +117,7 @@ bool Form1::SaveRecords(std::string* error) {
     body.push_back('\0');
     db.records.push_back(body);
   }
-  return replaceFile(
-      sDbFile, [&db](files::Sink& sink) { return WritePdb(db, sink); }, error);
+  return replaceFile(sDbFile, [&db](files::Sink& sink) { return WritePdb(db, sink); });
 }
 
 void Form1::ShowStatus() {

@@ -31,7 +31,7 @@ int BrindleWindowMain(int argc, char** argv) {
     return 1;
   }
   codepage::Current();  // its notice comes before a hive error that it may explain
-  if (const std::string error = hive::Open(); !error.empty()) {
+  if (const std::string error = hive::Open().message(); !error.empty()) {
     std::cerr << "LumoView: " << error << "\n";
     return 1;
   }

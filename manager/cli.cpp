@@ -27,7 +27,7 @@ int Fail(std::ostream& err, const std::string& message) {
 }
 
 int List(std::ostream& out, std::ostream& err) {
-  if (const std::string error = hive::Open(); !error.empty()) return Fail(err, error);
+  if (const Status opened = hive::Open(); !opened.ok()) return Fail(err, opened.message());
   for (const std::string& line : ReadConduitListing().lines) out << line << '\n';
   out.flush();
   return out ? 0 : Fail(err, "cannot write the list");

@@ -18,7 +18,7 @@ int BrindleWindowMain(int argc, char** argv) {
   if (!brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
     return 1;
   }
-  if (const std::string error = brindle::hive::Open(); !error.empty()) {
+  if (const std::string error = brindle::hive::Open().message(); !error.empty()) {
     std::fprintf(stderr, "tamsel: %s\n", error.c_str());
     return 1;
   }

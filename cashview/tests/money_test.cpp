@@ -17,9 +17,9 @@ using testing::SampleRecords;
 
 // One record, decoded as the reader decodes it; the database holds its texts.
 MoneyDatabase DecodeOne(const MoneyRecordSpec& record, std::string_view decimal = ".") {
-  MoneyReadResult read = ReadMoneyDatabase(MakeDatabase({record}), decimal);
-  EXPECT_TRUE(read.Complete()) << read.Describe();
-  return std::move(read.database);
+  Result<MoneyDatabase> read = ReadMoneyDatabase(MakeDatabase({record}), decimal);
+  EXPECT_TRUE(read.ok()) << read.message();
+  return std::move(*read);
 }
 
 TEST(MoneyNumbers, GeneralAndFixedTexts) {
@@ -124,10 +124,10 @@ TEST(MoneyDecoding, TextsFlagsAndCodes) {
   // Shorter than the fixed part: the missing bytes are zero.
   const MoneyRecordSpec shortOne{.flags = 1, .checkNo = 7, .desc = "Short"};
   const std::string bytes = MakeDatabase({shortOne});
-  const MoneyReadResult read = ReadMoneyDatabase(
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(
       std::string_view(bytes).substr(0, bytes.size() - MoneyRecordBytes(shortOne).size() + 38));
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  const Transaction cut = read.database.Trans(0);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const Transaction cut = read->Trans(0);
   EXPECT_EQ(cut.nCheckNo, 7);
   EXPECT_EQ(cut.Desc(), "Sh");
   EXPECT_EQ(cut.Notes(), "");
@@ -135,9 +135,9 @@ TEST(MoneyDecoding, TextsFlagsAndCodes) {
 }
 
 TEST(MoneyDecoding, ListLines) {
-  const MoneyReadResult read = ReadMoneyDatabase(SampleDatabase());
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  const MoneyDatabase& db = read.database;
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(SampleDatabase());
+  ASSERT_TRUE(read.ok()) << read.message();
+  const MoneyDatabase& db = *read;
   ASSERT_EQ(db.Count(), 5u);
   //                    date  desc (19)             amount (10) balance (12)
   EXPECT_EQ(db.Line(0), " 1/ 5 Groceries              -12.50       987.50");
@@ -181,9 +181,9 @@ TEST(MoneyDecoding, ApplicationInfoNames) {
   std::array<std::string, kTypeCount> types;
   types[0] = "Zero";
   types[19] = "0123456789";
-  const MoneyReadResult read = ReadMoneyDatabase(BuildMoneyDatabase(categories, types, {}));
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  const MoneyDatabase& db = read.database;
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(BuildMoneyDatabase(categories, types, {}));
+  ASSERT_TRUE(read.ok()) << read.message();
+  const MoneyDatabase& db = *read;
   EXPECT_EQ(db.asCatName[0], "ABCDEFGHIJKLMNOP");
   EXPECT_EQ(db.asCatName[1], "");
   EXPECT_EQ(db.asCatName[2], "Cash");
@@ -210,11 +210,11 @@ TEST(MoneyDecoding, BlockWhereTheHeaderPointsElsewhere) {
                                                 static_cast<unsigned char>(bytes[at + 3]));
     SetU32(bytes, at, old + 6);
   }
-  const MoneyReadResult read = ReadMoneyDatabase(bytes);
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  EXPECT_EQ(read.database.asCatName[1], "Savings");
-  EXPECT_EQ(read.database.asTypeName[3], " Fuel ");
-  EXPECT_EQ(read.database.Trans(3).Desc(), "Say \"hi\", Bob");
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(bytes);
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read->asCatName[1], "Savings");
+  EXPECT_EQ(read->asTypeName[3], " Fuel ");
+  EXPECT_EQ(read->Trans(3).Desc(), "Say \"hi\", Bob");
 }
 
 TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
@@ -244,10 +244,9 @@ TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
        "the application-info block is cut short or lies outside the file"},
   };
   for (const Case& c : cases) {
-    const MoneyReadResult read = ReadMoneyDatabase(c.bytes);
-    EXPECT_FALSE(read.Complete()) << c.name;
-    EXPECT_EQ(read.Describe(), c.message) << c.name;
-    EXPECT_EQ(read.database.Count(), 0u) << c.name;
+    const Result<MoneyDatabase> read = ReadMoneyDatabase(c.bytes);
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_EQ(read.message(), c.message) << c.name;
   }
 }
 
@@ -259,21 +258,22 @@ TEST(Users, ReadsEntriesInFileOrder) {
     const char* name;
     std::string bytes;
     Users expected;
-    bool complete;
+    Status status;
   } cases[] = {
-      {"no users", testing::UsersFile({}), {}, true},
-      {"one user", testing::UsersFile({{"Demo", "DemoUser"}}), {{"Demo", "DemoUser"}}, true},
-      {"several", several, {{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}}, true},
-      {"cut inside the second", several.substr(0, 1 + 22 + 20), {{"Ann", "AnnD"}}, false},
-      {"trailing bytes ignored", testing::UsersFile({{"A", "a"}}) + "junk", {{"A", "a"}}, true},
-      {"empty file", "", {}, false},
+      {"no users", testing::UsersFile({}), {}, {}},
+      {"one user", testing::UsersFile({{"Demo", "DemoUser"}}), {{"Demo", "DemoUser"}}, {}},
+      {"several", several, {{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}}, {}},
+      {"cut inside the second", several.substr(0, 1 + 22 + 20), {{"Ann", "AnnD"}},
+       Status::Error("user 2 is cut short")},
+      {"trailing bytes ignored", testing::UsersFile({{"A", "a"}}) + "junk", {{"A", "a"}}, {}},
+      {"empty file", "", {}, Status::Error("the file is empty")},
   };
   for (const Case& c : cases) {
     const UsersReadResult read = ReadUsers(c.bytes);
     Users got;
     for (const PilotUser& u : read.users) got.emplace_back(u.name, u.directory);
     EXPECT_EQ(got, c.expected) << c.name;
-    EXPECT_EQ(read.complete, c.complete) << c.name;
+    EXPECT_EQ(read.status, c.status) << c.name;
   }
 }
 

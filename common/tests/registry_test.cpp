@@ -57,7 +57,7 @@ class RegistryTest : public testing::Test {
   void Fresh() {
     hive::Reset();
     Remove();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
 
   void Remove() {

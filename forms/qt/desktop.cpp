@@ -130,17 +130,13 @@ class QtFileDialog : public FileDialogService {
 
 class QtOpener : public DocumentOpener {
  public:
-  bool Open(const std::string& path, std::string* error) override {
+  Status Open(const std::string& path) override {
     const QFileInfo file(ToQt(path));
-    if (!file.exists()) {
-      if (error != nullptr) *error = "File not found: " + path;
-      return false;
-    }
+    if (!file.exists()) return Status::Error("File not found: " + path);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))) {
-      if (error != nullptr) *error = "No program could be started to open " + path;
-      return false;
+      return Status::Error("No program could be started to open " + path);
     }
-    return true;
+    return {};
   }
 };
 

@@ -68,7 +68,7 @@ Sandbox::Sandbox() {
   dir_ = pattern;
   setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
   hive::Reset();
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
 }
 
 Sandbox::~Sandbox() {

@@ -25,7 +25,7 @@ TEST(LumoViewScreenshot, WindowWithTheDemoPrograms) {
   testing::Sandbox box;
   std::vector<std::string> report;
   std::string error;
-  ASSERT_TRUE(demo::CreateDemoSetup((box.Dir() / "pilot").string(), &report, &error)) << error;
+  ASSERT_EQ(demo::CreateDemoSetup((box.Dir() / "pilot").string(), &report), Status());
   forms::testing::TestDesktop desktop;
   Form1 form(desktop.services);
   form.Load();

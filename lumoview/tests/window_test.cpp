@@ -50,10 +50,8 @@ class LumoViewWindow : public ::testing::Test {
 
   // Every save of the form fails with reason, as a full disk or a protected file makes it.
   static void MakeSavesFail(Form1& form, std::string reason) {
-    form.replaceFile = [reason](const std::string&, const std::function<bool(files::Sink&)>&,
-                                std::string* error) {
-      *error = reason;
-      return false;
+    form.replaceFile = [reason](const std::string&, const std::function<bool(files::Sink&)>&) {
+      return Status::Error(reason);
     };
   }
 

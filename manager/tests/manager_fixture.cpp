@@ -36,7 +36,7 @@ void ManagerTest::SetUp() {
   cwd_ = std::filesystem::current_path();
   setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
   hive::Reset();
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
 }
 
 void ManagerTest::TearDown() {

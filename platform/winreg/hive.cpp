@@ -41,22 +41,18 @@ std::string Path() {
   return config + "/brindle/hive.sqlite";
 }
 
-std::string Open() {
+Status Open() {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  return store.EnsureOpen().message();
+  return store.EnsureOpen();
 }
 
-bool InTransaction(const std::function<bool()>& fn, std::string* error) {
+Status InTransaction(const std::function<Status()>& fn) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = why;
-    return false;
-  };
+  auto fail = [](std::string why) { return Status::Error(std::move(why)); };
   if (store.InOuterTransaction()) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen().message();
-  if (!problem.empty()) return fail(problem);
+  if (Status opened = store.EnsureOpen(); !opened.ok()) return opened;
   if (store.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
     return fail("registry hive " + Path() + ": cannot lock: " + sqlite3_errmsg(store.Db()));
   }
@@ -69,18 +65,18 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
     winreg::Handles::Instance().ForgetKeysAbove(last_key);
   };
   store.SetOuterTransaction(true);
-  bool keep = false;
+  Status kept;
   try {
-    keep = fn();
+    kept = fn();
   } catch (...) {
     store.SetOuterTransaction(false);
     roll_back();
     throw;
   }
   store.SetOuterTransaction(false);
-  if (!keep) {
+  if (!kept.ok()) {
     roll_back();
-    return false;
+    return kept;
   }
   if (store.Exec("COMMIT") != SQLITE_OK) {
     std::string why = "registry hive " + Path() + ": cannot commit: " +
@@ -88,19 +84,15 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
     roll_back();
     return fail(why);
   }
-  return true;
+  return {};
 }
 
-bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
+Status InReadTransaction(const std::function<Status()>& fn) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = why;
-    return false;
-  };
+  auto fail = [](std::string why) { return Status::Error(std::move(why)); };
   if (store.InOuterTransaction()) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen().message();
-  if (!problem.empty()) return fail(problem);
+  if (Status opened = store.EnsureOpen(); !opened.ok()) return opened;
   // query_only makes a write inside fail before it asks for the write lock, so that the
   // transaction stays a reader's. The first read fixes the snapshot.
   if (store.Exec("PRAGMA query_only = ON") != SQLITE_OK || store.Exec("BEGIN DEFERRED") != SQLITE_OK ||
@@ -118,7 +110,7 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
     store.Exec("PRAGMA query_only = OFF");
   };
   store.SetOuterTransaction(true);
-  bool result = false;
+  Status result;
   try {
     result = fn();
   } catch (...) {
@@ -129,11 +121,11 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
   return result;
 }
 
-bool InOneTransaction(const std::function<bool()>& fn, std::string* error) {
+Status InOneTransaction(const std::function<Status()>& fn) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
   if (store.InOuterTransaction()) return fn();
-  return InTransaction(fn, error);
+  return InTransaction(fn);
 }
 
 void Reset() {

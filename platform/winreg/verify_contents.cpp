@@ -46,8 +46,8 @@ bool IsDamage(sqlite3* db) {
 // Whether the code page named recorded (another name of it, such as CP819 for
 // ISO-8859-1) has the characters of page, and so folds names alike.
 bool SameCharacters(const std::string& recorded, const codepage::CodePage& page) {
-  const std::optional<codepage::CodePage> other = codepage::CodePage::Load(recorded);
-  if (!other) return false;
+  const Result<codepage::CodePage> other = codepage::CodePage::Load(recorded);
+  if (!other.ok()) return false;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
     if (other->Decode(byte) != page.Decode(byte)) return false;

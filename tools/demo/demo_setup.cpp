@@ -29,35 +29,34 @@ std::string KeyPath(std::string_view key) {
   return path;
 }
 
-// Creates (or opens) one key under the root and stores its values; false on the first
+// Creates (or opens) one key under the root and stores its values; stops at the first
 // failure.
-bool WriteKey(std::string_view key, const Values& values, std::string* error) {
+Status WriteKey(std::string_view key, const Values& values) {
   HKEY h = nullptr;
   DWORD disposition = 0;
   const LONG created = RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(key).c_str(), 0, nullptr,
                                        REG_OPTION_NON_VOLATILE, layout::kKeyAccess, nullptr,
                                        &h, &disposition);
   if (created != ERROR_SUCCESS) {
-    *error = "cannot create the key " + KeyPath(key) + " (error " + std::to_string(created) + ")";
-    return false;
+    return Status::Error("cannot create the key " + KeyPath(key) + " (error " +
+                         std::to_string(created) + ")");
   }
-  bool ok = true;
+  Status stored;
   for (const auto& [name, value] : values) {
     const std::int32_t type = std::holds_alternative<std::string>(value) ? REG_SZ : REG_DWORD;
     if (const std::int32_t status = SetValueEx(h, std::string(name), type, value); status != 0) {
-      *error = "cannot store " + KeyPath(key) + "\\" + std::string(name) + " (error " +
-               std::to_string(status) + ")";
-      ok = false;
+      stored = Status::Error("cannot store " + KeyPath(key) + "\\" + std::string(name) +
+                             " (error " + std::to_string(status) + ")");
       break;
     }
   }
   RegCloseKey(h);
-  return ok;
+  return stored;
 }
 
 // A small database of BASIC programs where the LumoView entry puts it, so that the
 // editor has something to show. Bodies are Pilot text: LF line ends and a zero byte.
-bool WriteDemoPrograms(const std::string& path, std::string* error) {
+Status WriteDemoPrograms(const std::string& path) {
   static constexpr std::string_view kPrograms[] = {
       "10 REM Hello\n20 PRINT \"Hello from the Pilot\"\n30 END\n",
       "10 REM Count to ten\n20 FOR I = 1 TO 10\n30 PRINT I\n40 NEXT I\n",
@@ -77,8 +76,7 @@ bool WriteDemoPrograms(const std::string& path, std::string* error) {
     body.push_back('\0');
     db.records.push_back(body);
   }
-  return files::ReplaceFile(
-      path, [&](files::Sink& sink) { return WritePdb(db, sink); }, error);
+  return files::ReplaceFile(path, [&](files::Sink& sink) { return WritePdb(db, sink); });
 }
 
 RegValue Text(std::string text) { return text; }
@@ -132,18 +130,13 @@ std::vector<DemoKey> DemoKeys(const std::string& pilotDir, const std::string& us
 }
 
 // Writes every key in one hive transaction: on failure none of them is stored.
-bool StoreKeys(const std::vector<DemoKey>& keys, std::string* error) {
-  std::string failure;
-  const bool stored = hive::InTransaction(
-      [&] {
-        for (const DemoKey& key : keys) {
-          if (!WriteKey(key.name, key.values, &failure)) return false;
-        }
-        return true;
-      },
-      error);
-  if (!stored && !failure.empty()) *error = failure;
-  return stored;
+Status StoreKeys(const std::vector<DemoKey>& keys) {
+  return hive::InTransaction([&] {
+    for (const DemoKey& key : keys) {
+      if (Status written = WriteKey(key.name, key.values); !written.ok()) return written;
+    }
+    return Status();
+  });
 }
 
 // The BASIC programs (unless the user directory holds some already) and the money
@@ -152,11 +145,10 @@ void WriteDemoFiles(const std::string& pilotDir, const std::string& lumoDir,
                     std::vector<std::string>* report) {
   const std::string programs = files::JoinPath(lumoDir, "lumovw.pdb");
   if (!files::FileExists(programs)) {
-    std::string why;
-    if (WriteDemoPrograms(programs, &why)) {
+    if (const Status written = WriteDemoPrograms(programs); written.ok()) {
       report->push_back("BASIC programs for LumoView in " + programs);
     } else {
-      report->push_back("no BASIC programs for LumoView: " + why);
+      report->push_back("no BASIC programs for LumoView: " + written.message());
     }
   }
   WriteDemoMoneyFiles(pilotDir, kUserDirectory, report);
@@ -186,27 +178,22 @@ bool SetupExists() {
   return true;
 }
 
-bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* report,
-                     std::string* error) {
+Status CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* report) {
   if (SetupExists()) {
-    *error = "the hive holds a Pilot Desktop set-up already; it is left as it is";
-    return false;
+    return Status::Error("the hive holds a Pilot Desktop set-up already; it is left as it is");
   }
   const std::string userDir = files::JoinPath(pilotDir, kUserDirectory);
   const std::string lumoDir = files::JoinPath(userDir, "LumoView");
   std::error_code ec;
   std::filesystem::create_directories(lumoDir, ec);
-  if (ec) {
-    *error = "cannot create " + lumoDir + ": " + ec.message();
-    return false;
-  }
+  if (ec) return Status::Error("cannot create " + lumoDir + ": " + ec.message());
 
   const std::vector<DemoKey> keys = DemoKeys(pilotDir, userDir);
-  if (!StoreKeys(keys, error)) return false;
+  if (Status stored = StoreKeys(keys); !stored.ok()) return stored;
   report->push_back("directory " + pilotDir + " with the user directory " + userDir);
   WriteDemoFiles(pilotDir, lumoDir, report);
   for (const DemoKey& key : keys) report->push_back("registry " + key.says);
-  return true;
+  return {};
 }
 
 }  // namespace brindle::demo

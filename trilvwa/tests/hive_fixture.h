@@ -20,7 +20,7 @@ class HiveTest : public ::testing::Test {
     dir_ = mkdtemp(pattern.data());
     setenv("BRINDLE_HIVE", (dir_ + "/hive.sqlite").c_str(), 1);
     brindle::hive::Reset();
-    ASSERT_EQ(brindle::hive::Open(), "");
+    ASSERT_EQ(brindle::hive::Open(), brindle::Status());
   }
   void TearDown() override {
     brindle::hive::Reset();

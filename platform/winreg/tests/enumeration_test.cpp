@@ -65,7 +65,7 @@ class Enumeration : public ::testing::Test {
   void SetUp() override {
     setenv("BRINDLE_HIVE", dir.File("hive.sqlite").c_str(), 1);
     hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
   }
   void TearDown() override {
@@ -230,7 +230,7 @@ TEST_F(Enumeration, ReadOnlyWorkTakesNoWriteLock) {
   hive::Reset();
   Other writer(dir.File("hive.sqlite"));
   writer.Exec("BEGIN IMMEDIATE");
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
   HKEY read = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &read), ERROR_SUCCESS);
   EXPECT_EQ(ValueName(read, 1), "B");

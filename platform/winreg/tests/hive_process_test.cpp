@@ -75,7 +75,7 @@ TEST_F(HiveProcessTest, FourProcessesShareOneHive) {
     EXPECT_EQ(workers[i]->Wait(), 0) << "worker " << i << ": " << errors;
   }
 
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   Key shared;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Brindle Workers", 0, 0x3F,
                           shared.out()),
@@ -99,7 +99,7 @@ TEST_F(HiveProcessTest, FourProcessesShareOneHive) {
 TEST_F(HiveProcessTest, ThreadsOfOneProcessShareItsHandles) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 100;
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
   for (int t = 0; t < kThreads; ++t) {
@@ -110,13 +110,12 @@ TEST_F(HiveProcessTest, ThreadsOfOneProcessShareItsHandles) {
         bool ok = RegCreateKeyA(HKEY_CURRENT_USER, own.c_str(), key.out()) == ERROR_SUCCESS &&
                   SetText(key.get(), "Round", std::to_string(round)) == ERROR_SUCCESS &&
                   Read(key.get(), "Round").bytes == std::to_string(round) + '\0';
-        std::string error;
         ok = ok && hive::InTransaction(
                        [] {
                          Key shared;
                          if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Threads",
                                            shared.out()) != ERROR_SUCCESS) {
-                           return false;
+                           return Status::Error("the round failed");
                          }
                          Stored counter = Read(shared.get(), "Counter");
                          DWORD n = 0;
@@ -126,9 +125,10 @@ TEST_F(HiveProcessTest, ThreadsOfOneProcessShareItsHandles) {
                          ++n;
                          return RegSetValueExA(shared.get(), "Counter", 0, REG_DWORD,
                                                reinterpret_cast<const BYTE*>(&n),
-                                               sizeof n) == ERROR_SUCCESS;
-                       },
-                       &error);
+                                               sizeof n) == ERROR_SUCCESS
+                                    ? Status()
+                                    : Status::Error("the round failed");
+                       }).ok();
         if (!ok) ++failures;
       }
     });
@@ -179,7 +179,7 @@ TEST_F(HiveProcessTest, KilledWriterKeepsEveryCompletedCall) {
     EXPECT_EQ(writer.Wait(), 128 + SIGKILL);
   }
 
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   Key parent;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Brindle Writer", 0, 0x3F,
                           parent.out()),

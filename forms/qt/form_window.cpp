@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 FormWindow::FormWindow(Form& form, QWidget* parent)
     : QMainWindow(parent),
@@ -237,4 +237,4 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -18,7 +18,7 @@ class QButtonGroup;
 class QMenu;
 class QTimer;
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 class FormWindow : public QMainWindow {
  public:
@@ -71,4 +71,4 @@ class FormWindow : public QMainWindow {
   ViewCore core_;
 };
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

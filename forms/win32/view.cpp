@@ -76,7 +76,13 @@ struct WindowSystem::Impl {
   win32::SystemDesktop desktop;
 };
 
-WindowSystem::WindowSystem(int&, char**) : impl_(std::make_unique<Impl>()) { ++windowSystems; }
+WindowSystem::WindowSystem(int&, char**) : impl_(std::make_unique<Impl>()) {
+  ++windowSystems;
+  // Started from the desktop, the program got a console of its own, which the window has
+  // no use for; a console that it shares with the command that started it stays.
+  DWORD processes[2];
+  if (GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+}
 WindowSystem::~WindowSystem() { --windowSystems; }
 Services& WindowSystem::services() { return impl_->desktop.services; }
 

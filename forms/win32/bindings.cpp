@@ -253,7 +253,9 @@ void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context) {
 // A frame is a container window of the view's own, so that hiding or moving it takes
 // its controls along; a group box inside draws the border and the caption.
 void BindFrame(ControlBinding& b, Frame& frame, const BindContext& context) {
-  b.window = Create(kFrameClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, context, frame);
+  // Not WS_CLIPCHILDREN: the group box covers the whole container, which would then
+  // paint no background at all.
+  b.window = Create(kFrameClass, 0, WS_EX_CONTROLPARENT, context, frame);
   HWND box = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 1, 1,
                              b.window, nullptr, GetModuleHandleA(nullptr), nullptr);
   HWND container = b.window;

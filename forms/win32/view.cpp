@@ -32,6 +32,9 @@ void DrainMessages() {
 }
 
 // The window as it stands on the screen, frame and menu bar included, as rows of a DIB.
+// The screen's own pixels: under Wine, which draws no child windows into PrintWindow's
+// picture, that is the one way to get the controls too. The window is put on top and
+// drawn whole first.
 Status Capture(HWND window, int* width, int* height, std::vector<std::uint8_t>* rows) {
   RECT bounds;
   GetWindowRect(window, &bounds);
@@ -42,13 +45,7 @@ Status Capture(HWND window, int* width, int* height, std::vector<std::uint8_t>* 
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, *width, *height);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  // PrintWindow has the window draw itself, covered or not; where the system cannot, the
-  // screen's pixels are taken.
-  if (!PrintWindow(window, memory, 0)) {
-    HDC source = GetWindowDC(window);
-    BitBlt(memory, 0, 0, *width, *height, source, 0, 0, SRCCOPY);
-    ReleaseDC(window, source);
-  }
+  BitBlt(memory, 0, 0, *width, *height, screen, bounds.left, bounds.top, SRCCOPY);
   SelectObject(memory, old);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -122,7 +119,10 @@ Status SaveScreenshot(Form& form, const std::string& path) {
   window.Flush();
   DrainMessages();
   window.Flush();
-  UpdateWindow(window.Handle());
+  SetWindowPos(window.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RedrawWindow(window.Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  DrainMessages();
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rows;

@@ -48,6 +48,9 @@ class WindowSystem {
 
 // Loads the form (when not loaded yet), shows it and runs the event loop until the form
 // is closed or ended. Needs a WindowSystem. Returns 0; 1 when there is no window system.
+// The Win32 view: when $BRINDLE_SCREENSHOT names a file, the window once shown is saved
+// there as SaveScreenshot saves it and Run returns at once, 0, or 1 with the reason on
+// standard error.
 int Run(Form& form);
 
 // Draws the loaded form as it would appear (menus included) into a picture file: PNG from

@@ -63,6 +63,24 @@ Status Capture(HWND window, int* width, int* height, std::vector<std::uint8_t>* 
   return got == *height ? Status() : Status::Error("The window could not be drawn.");
 }
 
+// The shown window, settled and drawn whole, into a BMP file.
+Status SavePicture(FormWindow& window, const std::string& path) {
+  window.Flush();
+  DrainMessages();
+  window.Flush();
+  SetWindowPos(window.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RedrawWindow(window.Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  DrainMessages();
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rows;
+  if (Status captured = Capture(window.Handle(), &width, &height, &rows); !captured.ok()) {
+    return captured;
+  }
+  return win32::WriteBmp(path, width, height, rows);
+}
+
 }  // namespace
 
 bool CheckDisplay(const char*, const std::string&, const std::vector<CommandLineMode>&) {
@@ -101,6 +119,14 @@ int Run(Form& form) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
+  // A picture of the program as it starts, for its documentation and its tests: the
+  // window is saved once it is up, and the program ends without a change.
+  const char* picture = std::getenv("BRINDLE_SCREENSHOT");
+  if (picture != nullptr && *picture != '\0') {
+    const Status saved = SavePicture(window, picture);
+    if (!saved.ok()) std::fprintf(stderr, "%s\n", saved.message().c_str());
+    return saved.ok() ? 0 : 1;
+  }
   MSG message;
   while (!done && !Finished(form) && GetMessageA(&message, nullptr, 0, 0) > 0) {
     // Tab, Enter and the access keys move between the controls as in a dialog.
@@ -116,20 +142,7 @@ Status SaveScreenshot(Form& form, const std::string& path) {
   form.Load();
   FormWindow window(form);
   window.Show();
-  window.Flush();
-  DrainMessages();
-  window.Flush();
-  SetWindowPos(window.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  RedrawWindow(window.Handle(), nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  DrainMessages();
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rows;
-  if (Status captured = Capture(window.Handle(), &width, &height, &rows); !captured.ok()) {
-    return captured;
-  }
-  return win32::WriteBmp(path, width, height, rows);
+  return SavePicture(window, path);
 }
 
 }  // namespace brindle::forms

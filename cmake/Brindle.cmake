@@ -90,7 +90,8 @@ endfunction()
 # loads any Qt library. With DEMO_DB, brindle-demo first makes a set-up in a fresh folder
 # and an argument @DB@ stands for its program database.
 function(brindle_test_without_qt name)
-  if(NOT BUILD_TESTING)
+  # The Windows build has no Qt to keep out (its view is the system's own).
+  if(NOT BUILD_TESTING OR WIN32)
     return()
   endif()
   cmake_parse_arguments(ARG "DEMO_DB" "" "COMMAND" ${ARGN})

@@ -17,6 +17,7 @@
 #include "forms/services.h"
 #include "manager/form1.h"
 #include "platform/codepage/codepage.h"
+#include "platform/notify/bus_address.h"
 #include "platform/notify/notify.h"
 #include "platform/winreg/hive.h"
 

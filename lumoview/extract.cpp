@@ -32,13 +32,15 @@ int ExtractPrograms(const std::string& dir, const std::string& database, std::os
     if (db.entries[i].Deleted()) continue;
     const std::string_view body = db.records[i];
     const std::string_view text = body.substr(0, body.find('\0'));
-#ifdef _WIN32
-    std::string pc(text);
-    AddCR(pc);
-    const bool written = writer.Write(std::to_string(i) + ".bas", pc, &error);
-#else
-    const bool written = writer.Write(std::to_string(i) + ".bas", text, &error);
-#endif
+    const std::string name = std::to_string(i) + ".bas";
+    bool written = false;
+    if (files::kCrLfLineEnds) {
+      std::string pc(text);
+      AddCR(pc);
+      written = writer.Write(name, pc, &error);
+    } else {
+      written = writer.Write(name, text, &error);
+    }
     if (!written) return Fail(err, error);
   }
   return 0;

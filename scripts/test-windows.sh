@@ -6,7 +6,7 @@
 # Installs what it needs first (scripts/windows-deps.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${BRINDLE_JOBS:-$(nproc)}
 build=build/windows
 
 scripts/windows-deps.sh

@@ -3,11 +3,8 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "platform/codepage/codepage.h"
+#include "platform/process/process.h"
 #include "platform/winreg/hive.h"
 #include "trilvwa/key_walk.h"
 #include "trilvwa/trilvwa.h"
@@ -81,11 +78,7 @@ bool HoldsValue(HKEY key, const std::string& name) {
 class Probe {
  public:
   explicit Probe(HKEY key) : key_(key) {
-#ifdef _WIN32
-    const unsigned long process = GetCurrentProcessId();
-#else
-    const unsigned long process = static_cast<unsigned long>(::getpid());
-#endif
+    const unsigned long process = brindle::process::CurrentId();
     // Unique among the callers of this moment: their processes and their stacks differ.
     name_ = "TrilVwA move check " + std::to_string(process) + " " +
             std::to_string(reinterpret_cast<std::uintptr_t>(this));

@@ -22,11 +22,14 @@
 
 namespace brindle::files {
 
-// The platform's path separator.
+// The platform's path separator, and whether its text files end their lines with CR LF
+// (Windows) rather than LF alone.
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
+inline constexpr bool kCrLfLineEnds = true;
 #else
 inline constexpr char kSeparator = '/';
+inline constexpr bool kCrLfLineEnds = false;
 #endif
 
 // Joins two path parts with the platform's separator. A registry-style part ("a\b")

@@ -28,9 +28,9 @@ class QtDesktop {
 // Whether a window can be opened, decided from the environment before the QApplication
 // is made (its platform plugin aborts the program where there is no display): the
 // platform named by QT_QPA_PLATFORM (one such as offscreen needs no display), else
-// DISPLAY or WAYLAND_DISPLAY (CheckDisplay asks it). Empty when there is a display, otherwise why not, as a
-// parenthesis for a message. getenv reads the environment (the process's when empty);
-// tests pass their own.
+// DISPLAY or WAYLAND_DISPLAY. Empty when there is a display, otherwise why not, as a
+// parenthesis for a message (CheckDisplay's). getenv reads the environment (the
+// process's when empty); tests pass their own.
 std::string WhyNoDisplay(const std::function<const char*(const char*)>& getenv = {});
 
 }  // namespace brindle::forms::qt

@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "forms/accessible_names.h"
 
 namespace brindle::forms::win32 {
+
+HWND CreateControl(const char* windowClass, DWORD style, DWORD exStyle,
+                   const BindContext& context, const Control& control) {
+  return CreateWindowExA(exStyle, windowClass, "", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 1, 1,
+                         context.parentFor(control),
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(context.id)),
+                         GetModuleHandleA(nullptr), nullptr);
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SendMessageA(window, message, wParam, lParam);
+}
 
 namespace {
 
@@ -17,28 +27,6 @@ namespace {
 constexpr SIZE kNaturalButton{75, 23};
 constexpr SIZE kNaturalField{100, 21};
 constexpr int kComboHeight = 21;
-// Room for a combo box's drop-down list below its field.
-constexpr int kComboListHeight = 160;
-
-HWND Create(const char* windowClass, DWORD style, DWORD exStyle, const BindContext& context,
-            const Control& control) {
-  return CreateWindowExA(exStyle, windowClass, "", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 1, 1,
-                         context.parentFor(control),
-                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(context.id)),
-                         GetModuleHandleA(nullptr), nullptr);
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  return SendMessageA(window, message, wParam, lParam);
-}
-
-// A list line is one row: its CR and LF show as spaces, one character wide each, so that
-// the columns of a fixed-pitch line stay where they are.
-std::string OneRow(std::string_view utf8) {
-  std::string row = ToAnsi(std::string(utf8));
-  std::replace_if(row.begin(), row.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return row;
-}
 
 void SetStyleBits(HWND window, LONG mask, LONG bits) {
   const LONG now = GetWindowLongA(window, GWL_STYLE);
@@ -52,7 +40,7 @@ void SetStyleBits(HWND window, LONG mask, LONG bits) {
 void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
   DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
   if (box.MultiLine()) style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-  b.window = Create("EDIT", style, WS_EX_CLIENTEDGE, context, box);
+  b.window = CreateControl("EDIT", style, WS_EX_CLIENTEDGE, context, box);
   HWND edit = b.window;
   b.command = [&box, &b, edit](WORD code) {
     if (code == EN_CHANGE && !box.UserType(WindowText(edit))) b.push();
@@ -66,7 +54,7 @@ void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
 
 void BindLabel(ControlBinding& b, Label& label, const BindContext& context) {
   // SS_NOTIFY: a label that takes mouse presses; SS_NOPREFIX: "&" is no access key here.
-  b.window = Create("STATIC", SS_NOTIFY | SS_NOPREFIX, 0, context, label);
+  b.window = CreateControl("STATIC", SS_NOTIFY | SS_NOPREFIX, 0, context, label);
   HWND widget = b.window;
   b.message = [&label](UINT message, WPARAM wParam, LPARAM) {
     int button = 0;
@@ -87,7 +75,7 @@ void BindLabel(ControlBinding& b, Label& label, const BindContext& context) {
 }
 
 void BindButton(ControlBinding& b, CommandButton& button, const BindContext& context) {
-  b.window = Create("BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, context, button);
+  b.window = CreateControl("BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, context, button);
   HWND widget = b.window;
   b.command = [&button](WORD code) {
     if (code == BN_CLICKED) button.UserClick();
@@ -100,7 +88,7 @@ void BindButton(ControlBinding& b, CommandButton& button, const BindContext& con
 
 void BindCheckBox(ControlBinding& b, CheckBox& box, const BindContext& context) {
   // Not an automatic box: its state is the model's, pushed after the click.
-  b.window = Create("BUTTON", WS_TABSTOP | BS_CHECKBOX | BS_NOTIFY, 0, context, box);
+  b.window = CreateControl("BUTTON", WS_TABSTOP | BS_CHECKBOX | BS_NOTIFY, 0, context, box);
   HWND widget = b.window;
   b.command = [&box, &b](WORD code) {
     if (code != BN_CLICKED) return;
@@ -114,7 +102,7 @@ void BindCheckBox(ControlBinding& b, CheckBox& box, const BindContext& context) 
 }
 
 void BindOption(ControlBinding& b, OptionButton& option, const BindContext& context) {
-  b.window = Create("BUTTON", WS_TABSTOP | BS_RADIOBUTTON | BS_NOTIFY, 0, context, option);
+  b.window = CreateControl("BUTTON", WS_TABSTOP | BS_RADIOBUTTON | BS_NOTIFY, 0, context, option);
   HWND widget = b.window;
   b.command = [&option, &b](WORD code) {
     if (code != BN_CLICKED) return;
@@ -127,135 +115,12 @@ void BindOption(ControlBinding& b, OptionButton& option, const BindContext& cont
   };
 }
 
-void PushSelection(HWND widget, const ListBox& list) {
-  const int current = list.ListIndex();
-  if (list.SelectionMode() == MultiSelect::kNone) {
-    // Also brings the line into view.
-    Send(widget, LB_SETCURSEL, current >= 0 && list.Selected(current) ? current : -1);
-    return;
-  }
-  const int count = list.ListCount();
-  for (int i = 0; i < count; ++i) {
-    const bool selected = list.Selected(i);
-    if ((Send(widget, LB_GETSEL, i) > 0) != selected) Send(widget, LB_SETSEL, selected, i);
-  }
-  if (current >= 0) Send(widget, LB_SETCARETINDEX, current, FALSE);
-}
-
-// The line a key moves the current line to, or -1 for a key the list leaves alone.
-int LineForKey(const ListBox& list, WPARAM key, int pageLines) {
-  const int last = list.ListCount() - 1;
-  const int current = list.ListIndex();
-  int to = -1;
-  switch (key) {
-    case VK_UP: to = current - 1; break;
-    case VK_DOWN: to = current + 1; break;
-    case VK_PRIOR: to = current - pageLines; break;
-    case VK_NEXT: to = current + pageLines; break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = last; break;
-    default: return -1;
-  }
-  return last < 0 ? -1 : std::clamp(to, 0, last);
-}
-
-void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
-  // The list's own selection logic stays out: every click and cursor key goes to the
-  // model, whose selection is then pushed back. The style cannot change later.
-  DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-  if (list.SelectionMode() == MultiSelect::kExtended) style |= LBS_EXTENDEDSEL;
-  b.window = Create("LISTBOX", style, WS_EX_CLIENTEDGE, context, list);
-  HWND widget = b.window;
-  b.message = [&list, &b, widget](UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-      SetFocus(widget);
-      const LRESULT hit = Send(widget, LB_ITEMFROMPOINT, 0, lParam);
-      if (HIWORD(hit) == 0) list.UserClickLine(LOWORD(hit), ShiftMask(wParam) & ~kAltMask);
-      b.push();
-      return true;
-    }
-    if (message == WM_KEYDOWN) {
-      RECT client;
-      GetClientRect(widget, &client);
-      const int row = std::max<int>(1, static_cast<int>(Send(widget, LB_GETITEMHEIGHT, 0)));
-      const int to = LineForKey(list, wParam, std::max<int>(1, (client.bottom - client.top) / row));
-      if (to < 0) return false;
-      const int shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? kShiftMask : 0;
-      list.UserClickLine(to, shift);
-      b.push();
-      return true;
-    }
-    return false;
-  };
-  b.push = [&list, widget, synced = std::optional<std::uint64_t>()]() mutable {
-    const int count = list.ListCount();
-    if (synced != list.LinesRevision() ||
-        static_cast<int>(Send(widget, LB_GETCOUNT)) != count) {
-      Send(widget, WM_SETREDRAW, FALSE);
-      Send(widget, LB_RESETCONTENT);
-      Send(widget, LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(count) * 32);
-      for (int i = 0; i < count; ++i) {
-        const std::string row = OneRow(list.Line(i));
-        Send(widget, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-      }
-      Send(widget, WM_SETREDRAW, TRUE);
-      synced = list.LinesRevision();
-    }
-    PushSelection(widget, list);
-    InvalidateRect(widget, nullptr, TRUE);
-  };
-  b.pushLine = [&list, widget](int line) {
-    if (line < 0 || line >= list.ListCount() || line >= Send(widget, LB_GETCOUNT)) return;
-    const std::string row = OneRow(list.Line(line));
-    Send(widget, LB_DELETESTRING, static_cast<WPARAM>(line));
-    Send(widget, LB_INSERTSTRING, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(row.c_str()));
-    PushSelection(widget, list);
-  };
-}
-
-void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context) {
-  // The style is the one the form gave before the window was made.
-  const bool editable = combo.Style() == ComboStyle::kDropDownCombo;
-  b.window = Create("COMBOBOX",
-                    WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL |
-                        (editable ? CBS_DROPDOWN : CBS_DROPDOWNLIST),
-                    0, context, combo);
-  HWND widget = b.window;
-  b.command = [&combo, &b, widget](WORD code) {
-    if (code == CBN_SELCHANGE) {
-      combo.UserChoose(static_cast<int>(Send(widget, CB_GETCURSEL)));
-      b.push();
-    } else if (code == CBN_EDITCHANGE) {
-      if (!combo.UserType(WindowText(widget))) b.push();
-    }
-  };
-  b.push = [&combo, widget, editable] {
-    const int count = combo.ListCount();
-    bool same = static_cast<int>(Send(widget, CB_GETCOUNT)) == count;
-    std::vector<char> buffer;
-    for (int i = 0; same && i < count; ++i) {
-      buffer.assign(static_cast<size_t>(std::max<LRESULT>(0, Send(widget, CB_GETLBTEXTLEN, i))) + 1, 0);
-      Send(widget, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
-      same = FromAnsi(buffer.data()) == combo.List(i);
-    }
-    if (!same) {
-      Send(widget, CB_RESETCONTENT);
-      for (int i = 0; i < count; ++i) {
-        const std::string text = ToAnsi(combo.List(i));
-        Send(widget, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-      }
-    }
-    if (Send(widget, CB_GETCURSEL) != combo.ListIndex()) Send(widget, CB_SETCURSEL, combo.ListIndex());
-    if (editable && WindowText(widget) != combo.Text()) SetWindowTextUtf8(widget, combo.Text());
-  };
-}
-
 // A frame is a container window of the view's own, so that hiding or moving it takes
 // its controls along; a group box inside draws the border and the caption.
 void BindFrame(ControlBinding& b, Frame& frame, const BindContext& context) {
   // Not WS_CLIPCHILDREN: the group box covers the whole container, which would then
   // paint no background at all.
-  b.window = Create(kFrameClass, 0, WS_EX_CONTROLPARENT, context, frame);
+  b.window = CreateControl(kFrameClass, 0, WS_EX_CONTROLPARENT, context, frame);
   HWND box = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 1, 1,
                              b.window, nullptr, GetModuleHandleA(nullptr), nullptr);
   HWND container = b.window;
@@ -270,7 +135,7 @@ void BindFrame(ControlBinding& b, Frame& frame, const BindContext& context) {
 }
 
 void BindLine(ControlBinding& b, Line& line, const BindContext& context) {
-  b.window = Create(kLineClass, 0, 0, context, line);
+  b.window = CreateControl(kLineClass, 0, 0, context, line);
   b.paint = [&line, px = context.px](HDC dc, const RECT&) {
     const Rect& box = line.Geometry();
     HPEN pen = CreatePen(PS_SOLID, std::max(1, px(1)), GetSysColor(COLOR_BTNSHADOW));
@@ -285,7 +150,7 @@ void BindLine(ControlBinding& b, Line& line, const BindContext& context) {
 
 // Pictures are BMP files, which the system loads itself.
 void BindImage(ControlBinding& b, Image& image, const BindContext& context) {
-  b.window = Create(kImageClass, 0, 0, context, image);
+  b.window = CreateControl(kImageClass, 0, 0, context, image);
   struct Picture {
     std::string path;
     HBITMAP bitmap = nullptr;

@@ -54,6 +54,19 @@ struct BindContext {
 // outlive the binding; the binding's window goes with its parent.
 std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& context);
 
+// The parts of Bind for one kind, filling in the window and its own push, command and
+// message handlers; Bind adds what every control shares (place, font, state).
+void BindList(ControlBinding& b, ListBox& list, const BindContext& context);
+void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context);
+// Room for a combo box's drop-down list below its field, in 96-dpi pixels.
+inline constexpr int kComboListHeight = 160;
+
+// A child window of class windowClass with the control's id, hidden, in the control's
+// container.
+HWND CreateControl(const char* windowClass, DWORD style, DWORD exStyle,
+                   const BindContext& context, const Control& control);
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
 // The window classes of the view's own windows (frames' containers, lines, images);
 // registered once per process.
 void RegisterClasses();

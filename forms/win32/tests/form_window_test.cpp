@@ -250,6 +250,7 @@ struct BoxAnswer {
   static inline std::vector<std::string> titles;
   static inline std::vector<int> answers;  // pressed in turn
   static inline std::function<void()> whileOpen;  // runs once, as the first box opens
+  static inline std::string fileName;  // typed into a file dialog's name box first
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
       auto box = reinterpret_cast<HWND>(wParam);
@@ -258,6 +259,10 @@ struct BoxAnswer {
       if (std::string(name) == "#32770" && !answers.empty()) {
         titles.push_back(WindowText(box));
         if (whileOpen) std::exchange(whileOpen, nullptr)();
+        // The name box of the explorer-style dialog (cmb13), or of the old one (edt1).
+        if (!fileName.empty() && !SetDlgItemTextA(box, 0x47c, fileName.c_str())) {
+          SetDlgItemTextA(box, 0x480, fileName.c_str());
+        }
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(answers.front(), BN_CLICKED), 0);
         answers.erase(answers.begin());
       }
@@ -292,6 +297,33 @@ TEST(Win32Desktop, MessageBoxesCarryTheCaptionAndAnswerAsPressed) {
   EXPECT_EQ(BoxAnswer::titles,
             (std::vector<std::string>{"Brindle Sample", "Brindle Sample", "Brindle Sample"}));
   EXPECT_TRUE(BoxAnswer::answers.empty());
+}
+
+TEST(Win32Desktop, FileDialogsTakeTheFormsTitleFilterAndFlags) {
+  int argc = 1;
+  char name[] = "forms_win32_test";
+  char* argv[] = {name, nullptr};
+  WindowSystem windows(argc, argv);
+  CommonDialog dialog(windows.services().fileDialog);
+  dialog.DialogTitle = "Export Transactions";
+  dialog.Filter = "Text (*.txt)|*.txt|All files (*.*)|*.*";
+  dialog.FilterIndex = 2;
+  dialog.Flags = kOfnOverwritePrompt | kOfnHideReadOnly;
+  HHOOK hook = SetWindowsHookExA(WH_CBT, &BoxAnswer::Hook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  BoxAnswer::titles.clear();
+  BoxAnswer::fileName = "C:\\brindle-export.qif";
+  BoxAnswer::answers = {IDOK, IDCANCEL};
+  const bool saved = dialog.ShowSave("Brindle Sample");
+  BoxAnswer::fileName.clear();
+  dialog.CancelError = true;
+  EXPECT_THROW(dialog.ShowOpen("Brindle Sample"), DialogCancelled);
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(dialog.FileName, "C:\\brindle-export.qif");
+  EXPECT_EQ(dialog.FilterIndex, 2);
+  EXPECT_EQ(BoxAnswer::titles,
+            (std::vector<std::string>{"Export Transactions", "Export Transactions"}));
 }
 
 TEST(Win32Desktop, ScreenshotIsTheWindowAsABitmapFile) {

@@ -83,6 +83,16 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
     }
     return false;
   };
+  // What else moves the list's own selection (a typed first letter) is a click on the line
+  // it moved to in single mode, and undone in extended mode.
+  b.command = [&list, &b, widget](WORD code) {
+    if (code != LBN_SELCHANGE) return;
+    const auto line = static_cast<int>(Send(widget, LB_GETCURSEL));
+    if (list.SelectionMode() == MultiSelect::kNone && line >= 0 && line != list.ListIndex()) {
+      list.UserClickLine(line, 0);
+    }
+    b.push();
+  };
   b.push = [&list, widget, synced = std::optional<std::uint64_t>()]() mutable {
     const int count = list.ListCount();
     if (synced != list.LinesRevision() ||

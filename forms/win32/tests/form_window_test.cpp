@@ -166,6 +166,15 @@ TEST_F(FormWindowTest, ListClicksGoToTheModelWithTheirShiftMask) {
   EXPECT_EQ(form.lstItems.SelCount(), 2);
 }
 
+TEST_F(FormWindowTest, ALetterTypedInAListChoosesItsLine) {
+  form.lstItems.AddItem("zebra");
+  window->Flush();
+  SetFocus(Of(form.lstItems));
+  SendMessageA(Of(form.lstItems), WM_CHAR, 'z', 0);
+  EXPECT_EQ(form.lstItems.ListIndex(), 5);
+  EXPECT_EQ(SendMessageA(Of(form.lstItems), LB_GETCURSEL, 0, 0), 5);
+}
+
 TEST_F(FormWindowTest, CtrlHeldOnALabelsMouseDownIsTheShiftMask) {
   std::vector<std::pair<int, int>> downs;
   form.lblName.OnMouseDown = [&](int button, int shift) { downs.emplace_back(button, shift); };

@@ -256,8 +256,9 @@ TEST_F(FormWindowTest, TimerTicksWaitForARunningHandler) {
 
 // Message boxes of the system's own, answered by a hook on the thread as they open.
 struct BoxAnswer {
+  static constexpr int kEnter = 0;
   static inline std::vector<std::string> titles;
-  static inline std::vector<int> answers;  // pressed in turn
+  static inline std::vector<int> answers;  // pressed in turn; kEnter: the Enter key
   static inline std::function<void()> whileOpen;  // runs once, as the first box opens
   static inline std::string fileName;  // typed into a file dialog's name box first
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
@@ -272,7 +273,12 @@ struct BoxAnswer {
         if (!fileName.empty() && !SetDlgItemTextA(box, 0x47c, fileName.c_str())) {
           SetDlgItemTextA(box, 0x480, fileName.c_str());
         }
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(answers.front(), BN_CLICKED), 0);
+        if (answers.front() == kEnter) {
+          // Reaches the box's own loop, which takes it as a dialog takes Enter.
+          PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+        } else {
+          PostMessageA(box, WM_COMMAND, MAKEWPARAM(answers.front(), BN_CLICKED), 0);
+        }
         answers.erase(answers.begin());
       }
     }
@@ -290,7 +296,7 @@ TEST(Win32Desktop, MessageBoxesCarryTheCaptionAndAnswerAsPressed) {
   HHOOK hook = SetWindowsHookExA(WH_CBT, &BoxAnswer::Hook, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   BoxAnswer::titles.clear();
-  BoxAnswer::answers = {IDOK, IDNO, IDYES};
+  BoxAnswer::answers = {IDOK, IDNO, IDYES, BoxAnswer::kEnter, BoxAnswer::kEnter};
   // Commands that arrive while a box is open wait for it.
   std::vector<std::string> order;
   form.OnLinkExecute = [&](const std::string& command) { order.push_back(command); };
@@ -302,9 +308,11 @@ TEST(Win32Desktop, MessageBoxesCarryTheCaptionAndAnswerAsPressed) {
   EXPECT_EQ(order, (std::vector<std::string>{"sent", "sync start"}));
   EXPECT_FALSE(form.AskYesNo("Discard the changes?", Answer::kNo));
   EXPECT_TRUE(form.AskYesNo("Install?"));
+  // Enter answers No where Yes would lose something, Yes elsewhere.
+  EXPECT_FALSE(form.AskYesNo("Discard the changes?", Answer::kNo));
+  EXPECT_TRUE(form.AskYesNo("Install?"));
   UnhookWindowsHookEx(hook);
-  EXPECT_EQ(BoxAnswer::titles,
-            (std::vector<std::string>{"Brindle Sample", "Brindle Sample", "Brindle Sample"}));
+  EXPECT_EQ(BoxAnswer::titles, std::vector<std::string>(5, "Brindle Sample"));
   EXPECT_TRUE(BoxAnswer::answers.empty());
 }
 

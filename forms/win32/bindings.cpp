@@ -41,6 +41,7 @@ void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
   DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
   if (box.MultiLine()) style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
   b.window = CreateControl("EDIT", style, WS_EX_CLIENTEDGE, context, box);
+  b.tabLeaves = box.MultiLine();
   HWND edit = b.window;
   b.command = [&box, &b, edit](WORD code) {
     if (code == EN_CHANGE && !box.UserType(WindowText(edit))) b.push();
@@ -249,7 +250,7 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
   BindKind(*b, control, context);
   if (b->window == nullptr) return b;
   HWND window = b->window;
-  Attach(window, *b, static_cast<bool>(b->message));
+  Attach(window, *b, static_cast<bool>(b->message) || b->tabLeaves);
   // Every window: container and font, its own properties, then place and state.
   std::function<void()> own = std::move(b->push);
   b->push = [&control, window, own = std::move(own), context] {

@@ -35,6 +35,8 @@ struct ControlBinding {
   // A message to the control's own window (mouse and keys), before the system's control
   // sees it; true when taken, so that the system's control does not.
   std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)> message;
+  // A multi-line field: Tab moves on to the next control rather than into the text.
+  bool tabLeaves = false;
   // The view's own windows (a line, an image): draws the client area.
   std::function<void(HDC dc, const RECT& client)> paint;
 };

@@ -81,6 +81,14 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   if (binding != nullptr && binding->message && binding->message(message, wParam, lParam)) {
     return 0;
   }
+  if (message == WM_GETDLGCODE && binding != nullptr && binding->tabLeaves) {
+    LRESULT code = CallWindowProcA(previous, window, message, wParam, lParam);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+      code &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+    }
+    return code;
+  }
   if (message == WM_NCDESTROY) {
     RemovePropA(window, kBindingProperty);
     RemovePropA(window, kProcProperty);

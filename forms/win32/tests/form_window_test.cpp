@@ -214,6 +214,30 @@ TEST_F(FormWindowTest, EnterClicksTheDefaultButtonAfterTheFieldIsLeft) {
   EXPECT_EQ(events, (std::vector<std::string>{"lost focus", "ok"}));
 }
 
+TEST(FormWindowKeys, TabLeavesAMultiLineFieldEnterStaysInIt) {
+  testing::TestDesktop d;
+  Form notes(d.services);
+  TextBox txtNotes(notes, "txtNotes");
+  txtNotes.SetMultiLine(true);
+  txtNotes.Move(10, 10, 200, 80);
+  CommandButton btnOk(notes, "btnOk");
+  btnOk.Move(10, 100, 75, 23);
+  btnOk.SetDefault(true);
+  int clicks = 0;
+  btnOk.OnClick = [&] { ++clicks; };
+  FormWindow view(notes);
+  view.Show();
+  HWND edit = view.WindowFor(txtNotes);
+  SetFocus(edit);
+  MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  if (!IsDialogMessageA(view.Handle(), &enter)) DispatchMessageA(&enter);
+  EXPECT_EQ(clicks, 0) << "Enter in a multi-line field is a new line, not the default button";
+  MSG tab = {edit, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessageA(view.Handle(), &tab));
+  EXPECT_EQ(GetFocus(), view.WindowFor(btnOk));
+  EXPECT_EQ(notes.ActiveControl(), &btnOk);
+}
+
 TEST_F(FormWindowTest, MenusOpenWithTheirClickAndFollowTheItems) {
   int opens = 0;
   form.Menus()[0]->OnClick = [&] {

@@ -21,19 +21,24 @@ std::string OneRow(std::string_view utf8) {
   return row;
 }
 
+// The window is always a list of many selected lines, so that the model may change its
+// mode at any time; a single-selection list shows its one line selected.
 void PushSelection(HWND widget, const ListBox& list) {
   const int current = list.ListIndex();
   if (list.SelectionMode() == MultiSelect::kNone) {
-    // Also brings the line into view.
-    Send(widget, LB_SETCURSEL, current >= 0 && list.Selected(current) ? current : -1);
-    return;
+    Send(widget, LB_SETSEL, FALSE, static_cast<LPARAM>(-1));
+    if (current >= 0 && list.Selected(current)) Send(widget, LB_SETSEL, TRUE, current);
+  } else {
+    const int count = list.ListCount();
+    for (int i = 0; i < count; ++i) {
+      const bool selected = list.Selected(i);
+      if ((Send(widget, LB_GETSEL, static_cast<WPARAM>(i)) > 0) != selected) {
+        Send(widget, LB_SETSEL, selected, i);
+      }
+    }
   }
-  const int count = list.ListCount();
-  for (int i = 0; i < count; ++i) {
-    const bool selected = list.Selected(i);
-    if ((Send(widget, LB_GETSEL, i) > 0) != selected) Send(widget, LB_SETSEL, selected, i);
-  }
-  if (current >= 0) Send(widget, LB_SETCARETINDEX, current, FALSE);
+  // Also brings the line into view.
+  if (current >= 0) Send(widget, LB_SETCARETINDEX, static_cast<WPARAM>(current), FALSE);
 }
 
 // The line a key moves the current line to, or -1 for a key the list leaves alone.
@@ -57,9 +62,8 @@ int LineForKey(const ListBox& list, WPARAM key, int pageLines) {
 
 void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
   // The list's own selection logic stays out: every click and cursor key goes to the
-  // model, whose selection is then pushed back. The style cannot change later.
-  DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-  if (list.SelectionMode() == MultiSelect::kExtended) style |= LBS_EXTENDEDSEL;
+  // model, whose selection is then pushed back (PushSelection).
+  const DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL;
   b.window = CreateControl("LISTBOX", style, WS_EX_CLIENTEDGE, context, list);
   HWND widget = b.window;
   b.message = [&list, &b, widget](UINT message, WPARAM wParam, LPARAM lParam) {
@@ -87,7 +91,8 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
   // it moved to in single mode, and undone in extended mode.
   b.command = [&list, &b, widget](WORD code) {
     if (code != LBN_SELCHANGE) return;
-    const auto line = static_cast<int>(Send(widget, LB_GETCURSEL));
+    // The line with the focus rectangle, in a list of many selected lines.
+    const auto line = static_cast<int>(Send(widget, LB_GETCARETINDEX));
     if (list.SelectionMode() == MultiSelect::kNone && line >= 0 && line != list.ListIndex()) {
       list.UserClickLine(line, 0);
     }

@@ -110,7 +110,8 @@ TEST_F(FormWindowTest, ModelChangesArePushedWithoutFiringTheModelAgain) {
   EXPECT_EQ(clicks, 1);
   ASSERT_TRUE(PumpUntil([&] { return WindowText(Of(form.txtName)) == "from code"; }));
   EXPECT_EQ(changes, 1) << "the edit's own EN_CHANGE was taken for typing";
-  EXPECT_EQ(SendMessageA(Of(form.lstItems), LB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(Of(form.lstItems), LB_GETSELCOUNT, 0, 0), 1);
+  EXPECT_GT(SendMessageA(Of(form.lstItems), LB_GETSEL, 3, 0), 0);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(WindowText(window->Handle()), "Renamed");
 
@@ -164,6 +165,9 @@ TEST_F(FormWindowTest, ListClicksGoToTheModelWithTheirShiftMask) {
   EXPECT_TRUE(form.lstItems.Selected(1));
   EXPECT_TRUE(form.lstItems.Selected(3));
   EXPECT_EQ(form.lstItems.SelCount(), 2);
+  window->Flush();
+  EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 2) << "the list shows the model's lines";
+  EXPECT_GT(SendMessageA(list, LB_GETSEL, 1, 0), 0);
 }
 
 TEST_F(FormWindowTest, ALetterTypedInAListChoosesItsLine) {
@@ -172,7 +176,7 @@ TEST_F(FormWindowTest, ALetterTypedInAListChoosesItsLine) {
   SetFocus(Of(form.lstItems));
   SendMessageA(Of(form.lstItems), WM_CHAR, 'z', 0);
   EXPECT_EQ(form.lstItems.ListIndex(), 5);
-  EXPECT_EQ(SendMessageA(Of(form.lstItems), LB_GETCURSEL, 0, 0), 5);
+  EXPECT_GT(SendMessageA(Of(form.lstItems), LB_GETSEL, 5, 0), 0);
 }
 
 TEST_F(FormWindowTest, CtrlHeldOnALabelsMouseDownIsTheShiftMask) {

@@ -93,10 +93,10 @@ Fixture& Data() {
 // drawn after it.
 void Keystroke(benchmark::State& state, int programs) {
   Data().UseDatabaseOf(programs);
-  forms::qtview::QtDesktop desktop;
+  forms::qt::QtDesktop desktop;
   lumoview::Form1 form(desktop.services());
   form.Load();
-  forms::qtview::FormWindow window(form);
+  forms::qt::FormWindow window(form);
   window.setAttribute(Qt::WA_DontShowOnScreen);
   window.show();
   form.List1.UserClickLine(form.List1.ListCount() / 2);

@@ -46,7 +46,7 @@ TEST(CashViewScreenshot, WindowWithTheDemoDatabase) {
       << "the demo database is found through its entry";
   EXPECT_TRUE(desktop.messages.Shown().empty());
 
-  const std::string png = forms::qtview::testing::SaveReadmeScreenshot(
+  const std::string png = forms::qt::testing::SaveReadmeScreenshot(
       form, "cashview.png", &error);
   ASSERT_FALSE(png.empty()) << error;
   EXPECT_GT(std::filesystem::file_size(png), 1000u);

@@ -25,7 +25,7 @@
 #include "forms/qt/fonts.h"
 #include "forms/qt/widgets.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 QString ToQt(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -444,4 +444,4 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
   return b;
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -13,7 +13,7 @@
 #include "forms/qt/file_filter.h"
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 namespace {
 
@@ -153,4 +153,4 @@ QtDesktop::QtDesktop() : impl_(std::make_unique<Impl>()) {}
 QtDesktop::~QtDesktop() = default;
 Services& QtDesktop::services() { return impl_->services; }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

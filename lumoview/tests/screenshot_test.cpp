@@ -31,7 +31,7 @@ TEST(LumoViewScreenshot, WindowWithTheDemoPrograms) {
   form.Load();
   ASSERT_GT(form.List1.ListCount(), 0) << "the demo database is found where the entry puts it";
 
-  const std::string png = forms::qtview::testing::SaveReadmeScreenshot(form, "lumoview.png", &error);
+  const std::string png = forms::qt::testing::SaveReadmeScreenshot(form, "lumoview.png", &error);
   ASSERT_FALSE(png.empty()) << error;
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }

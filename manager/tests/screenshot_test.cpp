@@ -29,7 +29,7 @@ TEST_F(ManagerTest, ScreenshotOfTheDemoSetUp) {
   EXPECT_EQ(form_->ListMain.ListIndex(), 0);
 
   const std::string png =
-      forms::qtview::testing::SaveReadmeScreenshot(*form_, "tamsel.png", &error);
+      forms::qt::testing::SaveReadmeScreenshot(*form_, "tamsel.png", &error);
   ASSERT_FALSE(png.empty()) << error;
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(png)));

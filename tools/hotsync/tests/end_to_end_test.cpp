@@ -95,12 +95,12 @@ struct Served {
   forms::testing::TestDesktop desktop;
   FormT form{desktop.services};
   std::vector<Seen> seen;
-  std::unique_ptr<forms::qtview::FormWindow> window;
+  std::unique_ptr<forms::qt::FormWindow> window;
   std::unique_ptr<notify::Server> server;
 
   void Show(const std::string& service) {
     form.Load();
-    window = std::make_unique<forms::qtview::FormWindow>(form);
+    window = std::make_unique<forms::qt::FormWindow>(form);
     window->show();
     std::string warning;
     server = notify::StartServer(

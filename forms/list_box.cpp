@@ -42,6 +42,29 @@ void ListBox::AddItems(std::shared_ptr<const void> owner, const std::vector<Shar
   NotifyChanged();
 }
 
+void ListBox::AddItems(std::shared_ptr<const LineTexts> texts,
+                       const std::vector<std::int32_t>& keys) {
+  if (keys.empty()) return;
+  items_.reserve(items_.size() + keys.size());
+  for (const std::int32_t key : keys) {
+    Item& item = items_.emplace_back();
+    item.source = texts.get();
+    item.key = key;
+    item.data = key;
+  }
+  sharedTexts_.push_back(std::move(texts));
+  ++linesRevision_;
+  newIndex_ = ListCount() - 1;
+  NotifyChanged();
+}
+
+void ListBox::Resolve(const Item& item) {
+  if (item.source == nullptr) return;
+  item.shared = item.source->Text(item.key);
+  item.isShared = true;
+  item.source = nullptr;
+}
+
 void ListBox::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) return;
   items_.erase(items_.begin() + index);
@@ -72,6 +95,7 @@ void ListBox::Clear() {
 const std::string& ListBox::List(int index) const {
   if (index < 0 || index >= ListCount()) return kNoLine;
   const Item& item = items_[static_cast<size_t>(index)];
+  Resolve(item);
   if (item.isShared) {
     item.text.assign(item.shared);
     item.isShared = false;
@@ -82,6 +106,7 @@ const std::string& ListBox::List(int index) const {
 std::string_view ListBox::Line(int index) const {
   if (index < 0 || index >= ListCount()) return {};
   const Item& item = items_[static_cast<size_t>(index)];
+  Resolve(item);
   return item.isShared ? item.shared : std::string_view(item.text);
 }
 

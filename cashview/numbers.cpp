@@ -1,5 +1,6 @@
 #include "cashview/numbers.h"
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -90,19 +91,53 @@ std::size_t DigitCount(std::uint64_t n) {
   return t + 1 - (m < kPowersOf10[t] ? 1 : 0);
 }
 
-}  // namespace
+// The eight decimal digits of n < 10^8 as they lie in memory, the leading zeros as
+// blanks: pairs of pairs, without a loop or a branch.
+std::uint64_t EightDigits(std::uint32_t n, std::size_t digits) {
+  const std::uint32_t high = n / 10000;
+  const std::uint32_t low = n - high * 10000;
+  const std::uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
+  char text[8];
+  for (int i = 0; i < 4; ++i) std::memcpy(text + 2 * i, kPairs.text + 2 * pairs[i], 2);
+  std::uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  // The first 8 - digits bytes: the low ones on a little-endian machine.
+  const std::uint64_t lead = (std::uint64_t{1} << (8 * (8 - digits))) - 1;
+  return (word & ~lead) | (0x2020202020202020u & lead);
+}
 
-char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal) {
-  // The value in cents, rounded half away from zero. A float times 100 is exact in a
-  // double; below 2^52 adding a half is exact too, so truncating rounds as std::round
-  // would, and from 2^52 on the product is whole already.
-  const double exact = std::fabs(static_cast<double>(value)) * 100.0;
-  const auto cents = static_cast<std::uint64_t>(exact < 0x1p52 ? exact + 0.5 : exact);
+// A field of 8 to 16 bytes holding a number of up to eight digits with a one-byte
+// separator, the usual list column: the field's end does not wait for the digits
+// (the line's next column and the next line are written meanwhile). Writes 16 bytes.
+char* WriteNarrowFixed2(char* at, std::uint32_t whole, std::size_t digits, std::size_t fraction,
+                        bool minus, std::size_t width, char decimal) {
+  char field[32];
+  std::memcpy(field, kBlanks, 16);
+  std::memcpy(field + 16, kBlanks, 16);
+  // The number ends at field + 24.
+  const std::uint64_t eight = EightDigits(whole, digits);
+  std::memcpy(field + 13, &eight, sizeof eight);
+  field[21] = decimal;
+  std::memcpy(field + 22, kPairs.text + 2 * fraction, 2);
+  if (minus) field[20 - digits] = '-';
+  std::memcpy(at, field + 24 - width, 16);
+  return at + width;
+}
+
+// The text of a number of cents (its magnitude, and whether a minus goes in front).
+char* WriteCentsText(char* at, std::uint64_t cents, bool minus, std::size_t width,
+                     std::string_view decimal) {
   std::uint64_t whole = cents / 100;
   const auto fraction = static_cast<std::size_t>(cents - whole * 100);
-  const bool minus = value < 0 && cents > 0;
   const std::size_t digits = DigitCount(whole);
   const std::size_t size = (minus ? 1 : 0) + digits + decimal.size() + 2;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size <= width && width >= 8 && width <= 16 && whole < 100000000 &&
+        decimal.size() == 1) {
+      return WriteNarrowFixed2(at, static_cast<std::uint32_t>(whole), digits, fraction, minus,
+                               width, decimal[0]);
+    }
+  }
   if (size < width) {
     // Blanks in one store where the field is narrow: the bytes behind them are written
     // next, and Fixed2Size leaves room for 16.
@@ -133,6 +168,23 @@ char* WriteFixed2(char* at, float value, std::size_t width, std::string_view dec
   }
   std::memcpy(end, kPairs.text + 2 * fraction, 2);
   return end + 2;
+}
+
+}  // namespace
+
+char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal) {
+  // The value in cents, rounded half away from zero. A float times 100 is exact in a
+  // double; below 2^52 adding a half is exact too, so truncating rounds as std::round
+  // would, and from 2^52 on the product is whole already.
+  const double exact = std::fabs(static_cast<double>(value)) * 100.0;
+  const auto cents = static_cast<std::uint64_t>(exact < 0x1p52 ? exact + 0.5 : exact);
+  return WriteCentsText(at, cents, value < 0 && cents > 0, width, decimal);
+}
+
+char* WriteCents(char* at, std::int64_t cents, std::size_t width, std::string_view decimal) {
+  const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents)
+                                            : static_cast<std::uint64_t>(cents);
+  return WriteCentsText(at, magnitude, cents < 0, width, decimal);
 }
 
 void AppendFixed2(std::string& out, float value, std::size_t width, std::string_view decimal) {

@@ -15,13 +15,20 @@ namespace brindle::cashview {
 namespace {
 
 bool IsAscii(std::string_view text) {
-  // Eight bytes at a time: a list line takes a few steps.
+  // Eight bytes at a time: a list line takes a few steps. The last eight overlap the
+  // ones before them rather than going a byte at a time.
   std::uint64_t high = 0;
   std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    high |= word;
+  if (text.size() >= 8) {
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      high |= word;
+    }
+    std::uint64_t last;
+    std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
+    high |= last;
+    i = text.size();
   }
   for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
   return (high & 0x8080808080808080u) == 0;

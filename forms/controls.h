@@ -229,17 +229,19 @@ class ListBox : public Control {
     // one of a LineTexts asks source for it (by key) at the first read.
     mutable std::string text;
     mutable std::string_view shared;
-    mutable const LineTexts* source = nullptr;
-    std::int32_t key = 0;
     std::int32_t data = 0;
+    std::int32_t key = 0;
+    // 1 + the index of the source in sources_ while the text is still to be asked for.
+    mutable std::uint32_t source = 0;
     mutable bool isShared = false;
     bool selected = false;
   };
   // The item's text read from its source, once.
-  static void Resolve(const Item& item);
+  void Resolve(const Item& item) const;
   std::function<void(int line)> lineObserver_;
   std::vector<Item> items_;
   std::vector<std::shared_ptr<const void>> sharedTexts_;
+  std::vector<const LineTexts*> sources_;  // held in sharedTexts_
   std::uint64_t linesRevision_ = 0;
   int listIndex_ = -1;
   int anchor_ = -1;

@@ -45,10 +45,12 @@ void ListBox::AddItems(std::shared_ptr<const void> owner, const std::vector<Shar
 void ListBox::AddItems(std::shared_ptr<const LineTexts> texts,
                        const std::vector<std::int32_t>& keys) {
   if (keys.empty()) return;
+  sources_.push_back(texts.get());
+  const auto source = static_cast<std::uint32_t>(sources_.size());
   items_.reserve(items_.size() + keys.size());
   for (const std::int32_t key : keys) {
     Item& item = items_.emplace_back();
-    item.source = texts.get();
+    item.source = source;
     item.key = key;
     item.data = key;
   }
@@ -58,11 +60,11 @@ void ListBox::AddItems(std::shared_ptr<const LineTexts> texts,
   NotifyChanged();
 }
 
-void ListBox::Resolve(const Item& item) {
-  if (item.source == nullptr) return;
-  item.shared = item.source->Text(item.key);
+void ListBox::Resolve(const Item& item) const {
+  if (item.source == 0) return;
+  item.shared = sources_[item.source - 1]->Text(item.key);
   item.isShared = true;
-  item.source = nullptr;
+  item.source = 0;
 }
 
 void ListBox::RemoveItem(int index) {
@@ -85,6 +87,7 @@ void ListBox::RemoveItem(int index) {
 void ListBox::Clear() {
   items_.clear();
   sharedTexts_.clear();
+  sources_.clear();
   ++linesRevision_;
   listIndex_ = -1;
   anchor_ = -1;

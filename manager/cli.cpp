@@ -28,7 +28,18 @@ int Fail(std::ostream& err, const std::string& message) {
 
 int List(std::ostream& out, std::ostream& err) {
   if (const std::string error = hive::Open(); !error.empty()) return Fail(err, error);
-  for (const std::string& line : ReadConduitListing().lines) out << line << '\n';
+  // One snapshot for the whole list, rather than a transaction per registry call.
+  ConduitListing listing;
+  std::string error;
+  if (!hive::InReadTransaction(
+          [&listing] {
+            listing = ReadConduitListing();
+            return true;
+          },
+          &error)) {
+    return Fail(err, error);
+  }
+  for (const std::string& line : listing.lines) out << line << '\n';
   out.flush();
   return out ? 0 : Fail(err, "cannot write the list");
 }

@@ -36,6 +36,8 @@ enum class Stmt {
   kBeginImmediate,
   kCommit,
   kRollback,
+  kSavepoint,
+  kRelease,
   kCount
 };
 

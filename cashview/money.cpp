@@ -132,6 +132,26 @@ std::size_t FirstOf19(const char* p, bool lf) {
   return kDescSize;
 }
 
+// The top bits of the bytes of text, or-ed together: zero for ASCII. Eight bytes at a
+// time, the last eight overlapping the ones before.
+std::uint64_t HighBits(std::string_view text) {
+  std::uint64_t high = 0;
+  if (text.size() >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      high |= word;
+    }
+    std::uint64_t last;
+    std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
+    high |= last;
+  } else {
+    for (const char c : text) high |= static_cast<unsigned char>(c);
+  }
+  return high & 0x8080808080808080u;
+}
+
 // A description as PC text at at, filled with blanks to its 19 characters; at has room
 // for twice the field and 19 bytes more.
 char* WriteDesc(char* at, std::string_view field) {
@@ -306,7 +326,7 @@ Transaction MoneyDatabase::Trans(std::size_t i) const {
   return t;
 }
 
-char* MoneyDatabase::WriteLine(std::size_t i, char* at) const {
+char* MoneyDatabase::WriteLine(std::size_t i, char* at, bool* ascii) const {
   // Only the fields the line shows are decoded.
   const std::string_view record = Record(i);
   char padded[kFixedRecordSize];
@@ -314,6 +334,9 @@ char* MoneyDatabase::WriteLine(std::size_t i, char* at) const {
   // As DecodeLineFields and Transaction::WriteLine would, without the floats.
   const std::string_view desc =
       record.size() > kDescAt ? record.substr(kDescAt, kDescSize) : std::string_view();
+  // Dates, digits, signs and blanks are ASCII: the line is when its description field
+  // and the separator are (the field is read where it lies, not the line written).
+  if (ascii != nullptr) *ascii = (HighBits(desc) | HighBits(sDecimal)) == 0;
   at = WriteDateAndDesc(at, I16(r + 24), I16(r + 22), desc);
   at = WriteAmount(at, static_cast<std::int32_t>(U32(r + 4)), I16(r + 12), 10, sDecimal);
   *at++ = ' ';

@@ -91,36 +91,46 @@ std::size_t DigitCount(std::uint64_t n) {
   return t + 1 - (m < kPowersOf10[t] ? 1 : 0);
 }
 
-// The eight decimal digits of n < 10^8 as they lie in memory, the leading zeros as
-// blanks: pairs of pairs, without a loop or a branch.
+// Two digits as they lie in memory, from the table of pairs.
+std::uint64_t Pair(std::uint32_t n) {
+  std::uint16_t pair;
+  std::memcpy(&pair, kPairs.text + 2 * n, sizeof pair);
+  return pair;
+}
+
+// The eight decimal digits of n < 10^8 as they lie in memory on a little-endian machine,
+// the leading zeros as blanks: pairs of pairs, put together in a register (no bytes
+// stored and read back), without a loop or a branch.
 std::uint64_t EightDigits(std::uint32_t n, std::size_t digits) {
   const std::uint32_t high = n / 10000;
   const std::uint32_t low = n - high * 10000;
-  const std::uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
-  char text[8];
-  for (int i = 0; i < 4; ++i) std::memcpy(text + 2 * i, kPairs.text + 2 * pairs[i], 2);
-  std::uint64_t word;
-  std::memcpy(&word, text, sizeof word);
-  // The first 8 - digits bytes: the low ones on a little-endian machine.
+  const std::uint64_t word = Pair(high / 100) | Pair(high % 100) << 16 | Pair(low / 100) << 32 |
+                             Pair(low % 100) << 48;
+  // The first 8 - digits bytes are the low ones.
   const std::uint64_t lead = (std::uint64_t{1} << (8 * (8 - digits))) - 1;
   return (word & ~lead) | (0x2020202020202020u & lead);
 }
 
 // A field of 8 to 16 bytes holding a number of up to eight digits with a one-byte
-// separator, the usual list column: the field's end does not wait for the digits
-// (the line's next column and the next line are written meanwhile). Writes 16 bytes.
+// separator, the usual list column, written straight into place with stores of fixed
+// size: the field's end does not wait for the digits, and no store is read back.
+// Writes 16 bytes.
 char* WriteNarrowFixed2(char* at, std::uint32_t whole, std::size_t digits, std::size_t fraction,
                         bool minus, std::size_t width, char decimal) {
-  char field[32];
-  std::memcpy(field, kBlanks, 16);
-  std::memcpy(field + 16, kBlanks, 16);
-  // The number ends at field + 24.
+  std::memcpy(at, kBlanks, 16);
+  // The eight digit places end where the separator goes. In a field narrower than 11
+  // the first of them lie in front of it: they are blanks (the number fits), and are
+  // shifted out; the zero bytes shifted in fall where the separator and decimals go.
   const std::uint64_t eight = EightDigits(whole, digits);
-  std::memcpy(field + 13, &eight, sizeof eight);
-  field[21] = decimal;
-  std::memcpy(field + 22, kPairs.text + 2 * fraction, 2);
-  if (minus) field[20 - digits] = '-';
-  std::memcpy(at, field + 24 - width, 16);
+  if (width >= 11) {
+    std::memcpy(at + width - 11, &eight, sizeof eight);
+  } else {
+    const std::uint64_t shifted = eight >> (8 * (11 - width));
+    std::memcpy(at, &shifted, sizeof shifted);
+  }
+  if (minus) at[width - 4 - digits] = '-';
+  at[width - 3] = decimal;
+  std::memcpy(at + width - 2, kPairs.text + 2 * fraction, 2);
   return at + width;
 }
 

@@ -30,11 +30,10 @@ void ListBox::AddItems(std::shared_ptr<const void> owner, const std::vector<Shar
   if (lines.empty()) return;
   items_.reserve(items_.size() + lines.size());
   for (const SharedLine& line : lines) {
-    Item item;
+    Item& item = items_.emplace_back();
     item.shared = line.text;
     item.isShared = true;
     item.data = line.data;
-    items_.push_back(std::move(item));
   }
   sharedTexts_.push_back(std::move(owner));
   ++linesRevision_;

@@ -139,13 +139,21 @@ void ListBox::SetItemData(int index, std::int32_t data) {
 void ListBox::SetListIndex(int index) {
   if (index < 0 || index >= ListCount()) index = -1;
   bool changed = index != listIndex_;
-  for (int i = 0; i < ListCount(); ++i) {
+  auto select = [&](int i) {
     const bool want = i == index;
     auto& item = items_[static_cast<size_t>(i)];
     if (item.selected != want) {
       item.selected = want;
       changed = true;
     }
+  };
+  if (mode_ == MultiSelect::kNone) {
+    // A single-selection list holds at most its current line: only that one and the
+    // new one can change, however many lines the list has.
+    if (listIndex_ >= 0 && listIndex_ < ListCount()) select(listIndex_);
+    if (index >= 0) select(index);
+  } else {
+    for (int i = 0; i < ListCount(); ++i) select(i);
   }
   listIndex_ = index;
   anchor_ = index;

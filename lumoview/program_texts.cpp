@@ -30,7 +30,8 @@ class ProgramTexts::Store : public forms::ListBox::LineTexts {
     const std::string_view body = bodies_[i];
     const std::size_t room = ProgramTextRoom(body.size());
     if (blockSize_ - used_ < room) {
-      blockSize_ = std::max(room, blocks_.empty() ? kFirstBlock : std::min(2 * blockSize_, kMaxBlock));
+      const std::size_t next = blocks_.empty() ? kFirstBlock : std::min(2 * blockSize_, kMaxBlock);
+      blockSize_ = std::max(room, next);
       // Not zeroed: every byte of a text is written before it is read.
       blocks_.emplace_back(new char[blockSize_]);
       used_ = 0;

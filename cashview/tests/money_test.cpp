@@ -63,6 +63,22 @@ TEST(MoneyNumbers, GeneralAndFixedTexts) {
     AppendFixed2(fixed, value, 0, ".");
     EXPECT_EQ(fixed, text) << value;
   }
+  // Every field width is the unpadded text with blanks in front, whatever the sign,
+  // separator and number of digits (narrow fields are written differently).
+  for (const float value : {0.0f, 0.05f, -0.05f, 7.0f, -7.25f, 12345.67f, -99999.99f,
+                            1234567.0f, -9999999.0f, 99999992.0f, 1e9f}) {
+    for (const char* separator : {".", ",", "::"}) {
+      std::string bare;
+      AppendFixed2(bare, value, 0, separator);
+      for (std::size_t width = 0; width <= 20; ++width) {
+        std::string fixed = "x";  // appended behind what is there
+        AppendFixed2(fixed, value, width, separator);
+        const std::string padded =
+            width > bare.size() ? std::string(width - bare.size(), ' ') + bare : bare;
+        EXPECT_EQ(fixed, "x" + padded) << value << " " << width << " " << separator;
+      }
+    }
+  }
 }
 
 TEST(MoneyDecoding, RecordFields) {

@@ -123,7 +123,8 @@ struct Desktop : forms::MessageBoxService, forms::FileDialogService, forms::Docu
   forms::Services services{*this, *this, *this};
 };
 
-// Open in the editor: the whole file read, every program converted and listed, in
+// Open in the editor: the whole file read, every program listed (its text made when
+// the list or the editor first reads it), in
 // place of the database shown before (as after a HotSync).
 void BM_LoadRecords(benchmark::State& state) {
   Fixture& d = Data();

@@ -92,8 +92,10 @@ class MoneyDatabase {
   // The list line of record i, with the database's decimal separator.
   std::string Line(std::size_t i) const;
   // The same line written at at, which has room for Transaction::LineCapacity(sDecimal)
-  // bytes; returns its end. Decodes no more of the record than the line shows.
-  char* WriteLine(std::size_t i, char* at) const;
+  // bytes; returns its end. Decodes no more of the record than the line shows. With
+  // ascii given, *ascii is true when every byte of the line is below 0x80, found from
+  // what it is made of (it may be false for a line that is ASCII after all).
+  char* WriteLine(std::size_t i, char* at, bool* ascii = nullptr) const;
 
   // The type name of a transaction's type index; empty above the last type.
   const std::string& TypeName(std::uint8_t type) const;

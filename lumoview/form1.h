@@ -38,10 +38,10 @@ class Form1 : public forms::Form {
   PdbHeader tHeader;
   std::vector<PdbRecordEntry> aEntries;
   std::string abAppInfo;
+  // Each text is made from its record's body when first shown or used; the bodies as
+  // read stay in it, and a program whose text is still the one read is saved from its
+  // body without converting it at all.
   ProgramTexts aProgText;
-  // The record bodies as read; a program whose text is still the one read is saved from
-  // these bytes without converting it again.
-  PdbBodies abLoadedBodies;
   std::int32_t nCurRec = 0;  // wide enough for every index up to 65,534
   bool bDbModified = false;
   bool bSettingText = false;

@@ -65,14 +65,10 @@ bool Form1::ReadTables() {
   aEntries.clear();
   abAppInfo.clear();
   aProgText.clear();
-  abLoadedBodies = PdbBodies{};
 
   Result<std::string> bytes = files::ReadFile(sDbFile, kPdbMaxFileSize);
   // No file, or one that cannot be read: the editor has no database.
-  if (!bytes.ok()) {
-    aProgText.Release();
-    return false;
-  }
+  if (!bytes.ok()) return false;
   PdbReadResult read = ReadPdbImage(std::move(*bytes));
   PdbDatabase& db = read.database;
   tHeader = db.header;
@@ -81,13 +77,13 @@ bool Form1::ReadTables() {
   db.entries.resize(db.records.size());
   aEntries = std::move(db.entries);
   tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
-  abLoadedBodies = std::move(db.records);
-  aProgText.Load(abLoadedBodies);  // AddCR, in UTF-8
-  // The list's lines view the texts' buffer rather than copying each program.
-  std::vector<forms::ListBox::SharedLine> lines;
+  // AddCR, in UTF-8, for each program when it is first shown or used.
+  aProgText.Load(std::move(db.records));
+  // The list's lines are the same texts, made as the list reads them.
+  std::vector<std::int32_t> lines;
   lines.reserve(aProgText.size());
   for (std::size_t i = 0; i < aProgText.size(); ++i) {
-    if (!aEntries[i].Deleted()) lines.push_back({aProgText[i], static_cast<std::int32_t>(i)});
+    if (!aEntries[i].Deleted()) lines.push_back(static_cast<std::int32_t>(i));
   }
   List1.AddItems(aProgText.Loaded(), lines);
   return read.ok();
@@ -99,12 +95,14 @@ Status Form1::SaveRecords() {
   db.header = tHeader;
   db.entries = aEntries;
   db.appInfo = abAppInfo;
-  db.records.reserve(aProgText.size(), abLoadedBodies.Bytes().size());
+  const PdbBodies& loadedBodies = aProgText.Bodies();
+  db.records.reserve(aProgText.size(), loadedBodies.Bytes().size());
   for (std::size_t i = 0; i < aProgText.size(); ++i) {
-    const std::string_view text = aProgText[i];
-    // Only the programs that changed are converted; the others keep the bytes they had.
-    if (i < abLoadedBodies.size() && IsProgramText(text, abLoadedBodies[i])) {
-      const std::string_view loaded = abLoadedBodies[i];
+    // Only the programs that changed are converted; the others keep the bytes they had
+    // (and one never shown is not made into a text at all).
+    if (aProgText.AsLoaded(i) ||
+        (i < loadedBodies.size() && IsProgramText(aProgText[i], loadedBodies[i]))) {
+      const std::string_view loaded = loadedBodies[i];
       if (SavesAsItself(loaded)) {
         db.records.push_back(loaded);
       } else {
@@ -112,7 +110,7 @@ Status Form1::SaveRecords() {
       }
       continue;
     }
-    std::string body = codepage::FromUtf8(text);
+    std::string body = codepage::FromUtf8(aProgText[i]);
     RemoveCR(body);
     body.push_back('\0');
     db.records.push_back(body);

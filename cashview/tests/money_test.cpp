@@ -63,6 +63,22 @@ TEST(MoneyNumbers, GeneralAndFixedTexts) {
     AppendFixed2(fixed, value, 0, ".");
     EXPECT_EQ(fixed, text) << value;
   }
+  // Every field width is the unpadded text with blanks in front, whatever the sign,
+  // separator and number of digits (narrow fields are written differently).
+  for (const float value : {0.0f, 0.05f, -0.05f, 7.0f, -7.25f, 12345.67f, -99999.99f,
+                            1234567.0f, -9999999.0f, 99999992.0f, 1e9f}) {
+    for (const char* separator : {".", ",", "::"}) {
+      std::string bare;
+      AppendFixed2(bare, value, 0, separator);
+      for (std::size_t width = 0; width <= 20; ++width) {
+        std::string fixed = "x";  // appended behind what is there
+        AppendFixed2(fixed, value, width, separator);
+        const std::string padded =
+            width > bare.size() ? std::string(width - bare.size(), ' ') + bare : bare;
+        EXPECT_EQ(fixed, "x" + padded) << value << " " << width << " " << separator;
+      }
+    }
+  }
 }
 
 TEST(MoneyDecoding, RecordFields) {
@@ -170,6 +186,50 @@ TEST(MoneyDecoding, ListLines) {
     const std::string line = DecodeOne({.desc = c.desc}).Line(0);
     EXPECT_EQ(line.substr(6, line.size() - 6 - 23), c.column) << c.desc;
   }
+}
+
+// The list writes a line straight from the record's whole and hundredths; it must be the
+// line of the float the decoded transaction holds, also where that float is off by more
+// than a cent's part (131072.01 is held as 131072.015625).
+TEST(MoneyDecoding, ListLineFromTheRecordIsTheTransactionsLine) {
+  std::vector<MoneyRecordSpec> records;
+  const std::int32_t wholes[] = {0,      1,       -1,      99,        100,       12345,
+                                 -12345, 83886,   99999,   -99999,    100000,    -100000,
+                                 131071, 131072,  -131072, 16777217,  INT32_MAX, INT32_MIN};
+  std::vector<std::int16_t> hundredths = {100, -100, 150, 32767, -32768};
+  for (int h = -99; h <= 99; ++h) hundredths.push_back(static_cast<std::int16_t>(h));
+  for (const std::int32_t whole : wholes) {
+    for (const std::int16_t h : hundredths) {
+      records.push_back({.whole = whole, .hundredths = h, .balanceWhole = ~whole,
+                         .balanceHundredths = static_cast<std::int16_t>(~h)});
+    }
+  }
+  // Amounts of every size the fast path takes, and dates of every width.
+  std::uint32_t seed = 99;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const auto whole = static_cast<std::int32_t>(seed % 200001) - 100000;
+    seed = seed * 1103515245u + 12345u;
+    records.push_back({.whole = whole / static_cast<std::int32_t>(1 + seed % 1000),
+                       .hundredths = static_cast<std::int16_t>(static_cast<int>(seed % 199) - 99),
+                       .balanceWhole = whole,
+                       .day = static_cast<std::int16_t>(static_cast<int>(seed % 300) - 100),
+                       .month = static_cast<std::int16_t>(i % 20 == 0 ? -32768 : i % 13)});
+  }
+  for (const char* decimal : {".", ",", "::"}) {
+    const Result<MoneyDatabase> read = ReadMoneyDatabase(MakeDatabase(records), decimal);
+    ASSERT_TRUE(read.ok()) << read.message();
+    std::string written(Transaction::LineCapacity(decimal), '\0');
+    for (std::size_t i = 0; i < read->Count(); ++i) {
+      const char* end = read->WriteLine(i, written.data());
+      ASSERT_EQ(std::string_view(written.data(), static_cast<std::size_t>(end - written.data())),
+                read->Line(i))
+          << i << " " << decimal;
+    }
+  }
+  const MoneyDatabase odd = DecodeOne({.whole = 131072, .hundredths = 1, .balanceWhole = 99999,
+                                       .balanceHundredths = 99});
+  EXPECT_EQ(odd.Line(0), " 1/ 1                     131072.02     99999.99");
 }
 
 TEST(MoneyDecoding, ApplicationInfoNames) {

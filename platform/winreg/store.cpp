@@ -72,6 +72,9 @@ constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = 
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    // A call inside a transaction of the caller's (many calls in one snapshot).
+    "SAVEPOINT call",
+    "RELEASE call",
 };
 
 }  // namespace
@@ -286,7 +289,7 @@ LONG ErrorFromSqlite(int rc) {
 }
 
 CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
-  int rc = store_.InOuterTransaction() ? store_.Exec("SAVEPOINT call")
+  int rc = store_.InOuterTransaction() ? store_.Run(Stmt::kSavepoint)
            : store_.Run(write ? Stmt::kBeginImmediate : Stmt::kBegin);
   if (rc != SQLITE_OK) {
     status_ = ErrorFromSqlite(rc);
@@ -297,7 +300,7 @@ CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
 
 LONG CallTransaction::Commit() {
   if (!open_) return status_;
-  int rc = store_.InOuterTransaction() ? store_.Exec("RELEASE call") : store_.Run(Stmt::kCommit);
+  int rc = store_.InOuterTransaction() ? store_.Run(Stmt::kRelease) : store_.Run(Stmt::kCommit);
   if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
   open_ = false;
   return ERROR_SUCCESS;
@@ -307,7 +310,7 @@ CallTransaction::~CallTransaction() {
   if (!open_) return;
   if (store_.InOuterTransaction()) {
     store_.Exec("ROLLBACK TO call");
-    store_.Exec("RELEASE call");
+    store_.Run(Stmt::kRelease);
   } else {
     store_.Run(Stmt::kRollback);
   }

@@ -38,6 +38,8 @@ enum class Stmt {
   kBeginImmediate,
   kCommit,
   kRollback,
+  kSavepoint,
+  kRelease,
   kCount
 };
 

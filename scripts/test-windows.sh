@@ -2,11 +2,13 @@
 # The Windows leg: builds the toolkit-free libraries, TrilVwA.dll, brndl20.dll and their
 # test suites as 32-bit Windows binaries (cmake/mingw-i686.cmake, in build/windows),
 # checks the export tables of the two libraries, and runs the suites under Wine in a
-# private Wine prefix made for the run (no display: Wine's null graphics driver).
+# private Wine prefix made for the run (no display: Wine's null graphics driver); then
+# starts tamsel.exe under Wine on an Xvfb screen and saves a picture of its window
+# (scripts/windows-window-shot.sh).
 # Installs what it needs first (scripts/windows-deps.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${BRINDLE_JOBS:-$(nproc)}
 build=build/windows
 
 scripts/windows-deps.sh
@@ -59,4 +61,20 @@ wineserver -k || true
 # The suites share one prefix (one registry); each runs as `wine NAME.exe` (the toolchain
 # file makes Wine CTest's emulator).
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "== tamsel's window under Wine"
+# The demo set-up and its .reg file come from the Linux tools; the sanitizer build that
+# scripts/test.sh makes first has them, otherwise they are built here.
+linux=${BRINDLE_LINUX_BUILD:-build/asan}
+if [ ! -x "$linux/bin/reg" ] || [ ! -x "$linux/bin/brindle-demo" ]; then
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=ON \
+    -DBRINDLE_BENCH=OFF >/dev/null
+  cmake --build "$linux" -j "$jobs" --target reg brindle-demo
+fi
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  scripts/windows-window-shot.sh "$build" "$linux/bin" "$build/tamsel-wine.png"
+# The README's picture is refreshed from here, as the Qt screenshots are by their tests.
+if [ -n "${BRINDLE_SCREENSHOTS:-}" ] && [ -d "$BRINDLE_SCREENSHOTS" ]; then
+  cp "$build/tamsel-wine.png" "$BRINDLE_SCREENSHOTS/tamsel-wine.png"
+fi
 echo "== Windows leg passed"

@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "platform/codepage/codepage.h"
+#include "platform/process/process.h"
 #include "platform/winreg/hive.h"
+#include "platform/winreg/key_tree.h"
 #include "trilvwa/key_walk.h"
 #include "trilvwa/trilvwa.h"
 
@@ -81,11 +79,7 @@ bool HoldsValue(HKEY key, const std::string& name) {
 class Probe {
  public:
   explicit Probe(HKEY key) : key_(key) {
-#ifdef _WIN32
-    const unsigned long process = GetCurrentProcessId();
-#else
-    const unsigned long process = static_cast<unsigned long>(::getpid());
-#endif
+    const unsigned long process = brindle::process::CurrentId();
     // Unique among the callers of this moment: their processes and their stacks differ.
     name_ = "TrilVwA move check " + std::to_string(process) + " " +
             std::to_string(reinterpret_cast<std::uintptr_t>(this));
@@ -179,7 +173,7 @@ LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
   const LONG code = trilvwa::WalkTree(hSrcParent, pszSrcName, hDstParent, pszDstName,
                                       trilvwa::Partner::kCreated, CopyValues);
   if (code != ERROR_SUCCESS) return code;
-  return trilvwa::DeleteTree(hSrcParent, pszSrcName);
+  return brindle::winreg::DeleteKeyTree(hSrcParent, pszSrcName);
 }
 
 }  // namespace
@@ -191,13 +185,11 @@ LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
 TRILVWA_API LONG TRILVWA_CALL RegRenameKey(HKEY hSrcParent, const char* pszSrcName,
                                            HKEY hDstParent, const char* pszDstName) {
   LONG code = ERROR_SUCCESS;
-  std::string error;
-  const bool done = brindle::hive::InOneTransaction(
-      [&] {
-        code = MoveKey(hSrcParent, pszSrcName, hDstParent, pszDstName);
-        return code == ERROR_SUCCESS;
-      },
-      &error);
-  if (!done && code == ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;  // the commit failed
+  const brindle::Status done = brindle::hive::InOneTransaction([&] {
+    code = MoveKey(hSrcParent, pszSrcName, hDstParent, pszDstName);
+    return code == ERROR_SUCCESS ? brindle::Status()
+                                 : brindle::Status::Error("the key was not renamed");
+  });
+  if (!done.ok() && code == ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;  // the commit failed
   return code;
 }

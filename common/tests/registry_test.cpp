@@ -41,7 +41,7 @@ std::string FullPath(const std::string& key) { return std::string(layout::kRoot)
 // A fresh hive in a temporary folder for every test and every case.
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(hive::Open(), ""); }
+  void SetUp() override { ASSERT_EQ(hive::Open(), Status()); }
 
   static HKEY Create(const std::string& key) {
     HKEY h = nullptr;

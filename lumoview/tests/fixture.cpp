@@ -61,7 +61,7 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-Sandbox::Sandbox() : dir_(hive_.Dir()) { EXPECT_EQ(hive::Open(), ""); }
+Sandbox::Sandbox() : dir_(hive_.Dir()) { EXPECT_EQ(hive::Open(), Status()); }
 
 void Sandbox::SetLastUserDir(const std::string& dir) {
   const std::string key = std::string(layout::kRoot) + "\\" + std::string(layout::kPreferencesKey);

@@ -33,7 +33,7 @@ void ManagerTest::SetUp() {
   hive_.emplace();
   dir_ = hive_->Dir();
   cwd_ = std::filesystem::current_path();
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
 }
 
 void ManagerTest::TearDown() {

@@ -353,8 +353,8 @@ const WithoutTheRenameRoutineNothingIsRenumberedCase
     kWithoutTheRenameRoutineNothingIsRenumberedCases[] = {
         {"nosuch.dll", "_RegRenameKey@16",
          [] {
-           std::string missingLibrary;
-           EXPECT_EQ(dynlib::Load("nosuch.dll", &missingLibrary), nullptr);
+           const std::string missingLibrary = dynlib::Load("nosuch.dll").message();
+           EXPECT_FALSE(missingLibrary.empty());
            return missingLibrary;
          }},
         {"trilvwa.dll", "_NoSuchRoutine@16",

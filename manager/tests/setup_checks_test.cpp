@@ -56,7 +56,7 @@ class SetupChecksTest : public ManagerTest {
   // A program directory holding the given file as its brndl20.dll (none for empty).
   void ProgramHolds(const std::string& library) {
     if (!library.empty()) fs::copy_file(library, fs::path(program_) / "brndl20.dll");
-    ASSERT_TRUE(files::SetCurrentDirectory(program_));
+    ASSERT_TRUE(files::SetCurrentDirectory(program_).ok());
   }
   std::string Copied() const { return (fs::path(pilot_) / "brndl20.dll").string(); }
 
@@ -123,7 +123,7 @@ const InstallGoesOnOnlyWhenTheSetupAllowsCase kInstallGoesOnOnlyWhenTheSetupAllo
        upper.replace(upper.size() - 5, 5, "PILOT");
        t.Put("Core", "Path", upper);
      },
-     [](SetupChecksTest& t) { ASSERT_TRUE(files::SetCurrentDirectory(t.pilot_)); },
+     [](SetupChecksTest& t) { ASSERT_TRUE(files::SetCurrentDirectory(t.pilot_).ok()); },
      {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
      false},
     // The trailing separator makes another text; the file is the program's own, so it
@@ -160,7 +160,7 @@ const InstallGoesOnOnlyWhenTheSetupAllowsCase kInstallGoesOnOnlyWhenTheSetupAllo
     {"the Pilot Desktop directory is a file",
      [](SetupChecksTest& t) {
        const std::string file = t.pilot_ + "/plain";
-       ASSERT_TRUE(files::ReplaceFile(file, [](files::Sink& s) { return s.Write("x"); }));
+       ASSERT_TRUE(files::ReplaceFile(file, [](files::Sink& s) { return s.Write("x"); }).ok());
        t.Put("Core", "Path", file);
      },
      nullptr,
@@ -201,16 +201,15 @@ INSTANTIATE_TEST_SUITE_P(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows,
 
 TEST_F(SetupChecksTest, CopyReplacesAnOldLibraryWhole) {
   Put("Core", "Path", pilot_);
-  ASSERT_TRUE(files::ReplaceFile(Copied(), [](files::Sink& s) { return s.Write("old"); }));
+  ASSERT_TRUE(files::ReplaceFile(Copied(), [](files::Sink& s) { return s.Write("old"); }).ok());
   TestForm1& form = Start();
   messages().Expect(kFiles, Answer::kYes);
   messages().Expect(kCheckAndUpdate);
   ASSERT_TRUE(form.mnuInstallLV.UserClick());
-  std::string copied;
-  std::string original;
-  ASSERT_TRUE(files::ReadFile(Copied(), &copied));
-  ASSERT_TRUE(files::ReadFile(CONDUIT_LIBRARY, &original));
-  EXPECT_EQ(copied, original);
+  const Result<std::string> copied = files::ReadFile(Copied());
+  const Result<std::string> original = files::ReadFile(CONDUIT_LIBRARY);
+  ASSERT_TRUE(copied.ok() && original.ok());
+  EXPECT_EQ(*copied, *original);
   for (const auto& entry : fs::directory_iterator(pilot_)) {
     EXPECT_EQ(entry.path().filename(), "brndl20.dll") << "no temporary file is left";
   }

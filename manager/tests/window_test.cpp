@@ -18,14 +18,14 @@
 namespace brindle::manager::testing {
 namespace {
 
-using forms::qtview::FormWindow;
-using forms::qtview::testing::MessageBoxScript;
+using forms::qt::FormWindow;
+using forms::qt::testing::MessageBoxScript;
 
 class TamselWindow : public ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    forms::qtview::testing::Application();
+    forms::qt::testing::Application();
     PutBrindle("Application0", "LumoView");
     form = std::make_unique<TestForm1>(qt.services());
     form->Load();
@@ -46,7 +46,7 @@ class TamselWindow : public ManagerTest {
     QApplication::sendEvent(target, &press);
   }
 
-  forms::qtview::QtDesktop qt;
+  forms::qt::QtDesktop qt;
   std::unique_ptr<TestForm1> form;
   std::unique_ptr<FormWindow> window;
 };

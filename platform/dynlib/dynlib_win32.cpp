@@ -13,10 +13,10 @@ using files::detail::Ansi;
 using files::detail::Reason;
 using files::detail::Utf8;
 
-Handle Load(const std::string& module, std::string* error) {
+Result<Handle> Load(const std::string& module) {
   HMODULE library = LoadLibraryA(Ansi(module).c_str());
-  if (library == nullptr && error != nullptr) {
-    *error = "cannot load " + module + ": " + Reason(GetLastError());
+  if (library == nullptr) {
+    return Status::Error("cannot load " + module + ": " + Reason(GetLastError()));
   }
   return reinterpret_cast<Handle>(library);
 }

@@ -28,7 +28,9 @@ class HandleSink : public Sink {
     }
     return error_ == 0;
   }
-  DWORD error() const { return error_; }
+  Status status() const override {
+    return error_ != 0 ? Status::Error(detail::Reason(error_)) : Status();
+  }
 
  private:
   HANDLE file_;
@@ -60,11 +62,10 @@ namespace detail {
 
 int (*accessCheck)(const char* path, int mode) = ReadOnlyCheck;
 
-bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
-                    int /*mode*/, std::string* error) {
+Status WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
+                      int /*mode*/) {
   auto fail = [&](const std::string& reason) {
-    if (error != nullptr) *error = "cannot write " + path + ": " + reason;
-    return false;
+    return Status::Error("cannot write " + path + ": " + reason);
   };
   const std::string target = Ansi(path);
   const DWORD attributes = GetFileAttributesA(target.c_str());
@@ -94,7 +95,7 @@ bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& f
     DeleteFileA(temp.c_str());
     throw;
   }
-  if (sink.error() != 0) return abandon(Reason(sink.error()));
+  if (const Status written = sink.status(); !written.ok()) return abandon(written.message());
   if (!filled) return abandon("the data could not be produced");
   if (FlushFileBuffers(file.get()) == 0) {
     return abandon("cannot flush to disk: " + Reason(GetLastError()));
@@ -106,14 +107,13 @@ bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& f
     DeleteFileA(temp.c_str());
     return fail("cannot put the new file in place: " + Reason(code));
   }
-  return true;
+  return {};
 }
 
 }  // namespace detail
 
-bool ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill,
-                 std::string* error) {
-  return detail::WriteReplacing(path, fill, -1, error);
+Status ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill) {
+  return detail::WriteReplacing(path, fill, -1);
 }
 
 }  // namespace brindle::files

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/notify/bus_address.h"
 #include "platform/notify/notify.h"
 
 namespace brindle::notify::detail {

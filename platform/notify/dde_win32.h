@@ -2,7 +2,6 @@
 // <windows.h>, so only the Win32 parts of platform/notify include it.
 #pragma once
 
-// Before <windows.h>: its COM macro `interface` would rename BusAddress's member.
 #include "platform/notify/notify.h"
 
 #include <windows.h>

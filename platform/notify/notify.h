@@ -3,46 +3,17 @@
 // DDE on Windows.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace brindle::notify {
 
-// Where (service, topic) lives on the session bus. Service and topic are the registry's
-// 8-bit texts. They compare without regard to case, as DDE compares them: each is first
-// folded to capitals (FoldName), then every byte is escaped into bus-name characters,
-// reversibly. Service and topic each become one element of the bus name:
-//   - the letters A-Z and a-z stay as they are;
-//   - the digits 0-9 stay, except as the first byte (an element must not start with one);
-//   - every other byte ('_', '-', '.', space, 0x80-0xFF, ...) becomes "_" followed by two
-//     upper-case hex digits: "Lumo View" -> "LUMO_20VIEW", "3Com" -> "_33COM";
-//   - an empty text becomes "_" (an element must not be empty).
-// A bus name holds at most kMaxBusNameLength characters; a longer mapping cannot be
-// served or reached, and StartServer and SendExecute say so.
-inline constexpr char kObjectPath[] = "/org/brindle/Notify";
-inline constexpr char kInterface[] = "org.brindle.Notify";
-inline constexpr char kMethod[] = "Execute";
-inline constexpr std::size_t kMaxBusNameLength = 255;
-
-struct BusAddress {
-  std::string busName;     // "org.brindle.Notify.<service>.<topic>", escaped
-  std::string objectPath;  // "/org/brindle/Notify"
-  std::string interface;   // "org.brindle.Notify"
-  std::string method;      // "Execute", one string argument
-};
-BusAddress MapAddress(const std::string& service, const std::string& topic);
-
 // The name in capitals, byte for byte in the code page (codepage::Current()), with the
 // letters the hive treats as one name folded to one byte: "caf\xE9" -> "CAF\xC9". A
 // letter whose capital the code page cannot hold folds to the lowest byte of the same
 // capital. Two names are one address exactly when their folds are equal.
 std::string FoldName(const std::string& name);
-
-// Inverse of MapAddress: the folded service and topic. False when busName is not one of
-// ours (also when it is not in the one spelling that MapAddress gives).
-bool UnmapAddress(const std::string& busName, std::string* service, std::string* topic);
 
 // How long SendExecute waits for the receiver's reply, in milliseconds: the receiver
 // replies after it has handled the command (a save of its data may come first).

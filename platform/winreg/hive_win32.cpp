@@ -5,13 +5,13 @@ namespace brindle::hive {
 
 std::string Path() { return {}; }
 
-std::string Open() { return {}; }
+Status Open() { return {}; }
 
-bool InTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+Status InTransaction(const std::function<Status()>& fn) { return fn(); }
 
-bool InReadTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+Status InReadTransaction(const std::function<Status()>& fn) { return fn(); }
 
-bool InOneTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+Status InOneTransaction(const std::function<Status()>& fn) { return fn(); }
 
 void SetWriteCheckForTesting(WriteCheck /*check*/) {}
 

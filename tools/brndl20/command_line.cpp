@@ -1,16 +1,6 @@
-// Command lines of Execute mode: split as Windows splits one, run without a shell.
-#include <cerrno>
-#include <cstring>
+// Command lines of Execute mode, split as Windows splits one.
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
-extern char** environ;
-#endif
 
 #include "tools/brndl20/steps.h"
 
@@ -54,37 +44,6 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   }
   if (inArg) args.push_back(std::move(current));
   return args;
-}
-
-int RunAndWait(const std::vector<std::string>& argv, std::string* error) {
-  std::vector<char*> pointers;
-  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
-  pointers.push_back(nullptr);
-#ifdef _WIN32
-  const intptr_t code = _spawnvp(_P_WAIT, pointers[0], pointers.data());
-  if (code == -1) {
-    *error = std::strerror(errno);
-    return -1;
-  }
-  return static_cast<int>(code);
-#else
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ);
-  if (spawned != 0) {
-    *error = argv[0] + ": " + std::strerror(spawned);
-    return -1;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      *error = std::strerror(errno);
-      return -1;
-    }
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  *error = "ended by signal " + std::to_string(WTERMSIG(status));
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
-#endif
 }
 
 }  // namespace brindle::brndl20

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
+#include "platform/process/process.h"
 #include "tools/brndl20/steps.h"
 
 namespace brindle::brndl20 {
@@ -50,14 +52,14 @@ bool RunCommand(const EntrySync& sync, const char* moment, const char* commandLi
     sync.Step(shown, sync.DryRun() ? "dry run: not run" : "not run (--exec runs it)");
     return true;
   }
-  std::string error;
-  const int code = RunAndWait(argv, &error);
-  if (code < 0) {
-    sync.Step(shown, "cannot start: " + error);
+  // Without a shell: the arguments reach the program as split.
+  const Result<int> code = process::RunAndWait(argv);
+  if (!code.ok()) {
+    sync.Step(shown, "cannot start: " + code.message());
     return false;
   }
-  sync.Step(shown, "exit code " + std::to_string(code));
-  return code == 0;
+  sync.Step(shown, "exit code " + std::to_string(*code));
+  return *code == 0;
 }
 
 }  // namespace brindle::brndl20

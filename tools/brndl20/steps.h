@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "tools/brndl20/brndl20.h"
 
 namespace brindle::brndl20 {
@@ -38,9 +39,5 @@ bool Exchange(const EntrySync& sync);
 // blanks and tabs separate, double quotes group (a doubled quote inside them is one),
 // 2n backslashes before a quote are n backslashes, 2n+1 are n and a literal quote.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
-
-// Runs argv[0] (looked up in PATH) with its arguments, without a shell, and waits.
-// Its exit code, or -1 with *error when it could not be started.
-int RunAndWait(const std::vector<std::string>& argv, std::string* error);
 
 }  // namespace brindle::brndl20

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
       return Usage("unknown option '" + arg + "'");
     }
   }
-  if (const std::string error = hive::Open(); !error.empty()) {
-    std::fprintf(stderr, "brindle-hotsync: %s\n", error.c_str());
+  if (const Status opened = hive::Open(); !opened.ok()) {
+    std::fprintf(stderr, "brindle-hotsync: %s\n", opened.message().c_str());
     return 1;
   }
   // The bus calls need an application object; one for the whole run.

@@ -13,7 +13,7 @@ namespace trilvwa_test {
 
 class HiveTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(brindle::hive::Open(), ""); }
+  void SetUp() override { ASSERT_EQ(brindle::hive::Open(), brindle::Status()); }
   const std::string& dir() const { return temp_.dir().path(); }
 
  private:

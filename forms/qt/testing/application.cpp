@@ -2,7 +2,7 @@
 
 #include <errno.h>
 
-namespace brindle::forms::qtview::testing {
+namespace brindle::forms::qt::testing {
 
 QApplication& Application() {
   static int argc = 1;
@@ -11,4 +11,4 @@ QApplication& Application() {
   return *static_cast<QApplication*>(QApplication::instance());
 }
 
-}  // namespace brindle::forms::qtview::testing
+}  // namespace brindle::forms::qt::testing

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-namespace brindle::forms::qtview::testing {
+namespace brindle::forms::qt::testing {
 
 // Makes the program's QApplication at the first call, named after the test program, and
 // keeps it until the program ends (Qt allows one per process, so each test shares it);
@@ -11,4 +11,4 @@ namespace brindle::forms::qtview::testing {
 // sets offscreen).
 QApplication& Application();
 
-}  // namespace brindle::forms::qtview::testing
+}  // namespace brindle::forms::qt::testing

@@ -12,7 +12,7 @@
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 struct NamedForm : Form {
@@ -52,7 +52,7 @@ struct NamedForm : Form {
 
 class AccessibilityTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
+  static void SetUpTestSuite() { forms::qt::testing::Application(); }
 
   static QString Read(QObject* object, QAccessible::Text what = QAccessible::Name) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
@@ -122,4 +122,4 @@ TEST_F(AccessibilityTest, MessageBoxesAreAlertsThatCarryTheirText) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

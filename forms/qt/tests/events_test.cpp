@@ -18,7 +18,7 @@
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 struct SmallForm : Form {
@@ -39,7 +39,7 @@ struct SmallForm : Form {
 
 class EventsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
+  static void SetUpTestSuite() { forms::qt::testing::Application(); }
 
   static void Key(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -160,4 +160,4 @@ TEST_F(EventsTest, EnterStoresTheFieldBeingLeftBeforeTheDefaultButtonsClick) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -14,7 +14,7 @@
 #include "forms/qt/testing/application.h"
 #include "forms/testing/scripted.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 // A transaction line: date, description, amount and balance in fixed columns.
@@ -33,7 +33,7 @@ struct ListForm : Form {
 };
 
 TEST(FixedPitchScale, ATransactionLineFitsAListSizedForItAt96Dpi) {
-  forms::qtview::testing::Application();
+  forms::qt::testing::Application();
   forms::testing::TestDesktop desktop;
   ListForm form(desktop.services);
   FormWindow window(form);
@@ -62,4 +62,4 @@ TEST(FixedPitchScale, ATransactionLineFitsAListSizedForItAt96Dpi) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

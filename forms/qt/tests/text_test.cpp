@@ -15,7 +15,7 @@
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 struct TextForm : Form {
@@ -46,7 +46,7 @@ std::string Latin1Range() {
 
 class TextTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
+  static void SetUpTestSuite() { forms::qt::testing::Application(); }
   static void Key(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
@@ -118,4 +118,4 @@ TEST(DisplayCheck, ReadsThePlatformAndTheDisplayVariables) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

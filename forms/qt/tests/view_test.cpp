@@ -33,7 +33,7 @@
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 // A small form with one of every kind of control, laid out like a settings window.
@@ -112,7 +112,7 @@ struct SampleForm : Form {
 
 class ViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { forms::qtview::testing::Application(); }
+  static void SetUpTestSuite() { forms::qt::testing::Application(); }
 
   template <class W>
   W* Widget(FormWindow& window, const Control& control) {
@@ -143,8 +143,8 @@ TEST_F(ViewTest, ScreenshotShowsEveryControlKind) {
   form.imgLogo.SetPicture(logo);
 
   const std::string png = (dir / "sample.png").string();
-  std::string error;
-  ASSERT_TRUE(SaveScreenshot(form, png, &error)) << error;
+  const Status saved = SaveScreenshot(form, png);
+  ASSERT_TRUE(saved.ok()) << saved.message();
   QImage shot(QString::fromStdString(png));
   ASSERT_FALSE(shot.isNull());
 
@@ -566,16 +566,16 @@ TEST_F(ViewTest, RunLoadsShowsAndReturnsWhenTheFormCloses) {
       }
     });
   };
-  EXPECT_EQ(qtview::Run(form), 0);
+  EXPECT_EQ(forms::Run(form), 0);
   EXPECT_EQ(loads, 1);
   EXPECT_TRUE(form.Closed());
 }
 
 TEST_F(ViewTest, RunReturnsAtOnceWhenLoadEndsTheProgram) {
   form.OnLoad = [&] { form.End(); };
-  EXPECT_EQ(qtview::Run(form), 0);
+  EXPECT_EQ(forms::Run(form), 0);
   EXPECT_TRUE(form.Ended());
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

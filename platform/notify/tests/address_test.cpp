@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/notify/bus_address.h"
 #include "platform/notify/notify.h"
 
 namespace brindle::notify {

@@ -63,7 +63,7 @@ class Other {
 class Enumeration : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
   }
   void TearDown() override { RegCloseKey(key); }
@@ -108,8 +108,8 @@ std::string KeyId() { return "(SELECT id FROM keys WHERE name = CAST('Walk' AS B
 // and the walk goes on at index 2 and 3.
 struct ValueChange {
   const char* what;
-  bool other_connection;
-  std::string sql_or_name;  // SQL for the other connection, else a value to delete here
+  bool otherConnection;
+  std::string sqlOrName;  // SQL for the other connection, else a value to delete here
   const char* at2;
   const char* at3;
 };
@@ -136,10 +136,10 @@ TEST_F(Enumeration, ValuesChangedBetweenCallsAnswerAsACountFromTheStart) {
     AddValues({"A", "B", "C", "D", "E"});
     EXPECT_EQ(ValueName(key, 0), "A");
     EXPECT_EQ(ValueName(key, 1), "B");
-    if (c.other_connection) {
-      Other(temp.dir().File("hive.sqlite")).Exec(c.sql_or_name);
+    if (c.otherConnection) {
+      Other(temp.dir().File("hive.sqlite")).Exec(c.sqlOrName);
     } else {
-      ASSERT_EQ(RegDeleteValueA(key, c.sql_or_name.c_str()), ERROR_SUCCESS);
+      ASSERT_EQ(RegDeleteValueA(key, c.sqlOrName.c_str()), ERROR_SUCCESS);
     }
     EXPECT_EQ(ValueName(key, 2), c.at2);
     EXPECT_EQ(ValueName(key, 3), c.at3);
@@ -225,7 +225,7 @@ TEST_F(Enumeration, ReadOnlyWorkTakesNoWriteLock) {
   hive::Reset();
   Other writer(temp.dir().File("hive.sqlite"));
   writer.Exec("BEGIN IMMEDIATE");
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
   HKEY read = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &read), ERROR_SUCCESS);
   EXPECT_EQ(ValueName(read, 1), "B");

@@ -14,7 +14,7 @@ namespace {
 TEST(HiveCodePageTest, CyrillicNamesIgnoreCaseAndSortByLetter) {
   ASSERT_EQ(codepage::Name(), "CP1251");
   test_support::TempHive temp;
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
 
   const std::string beetle = codepage::FromUtf8("\u0416\u0443\u043A");     // Жук
   const std::string shouted = codepage::FromUtf8("\u0436\u0423\u041A");    // жУК

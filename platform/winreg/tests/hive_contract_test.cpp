@@ -13,7 +13,7 @@ struct SqliteHive {
 
   static void SetUp() {
     temp = std::make_unique<test_support::TempHive>();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
   static void TearDown() { temp.reset(); }
 };

@@ -4,12 +4,12 @@
 
 #include <QImage>
 #include <QPushButton>
-#include <filesystem>
 
 #include "forms/qt/form_window.h"
 #include "forms/qt/testing/application.h"
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::forms::qt {
 namespace {
@@ -39,8 +39,8 @@ TEST(ViewScale, A144DpiScreenShowsTheFormHalfAsLargeAgain) {
   EXPECT_EQ(button.width() * window.devicePixelRatioF(), 120);
   EXPECT_EQ(button.height() * window.devicePixelRatioF(), 36);
 
-  const std::string png =
-      (std::filesystem::temp_directory_path() / "brindle_forms_scale_test.png").string();
+  const test_support::TempDir dir;
+  const std::string png = dir.File("scale.png");
   const Status saved = SaveScreenshot(form, png);
   ASSERT_TRUE(saved.ok()) << saved.message();
   const QImage shot(QString::fromStdString(png));

@@ -21,7 +21,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -32,6 +31,7 @@
 #include "forms/qt/testing/application.h"
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::forms::qt {
 namespace {
@@ -134,15 +134,14 @@ class ViewTest : public ::testing::Test {
 
 
 TEST_F(ViewTest, ScreenshotShowsEveryControlKind) {
-  const auto dir = std::filesystem::temp_directory_path() / "brindle_forms_view_test";
-  std::filesystem::create_directories(dir);
-  const std::string logo = (dir / "logo.png").string();
+  const test_support::TempDir dir;
+  const std::string logo = dir.File("logo.png");
   QImage picture(48, 48, QImage::Format_RGB32);
   picture.fill(QColor(30, 90, 200));
   ASSERT_TRUE(picture.save(QString::fromStdString(logo)));
   form.imgLogo.SetPicture(logo);
 
-  const std::string png = (dir / "sample.png").string();
+  const std::string png = dir.File("sample.png");
   const Status saved = SaveScreenshot(form, png);
   ASSERT_TRUE(saved.ok()) << saved.message();
   QImage shot(QString::fromStdString(png));

@@ -6,31 +6,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files/batch_writer.h"
 #include "platform/files/files.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::files {
 namespace {
 
 class Win32Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = (std::filesystem::temp_directory_path() /
-            ("brindle-files-" + std::to_string(random()))).string();
-    ASSERT_TRUE(std::filesystem::create_directory(dir_));
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+  // Read-only files are writable again, so that the folder can go.
   void TearDown() override {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
       std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::add, ec);
     }
-    std::filesystem::remove_all(dir_, ec);
   }
   std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
   void Make(const std::string& name, const std::string& text = "x") const {
@@ -45,7 +40,8 @@ class Win32Files : public ::testing::Test {
     return names;
   }
 
-  std::string dir_;
+  test_support::TempDir scratch_;
+  const std::string dir_ = scratch_.path();
 };
 
 TEST(Win32Paths, JoinWithBackslashesAndTheDefaultPilotDirectory) {

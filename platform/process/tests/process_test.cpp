@@ -3,30 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/files/files.h"
+#include "test_support/temp_dir.h"
 
 namespace brindle::process {
 namespace {
 
-namespace fs = std::filesystem;
-
 class RunAndWaitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    out_ = (fs::temp_directory_path() / ("process_test_" + std::to_string(CurrentId()) + ".txt"))
-               .string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove(out_, ignored);
-    ASSERT_TRUE(UnsetEnvironment("BRINDLE_PROCESS_TEST").ok());
-  }
+  void TearDown() override { ASSERT_TRUE(UnsetEnvironment("BRINDLE_PROCESS_TEST").ok()); }
   // The child beside this test program, told to write into out_ and exit with code.
   std::vector<std::string> Child(int code, const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {files::JoinPath(files::ProgramDirectory(), PROCESS_CHILD),
@@ -40,7 +30,8 @@ class RunAndWaitTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  std::string out_;
+  test_support::TempDir dir_;
+  std::string out_ = dir_.File("out.txt");
 };
 
 // Each argument reaches the child as it stands, whatever quoting the system's command

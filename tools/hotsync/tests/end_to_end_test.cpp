@@ -102,8 +102,7 @@ struct Served {
     form.Load();
     window = std::make_unique<forms::qtview::FormWindow>(form);
     window->show();
-    std::string warning;
-    server = notify::StartServer(
+    notify::Serving serving = notify::StartServer(
         service, std::string(layout::kNotifyTopic),
         [this](const std::string& c, notify::Reply reply) {
           form.LinkExecute(c);
@@ -111,9 +110,9 @@ struct Served {
           seen.push_back({c, window->windowTitle().toStdString(), window->isEnabled(),
                           window->menuBar()->isEnabled()});
           reply();
-        },
-        &warning);
-    ASSERT_NE(server, nullptr) << warning;
+        });
+    server = std::move(serving.server);
+    ASSERT_NE(server, nullptr) << serving.notice.message();
   }
 };
 
@@ -238,10 +237,9 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
               std::string::npos)
         << stderrText;
     first->reset();
-    std::string unsent;
-    EXPECT_TRUE(notify::SendExecute(program, std::string(layout::kNotifyTopic), "sync finished",
-                                    &unsent))
-        << program << ": " << unsent;
+    const Status sent =
+        notify::SendExecute(program, std::string(layout::kNotifyTopic), "sync finished");
+    EXPECT_TRUE(sent.ok()) << program << ": " << sent.message();
     second.kill();
     second.waitForFinished();
   }

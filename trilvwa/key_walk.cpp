@@ -20,12 +20,19 @@ struct Doomed {
   std::string name;  // under the level before, or under the parent for the first
 };
 
+bool IsEmpty(const char* name) { return name == nullptr || *name == '\0'; }
+
 LONG OpenPartner(Partner partner, HKEY parent, const char* name, HKEY* out) {
-  if (partner == Partner::kCreated) return RegCreateKeyA(parent, name, out);
-  return RegOpenKeyA(parent, name, out);
+  if (partner == Partner::kCreated && !IsEmpty(name)) return RegCreateKeyA(parent, name, out);
+  return OpenOwnKey(parent, name, out);
 }
 
 }  // namespace
+
+LONG OpenOwnKey(HKEY parent, const char* name, HKEY* out) {
+  if (IsEmpty(name)) return RegOpenKeyExA(parent, "", 0, KEY_ALL_ACCESS, out);
+  return RegOpenKeyA(parent, name, out);
+}
 
 LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* partnerName,
               Partner partner, const std::function<LONG(HKEY key, HKEY partner)>& visit) {
@@ -34,7 +41,7 @@ LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* par
   auto enter = [&](HKEY from, const char* key, HKEY partnerFrom, const char* partnerKey,
                    LONG* code) {
     Level& level = levels.emplace_back();
-    *code = RegOpenKeyA(from, key, level.key.out());
+    *code = OpenOwnKey(from, key, level.key.out());
     if (*code == ERROR_SUCCESS && partner != Partner::kNone) {
       *code = OpenPartner(partner, partnerFrom, partnerKey, level.partner.out());
       if (*code == ERROR_FILE_NOT_FOUND && partner == Partner::kExisting) {
@@ -67,7 +74,7 @@ LONG DeleteTree(HKEY parent, const char* name) {
   std::deque<Doomed> path;
   Doomed& first = path.emplace_back();
   first.name = name != nullptr ? name : "";
-  LONG code = RegOpenKeyA(parent, first.name.c_str(), first.key.out());
+  LONG code = OpenOwnKey(parent, first.name.c_str(), first.key.out());
   char subkey[kNameBuffer];
   while (code == ERROR_SUCCESS && !path.empty()) {
     Doomed& top = path.back();

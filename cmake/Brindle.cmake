@@ -32,6 +32,17 @@ function(brindle_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE brindle_warnings)
 endfunction()
 
+# brindle_gtest_skip(VAR TEST ...): in VAR the setting GTEST_FILTER=-TEST:TEST... that
+# leaves those tests out (for ENV of brindle_test), or nothing when none is given.
+function(brindle_gtest_skip var)
+  if(ARGN)
+    list(JOIN ARGN ":" skipped)
+    set(${var} "GTEST_FILTER=-${skipped}" PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # brindle_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])
 # A GoogleTest executable registered with CTest, one CTest entry per executable.
 function(brindle_test name)

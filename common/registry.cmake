@@ -6,4 +6,4 @@ brindle_library(brindle_registry
 
 brindle_test(registry_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/registry_test.cpp
-  LIBS brindle_registry)
+  LIBS brindle_registry brindle_files)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -423,9 +423,14 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
   const auto target = folder / "out.qif";
   WriteBytes(target, "old");
   std::string reason = "cannot create a temporary file in its folder: Permission denied";
-  if (::geteuid() == 0) {
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (std::ofstream(folder / "probe").is_open()) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    std::filesystem::remove(folder / "probe");
     reason = "the data could not be produced";
-    // The superuser writes into read-only folders; a disk that fills up midway stands in.
+    // The superuser writes into read-only folders, and Windows has no folder modes; a
+    // disk that fills up midway stands in.
     form->replaceFile = [](const std::string& path, const std::function<bool(files::Sink&)>& fill,
                            std::string* error) {
       return files::ReplaceFile(
@@ -436,9 +441,6 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
           },
           error);
     };
-  } else {
-    std::filesystem::permissions(
-        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   desktop.files.AnswerFile(target.string());
   desktop.messages.Expect("The export was not written: cannot write " + target.string() + ": " +

@@ -4,15 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "common/layout.h"
 #include "platform/codepage/codepage.h"
 #include "platform/winreg/hive.h"
+#include "platform/winreg/tests/temp_hive.h"
 
 namespace brindle {
 namespace {
@@ -40,30 +40,16 @@ std::string Dword(std::uint32_t n) {
 
 std::string FullPath(const std::string& key) { return std::string(layout::kRoot) + "\\" + key; }
 
-// A fresh hive in a temporary file for every test and every case.
+// A fresh registry of the test's own for every test and every case.
 class RegistryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    path_ = testing::TempDir() + "registry_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite";
-    setenv("BRINDLE_HIVE", path_.c_str(), 1);
-    Fresh();
-  }
-  void TearDown() override {
-    hive::Reset();
-    Remove();
-  }
+  void SetUp() override { Fresh(); }
+  void TearDown() override { hive_.reset(); }
 
   void Fresh() {
-    hive::Reset();
-    Remove();
+    hive_.reset();
+    hive_ = std::make_unique<winreg::testing::TempHive>();
     ASSERT_EQ(hive::Open(), "");
-  }
-
-  void Remove() {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-      std::remove((path_ + suffix).c_str());
-    }
   }
 
   static HKEY Create(const std::string& key) {
@@ -103,7 +89,7 @@ class RegistryTest : public testing::Test {
     return raw;
   }
 
-  std::string path_;
+  std::unique_ptr<winreg::testing::TempHive> hive_;
 };
 
 enum class Call { kQuery, kSet, kRead, kIsBrindle };
@@ -121,6 +107,9 @@ struct Case {
   bool brindle = false;
   // For SetValueEx: what the value's name holds afterwards (nothing: absent).
   std::optional<Raw> stored{};
+  // Only the hive keeps the bytes as stored: the system's registry of Windows ends a text
+  // stored without its terminator with one when it is read.
+  bool hiveOnly = false;
 };
 
 const RegValue kUntouched = std::string("untouched");
@@ -148,7 +137,7 @@ TEST_F(RegistryTest, ValueAccess) {
        .call = Call::kQuery, .key = app, .name = "Name", .out = std::string("LumoView")},
       {.what = "text without terminator loses its last byte",
        .hive = {{app, "Name", REG_SZ, "LumoView"}}, .call = Call::kQuery, .key = app,
-       .name = "Name", .out = std::string("LumoVie")},
+       .name = "Name", .out = std::string("LumoVie"), .hiveOnly = true},
       {.what = "code-page text comes back as UTF-8",
        .hive = {{app, "Name", REG_SZ, Sz("Caf\xE9 \x80")}}, .call = Call::kQuery, .key = app,
        .name = "Name", .out = std::string("Caf\u00E9 \u20AC")},
@@ -250,6 +239,7 @@ TEST_F(RegistryTest, ValueAccess) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.hiveOnly && hive::Path().empty()) continue;  // no hive: the system's registry
     Fresh();
     for (const Raw& raw : c.hive) Put(raw);
 

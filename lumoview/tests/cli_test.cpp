@@ -4,6 +4,7 @@
 
 #include "lumoview/cli.h"
 #include "lumoview/tests/fixture.h"
+#include "platform/files/files.h"
 
 namespace brindle::lumoview {
 namespace {
@@ -87,9 +88,11 @@ TEST(LumoViewCli, ExtractWritesEachListedProgram) {
   std::filesystem::create_directory(out);
   const CliRun run = Cli({"--extract", out.string(), db.string()});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(ReadBytes(out / "0.bas"), "10 PRINT \"HI\"\n20 GOTO 10");
+  // The platform's line ends: LF here, CR LF on Windows.
+  const std::string eol = files::kCrLfLineEnds ? "\r\n" : "\n";
+  EXPECT_EQ(ReadBytes(out / "0.bas"), "10 PRINT \"HI\"" + eol + "20 GOTO 10");
   EXPECT_FALSE(std::filesystem::exists(out / "1.bas"));  // deleted
-  EXPECT_EQ(ReadBytes(out / "2.bas"), "5 REM caf\xE9\n");
+  EXPECT_EQ(ReadBytes(out / "2.bas"), "5 REM caf\xE9" + eol);
   EXPECT_EQ(ReadBytes(db), bytes);
 }
 

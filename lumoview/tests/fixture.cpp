@@ -8,6 +8,7 @@
 
 #include "common/layout.h"
 #include "common/registry.h"
+#include "platform/files/files.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
 
@@ -63,11 +64,10 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 Sandbox::Sandbox() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumoview-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-  dir_ = pattern;
-  setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-  hive::Reset();
+  const Result<std::string> made = files::MakeTempDirectory("lumoview");
+  if (!made.ok()) ADD_FAILURE() << made.message();
+  dir_ = made.ok() ? *made : std::string();
+  EXPECT_EQ(hive::UsePrivateForTesting(dir_.string()), "");
   EXPECT_EQ(hive::Open(), "");
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "brindle_config.h"
 #include "manager/entries.h"
+#include "platform/files/files.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
 
@@ -30,12 +30,11 @@ std::string ProgramBugText(int number) {
 }
 
 void ManagerTest::SetUp() {
-  std::string templ = (std::filesystem::temp_directory_path() / "tamsel-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(templ.data()), nullptr);
-  dir_ = templ;
+  const Result<std::string> made = files::MakeTempDirectory("tamsel-test");
+  ASSERT_TRUE(made.ok()) << made.message();
+  dir_ = *made;
   cwd_ = std::filesystem::current_path();
-  setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-  hive::Reset();
+  ASSERT_EQ(hive::UsePrivateForTesting(dir_.string()), "");
   ASSERT_EQ(hive::Open(), "");
 }
 

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "manager/tests/manager_fixture.h"
+#include "platform/dynlib/dynlib.h"
 #include "platform/files/files.h"
 
 namespace brindle::manager::testing {
@@ -54,6 +56,19 @@ class SetupChecksTest : public ManagerTest {
     ASSERT_TRUE(files::SetCurrentDirectory(program_));
   }
   std::string Copied() const { return (fs::path(pilot_) / "brndl20.dll").string(); }
+  // What the loader says of the unloadable library, loaded as the manager loads its copy:
+  // by its path from the current directory.
+  std::string LoaderReason() {
+    const std::string probe = MakeDir("loader-probe");
+    fs::copy_file(UNLOADABLE_LIBRARY, fs::path(probe) / "brndl20.dll");
+    const std::string here = files::CurrentDirectory();
+    EXPECT_TRUE(files::SetCurrentDirectory(probe));
+    std::string reason;
+    EXPECT_EQ(dynlib::Load(files::JoinPath(".", "brndl20.dll"), &reason), nullptr);
+    EXPECT_TRUE(files::SetCurrentDirectory(here));
+    EXPECT_TRUE(reason.find("brndl20.dll") != std::string::npos) << reason;
+    return reason;
+  }
 
   std::string pilot_;
   std::string program_;
@@ -70,11 +85,9 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
   const auto pilotPath = [this] { Put("Core", "Path", pilot_); };
   const auto fromProgram = [this] { ProgramHolds(CONDUIT_LIBRARY); };
   // The loader's reason follows the fixed text; it names the copy in the Pilot Desktop
-  // directory, loaded from there.
-  const std::string unloadable = std::string(kNotLoaded) +
-                                 "\n\ncannot load ./brndl20.dll: ./brndl20.dll: undefined "
-                                 "symbol: brindle_fixture_missing_routine";
-  const Case cases[] = {
+  // directory, loaded from there, in the system's words.
+  const std::string unloadable = std::string(kNotLoaded) + "\n\n" + LoaderReason();
+  std::vector<Case> cases = {
       {"HotSync 1.0 is refused",
        [&] {
          pilotPath();
@@ -117,12 +130,6 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
       {"Path is the program directory with a trailing separator",
        [this] { Put("Core", "Path", program_ + "/"); }, fromProgram,
        {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, false},
-      {"the Pilot Desktop copy is a link to the program's own library",
-       [&] {
-         pilotPath();
-         fs::create_symlink(CONDUIT_LIBRARY, Copied());
-       },
-       nullptr, {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, true},
       {"no Path", nullptr, nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},
       {"an empty Path", [this] { Put("Core", "Path", std::string()); },
        nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},
@@ -143,6 +150,17 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
        [this] { ProgramHolds(UNLOADABLE_LIBRARY); },
        {{kFiles, Answer::kYes}, {unloadable, Answer::kOk}}, true},
   };
+  // Where the file system has symbolic links (Windows gives them to administrators only).
+  std::error_code noLinks;
+  fs::create_symlink(CONDUIT_LIBRARY, fs::path(program_) / "link-probe", noLinks);
+  if (!noLinks) {
+    cases.push_back({"the Pilot Desktop copy is a link to the program's own library",
+                     [&] {
+                       pilotPath();
+                       fs::create_symlink(CONDUIT_LIBRARY, Copied());
+                     },
+                     nullptr, {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, true});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
+
 #ifdef _WIN32
 // <windows.h> maps these names to its ANSI or wide calls (MoveFile to MoveFileA); here
 // they are this namespace's own functions, whichever header came first. Win32 code calls
@@ -73,6 +75,12 @@ bool SetCurrentDirectory(const std::string& dir, std::string* error = nullptr);
 
 // The directory that holds the running program file.
 std::string ProgramDirectory();
+
+// Makes a new, empty folder "<prefix>-<random>" in the system's folder for temporary
+// files, which only this user may enter where the file system has modes; its path. The
+// name is one that did not exist: a folder of that name that appears meanwhile is never
+// taken. The caller removes it.
+Result<std::string> MakeTempDirectory(const std::string& prefix);
 
 // Resolves every component of path against the file system without regard to case
 // (an exact match wins over a case-insensitive one). Components that do not exist are

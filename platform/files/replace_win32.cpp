@@ -3,6 +3,7 @@
 #include "platform/files/internal_win32.h"
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -56,57 +57,118 @@ int ReadOnlyCheck(const char* path, int /*mode*/) {
 
 }  // namespace
 
+using detail::Ansi;
+using detail::Reason;
+
+struct FileReplacement::State {
+  std::string path;    // as the caller named it, for messages
+  std::string target;  // in the code page
+  std::string temp;    // empty once there is nothing of ours to remove
+  HANDLE file = INVALID_HANDLE_VALUE;  // open from Open until Commit or Abandon
+  HandleSink sink{INVALID_HANDLE_VALUE};
+
+  bool Close() {
+    const bool closed = file == INVALID_HANDLE_VALUE || CloseHandle(file) != 0;
+    file = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+};
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+bool FileReplacement::Fail(const std::string& reason, std::string* error) {
+  const std::string path = state_ != nullptr ? state_->path : std::string();
+  Abandon();
+  if (error != nullptr) *error = "cannot write " + path + ": " + reason;
+  return false;
+}
+
+bool FileReplacement::Open(const std::string& path, std::string* error) {
+  return OpenWithMode(path, -1, error);
+}
+
+// Windows keeps no permission bits to carry over: mode is not used.
+bool FileReplacement::OpenWithMode(const std::string& path, int /*mode*/, std::string* error) {
+  Abandon();
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.path = path;
+  s.target = Ansi(path);
+  const DWORD attributes = GetFileAttributesA(s.target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Fail("not a regular file", error);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Fail("the file is read-only", error);
+    if (detail::accessCheck(s.target.c_str(), 2) != 0) {
+      return Fail("the file may not be written", error);
+    }
+  }
+  const std::string temp = TemporaryName(s.target);
+  HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Fail("cannot create a temporary file in its folder: " + Reason(GetLastError()),
+                error);
+  }
+  s.temp = temp;
+  s.file = file;
+  s.sink = HandleSink(file);
+  return true;
+}
+
+Sink& FileReplacement::sink() { return state_->sink; }
+
+bool FileReplacement::Commit(std::string* error) {
+  if (state_ == nullptr || state_->file == INVALID_HANDLE_VALUE) {
+    return Fail("nothing is being written", error);
+  }
+  State& s = *state_;
+  if (s.sink.error() != 0) return Fail(Reason(s.sink.error()), error);
+  if (FlushFileBuffers(s.file) == 0) {
+    return Fail("cannot flush to disk: " + Reason(GetLastError()), error);
+  }
+  if (!s.Close()) return Fail(Reason(GetLastError()), error);
+  if (MoveFileExA(s.temp.c_str(), s.target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return Fail("cannot put the new file in place: " + Reason(GetLastError()), error);
+  }
+  s.temp.clear();  // it is the file now
+  state_.reset();
+  return true;
+}
+
+void FileReplacement::Abandon() {
+  if (state_ == nullptr) return;
+  const DWORD code = GetLastError();  // a caller's message may still name it
+  state_->Close();
+  if (!state_->temp.empty()) DeleteFileA(state_->temp.c_str());
+  state_.reset();
+  SetLastError(code);
+}
+
 namespace detail {
 
 int (*accessCheck)(const char* path, int mode) = ReadOnlyCheck;
 
 bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
-                    int /*mode*/, std::string* error) {
-  auto fail = [&](const std::string& reason) {
-    if (error != nullptr) *error = "cannot write " + path + ": " + reason;
-    return false;
-  };
-  const std::string target = Ansi(path);
-  const DWORD attributes = GetFileAttributesA(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail("not a regular file");
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return fail("the file is read-only");
-    if (accessCheck(target.c_str(), 2) != 0) return fail("the file may not be written");
-  }
-
-  const std::string temp = TemporaryName(target);
-  Win32Handle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) {
-    return fail("cannot create a temporary file in its folder: " + Reason(GetLastError()));
-  }
-  auto abandon = [&](const std::string& reason) {
-    file.Close();
-    DeleteFileA(temp.c_str());
-    return fail(reason);
-  };
-  HandleSink sink(file.get());
+                    int mode, std::string* error) {
+  FileReplacement file;
+  if (!file.OpenWithMode(path, mode, error)) return false;
   bool filled = false;
   try {
-    filled = fill(sink);
+    filled = fill(file.sink());
   } catch (...) {
-    file.Close();
-    DeleteFileA(temp.c_str());
+    file.Abandon();
     throw;
   }
-  if (sink.error() != 0) return abandon(Reason(sink.error()));
-  if (!filled) return abandon("the data could not be produced");
-  if (FlushFileBuffers(file.get()) == 0) {
-    return abandon("cannot flush to disk: " + Reason(GetLastError()));
+  if (!filled) {
+    // A sink that failed says why; otherwise the producer gave up.
+    if (static_cast<HandleSink&>(file.sink()).error() != 0) return file.Commit(error);
+    if (error != nullptr) *error = "cannot write " + path + ": the data could not be produced";
+    return false;
   }
-  if (!file.Close()) return abandon(Reason(GetLastError()));
-  if (MoveFileExA(temp.c_str(), target.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    const DWORD code = GetLastError();
-    DeleteFileA(temp.c_str());
-    return fail("cannot put the new file in place: " + Reason(code));
-  }
-  return true;
+  return file.Commit(error);
 }
 
 }  // namespace detail

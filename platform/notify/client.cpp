@@ -40,6 +40,11 @@ std::string DescribeError(const QDBusMessage& reply, const BusAddress& address,
 
 }  // namespace
 
+int WithSender(const std::function<int()>& fn) {
+  const auto app = EnsureApplication();
+  return fn();
+}
+
 Status SendExecute(const std::string& service, const std::string& topic,
                    const std::string& command, bool* notRunning) {
   if (notRunning != nullptr) *notRunning = false;

@@ -165,4 +165,7 @@ Status SendExecute(const std::string& service, const std::string& topic,
   return {};
 }
 
+// A DDEML client instance is made for each command.
+int WithSender(const std::function<int()>& fn) { return fn(); }
+
 }  // namespace brindle::notify

@@ -83,4 +83,9 @@ Serving StartServer(const std::string& service, const std::string& topic,
 Status SendExecute(const std::string& service, const std::string& topic,
                    const std::string& command, bool* notRunning = nullptr);
 
+// Runs fn with what SendExecute needs kept for the whole of it, for a program that sends
+// many commands (over D-Bus the application object, made when the program has none;
+// nothing for DDE); returns what fn returns.
+int WithSender(const std::function<int()>& fn);
+
 }  // namespace brindle::notify

@@ -1,5 +1,7 @@
 #include "platform/winreg/hive.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -141,6 +143,15 @@ void Reset() {
   std::lock_guard lock(store.Mutex());
   winreg::Handles::Instance().Clear();
   store.Close();
+}
+
+bool Transactional() { return true; }
+
+std::string UsePrivateForTesting(const std::string& dir) {
+  const std::string path = dir + "/hive.sqlite";
+  if (::setenv("BRINDLE_HIVE", path.c_str(), 1) != 0) return "cannot set BRINDLE_HIVE";
+  Reset();
+  return {};
 }
 
 }  // namespace brindle::hive

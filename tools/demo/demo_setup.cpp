@@ -88,9 +88,13 @@ RegValue Number(std::int32_t n) { return n; }
 
 std::string DefaultDirectory() {
   const char* data = std::getenv("XDG_DATA_HOME");
+  // Windows' folder for a user's local data; Wine passes HOME on as well.
+  const char* local = std::getenv("LOCALAPPDATA");
   std::filesystem::path base;
   if (data && *data) {
     base = data;
+  } else if (local && *local) {
+    base = local;
   } else {
     const char* home = std::getenv("HOME");
     base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";

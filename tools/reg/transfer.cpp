@@ -73,9 +73,12 @@ int Import(const Options& options, Console& console) {
       &error);
   if (ok) return console.Succeed();
   if (failed != nullptr) {
+    // Without transactions (Windows) what came before the line stays.
+    const char* kept = hive::Transactional() ? "nothing was imported"
+                                             : "the lines before it were imported";
     return console.Fail(file + ":" + std::to_string(failed->line) +
                         ": the registry refused this line (error " + std::to_string(status) +
-                        "); nothing was imported");
+                        "); " + kept);
   }
   return console.Fail("ERROR: " + error);
 }

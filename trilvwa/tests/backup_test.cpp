@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -18,8 +17,9 @@ namespace fs = std::filesystem;
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "trilvwa-backup-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    const brindle::Result<std::string> made = brindle::files::MakeTempDirectory("trilvwa-backup");
+    EXPECT_TRUE(made.ok()) << made.message();
+    path_ = made.ok() ? *made : fs::current_path().string();
   }
   ~TempDir() { fs::remove_all(path_); }
   TempDir(const TempDir&) = delete;
@@ -96,9 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
                    2, 1, {"data.pdc.1", "data.1", "xdata.pdb.1"}}),
     [](const auto& param) { return std::string(param.param.situation); });
 
-// '*' and '?' are legal in file names here: the file's own name matches only itself;
+// Where '*' and '?' are legal in file names, the file's own name matches only itself;
 // only the part behind it follows the "name.*" rule.
 TEST(MakeBackupFiles, WildcardCharactersInTheNameAreTakenLiterally) {
+  {
+    TempDir probe;
+    probe.Touch("*");
+    if (probe.Names().empty()) GTEST_SKIP() << "the file system takes no '*' in a name";
+  }
   struct Case {
     const char* file;
     std::vector<std::string> present;  // the file itself and others

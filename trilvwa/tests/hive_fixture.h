@@ -2,12 +2,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/winreg/hive.h"
+#include "platform/winreg/tests/temp_hive.h"
 #include "platform/winreg/winreg.h"
 
 namespace trilvwa_test {
@@ -15,21 +15,15 @@ namespace trilvwa_test {
 class HiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "trilvwa-hive-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    setenv("BRINDLE_HIVE", (dir_ + "/hive.sqlite").c_str(), 1);
-    brindle::hive::Reset();
+    hive_ = std::make_unique<brindle::winreg::testing::TempHive>();
+    ASSERT_FALSE(hive_->Dir().empty());
     ASSERT_EQ(brindle::hive::Open(), "");
   }
-  void TearDown() override {
-    brindle::hive::Reset();
-    std::filesystem::remove_all(dir_);
-  }
-  const std::string& dir() const { return dir_; }
+  void TearDown() override { hive_.reset(); }
+  std::string dir() const { return hive_->Dir().string(); }
 
  private:
-  std::string dir_;
+  std::unique_ptr<brindle::winreg::testing::TempHive> hive_;
 };
 
 // A key opened (created) for the length of a test.

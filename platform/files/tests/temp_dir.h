@@ -1,8 +1,6 @@
 // A scratch folder per test, removed with everything in it at the end.
 #pragma once
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
+
 namespace brindle::files::testing {
 
 class TempDir {
  public:
   TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "brindle-files-XXXXXX").string();
-    if (mkdtemp(templ.data()) != nullptr) path_ = templ;  // empty when none could be made
+    const Result<std::string> made = MakeTempDirectory("brindle-files");
+    if (made.ok()) path_ = *made;  // empty when none could be made
   }
   ~TempDir() {
     if (path_.empty()) return;

@@ -2,11 +2,10 @@
 // test's own in one.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/winreg/hive.h"
 
 namespace brindle::winreg::testing {
@@ -14,9 +13,8 @@ namespace brindle::winreg::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brindle-hive-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    const Result<std::string> made = files::MakeTempDirectory("brindle-hive");
+    path_ = made.ok() ? *made : std::string();
   }
   ~TempDir() {
     std::error_code ignored;
@@ -32,15 +30,13 @@ class TempDir {
   std::string path_;
 };
 
-// $BRINDLE_HIVE pointed at hive.sqlite in a fresh TempDir, with the process's hive closed
-// (hive::Reset) so that the next call or hive::Open opens that one; closed again before
-// the folder is removed. Whether the hive opens is the test's to check.
+// The registry of this process made a private, empty one (hive::UsePrivateForTesting):
+// a hive.sqlite in a fresh TempDir that $BRINDLE_HIVE names, opened by the next call or
+// hive::Open; closed again (hive::Reset) before the folder is removed. On Windows a
+// private key of the system's registry. Whether the hive opens is the test's to check.
 class TempHive {
  public:
-  TempHive() {
-    setenv("BRINDLE_HIVE", dir_.File("hive.sqlite").c_str(), 1);
-    hive::Reset();
-  }
+  TempHive() { hive::UsePrivateForTesting(dir_.path()); }
   ~TempHive() { hive::Reset(); }
   TempHive(const TempHive&) = delete;
   TempHive& operator=(const TempHive&) = delete;

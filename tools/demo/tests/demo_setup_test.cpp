@@ -1,7 +1,6 @@
 #include "tools/demo/demo_setup.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +16,10 @@ namespace {
 class DemoSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "brindle-demo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
-    hive::Reset();
+    const Result<std::string> made = files::MakeTempDirectory("brindle-demo");
+    ASSERT_TRUE(made.ok()) << made.message();
+    dir_ = *made;
+    ASSERT_EQ(hive::UsePrivateForTesting(dir_.string()), "");
     ASSERT_EQ(hive::Open(), "");
   }
   void TearDown() override {
@@ -43,7 +41,7 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   EXPECT_TRUE(SetupExists());
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "pilot" / "DemoUser" / "LumoView"));
   EXPECT_EQ(Read("Core", "Path"), RegValue(pilot));
-  EXPECT_EQ(Read("Preferences", "LastUserDir"), RegValue(pilot + "/DemoUser"));
+  EXPECT_EQ(Read("Preferences", "LastUserDir"), RegValue(files::JoinPath(pilot, "DemoUser")));
   for (int n = 0; n <= 2; ++n) {
     EXPECT_FALSE(IsNothing(Read("Component" + std::to_string(n), "Conduit"))) << n;
   }

@@ -9,7 +9,8 @@
 #  - tamsel.exe --list on a set-up that Wine's `reg import` read from a .reg file that the
 #    kit's own (Linux) reg exported;
 #  - reg.exe query and export against Wine's registry, the export read back by the Linux
-#    reg and compared with the set-up.
+#    reg and compared with the set-up;
+#  - brindle-demo.exe's set-up read by LumoView.exe --list and CashView.exe --accounts.
 # The Linux reg comes from build/asan or build/release, or is built alone in build/host.
 # Installs what it needs first (scripts/windows-deps.sh). BRINDLE_JOBS sets the build's
 # parallel jobs (default: every processor). Exits non-zero on any failure.
@@ -125,4 +126,14 @@ if ! cmp -s "$work/setup.reg" "$work/back.reg"; then
   exit 1
 fi
 echo "-- reg.exe export of the system's registry reads back as the set-up"
+# The demo set-up made by brindle-demo.exe in place of the imported one, read by the
+# viewers' command-line modes.
+wine reg delete "$palm" /f >/dev/null 2>&1
+demo=$(winepath -w "$work/demo")
+win "$build/bin/brindle-demo.exe" "$demo" >/dev/null
+expect_output "LumoView.exe --list of the demo programs" "0	1000	0x00	10 REM Hello" \
+  "$(win "$build/bin/LumoView.exe" --list "$demo\DemoUser\LumoView\lumovw.pdb" | head -n 1)"
+expect_output "CashView.exe --accounts of the demo money database" \
+  "$(printf '0\tChecking\n1\tSavings\n2\tCash')" \
+  "$(win "$build/bin/CashView.exe" --accounts "$demo\DemoUser\PCash\pcash.pdb")"
 echo "== Windows leg passed"

@@ -90,10 +90,10 @@ void Sandbox::SetLastUserDir(const std::string& dir) {
 
 std::filesystem::path Sandbox::InstallDefaultDatabase(const std::string& bytes) {
   const std::filesystem::path user = dir_ / "User";
-  const std::filesystem::path db = user / "LumoView" / "lumovw.pdb";
-  WriteBytes(db, bytes);
+  WriteBytes(user / "LumoView" / "lumovw.pdb", bytes);
   SetLastUserDir(user.string());
-  return db;
+  // The spelling on disk where the file system tells case apart, as asked otherwise.
+  return files::ResolvePath((user / "lumoview" / "lumovw.pdb").string());
 }
 
 }  // namespace brindle::lumoview::testing

@@ -116,8 +116,9 @@ TEST_F(CashViewForm, FindDatabaseFile) {
   box.SetMoneyEntry(0);
   WriteBytes(box.PilotDir() / "USER1" / "pcash" / "PCash.PDB", "x");
   Start();
+  // In their spelling on disk where the file system tells case apart.
   EXPECT_EQ(form->FindDatabaseFile("user1"),
-            (box.PilotDir() / "USER1" / "pcash" / "PCash.PDB").string());
+            files::ResolvePath((box.PilotDir() / "user1" / "PCash" / "pcash.pdb").string()));
   struct Case {
     const char* name;
     std::function<void(Sandbox&)> setUp;
@@ -166,7 +167,8 @@ TEST_F(CashViewForm, FindDatabaseFile) {
     TestDesktop local;
     Form1 f(local.services);
     f.Load();
-    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / c.expected).string())
+    const std::filesystem::path below = std::filesystem::path(c.expected).make_preferred();
+    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / below).string())
         << c.name;
   }
 }

@@ -127,9 +127,12 @@ TEST_F(HotSyncTest, TheUserFolderComesFromTheRegistryUsersDatOrTheCommandLine) {
     std::string dir;  // empty: an error
   };
   const std::string pat = (pilot_ / "Pat Doe").string();
+  // A folder named in another case: its spelling on disk where the file system tells
+  // case apart.
+  const std::string upper = (pilot_ / "PAT DOE").string();
   for (const Case& c :
        {Case{"PAT DOE", pat}, Case{"pat doe", pat}, Case{pat, pat},
-        Case{(pilot_ / "PAT DOE").string(), pat}, Case{"Nobody", ""}, Case{"", ""}}) {
+        Case{upper, files::ResolvePath(upper)}, Case{"Nobody", ""}, Case{"", ""}}) {
     std::string dir, error;
     const bool found = FindUserDirectory(c.user, &dir, &error);
     EXPECT_EQ(found, !c.dir.empty()) << c.user << ": " << error;

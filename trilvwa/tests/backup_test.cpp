@@ -14,6 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Names in the tests are UTF-8, whatever the narrow paths of the platform are (the
+// code page on Windows).
+fs::path Utf8(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -27,18 +33,19 @@ class TempDir {
 
   const std::string& path() const { return path_; }
   void Touch(const std::string& name, const std::string& content = "x") const {
-    std::ofstream(fs::path(path_) / name) << content;
+    std::ofstream(fs::path(path_) / Utf8(name)) << content;
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
+      const std::u8string name = entry.path().filename().u8string();
+      names.emplace_back(name.begin(), name.end());
     }
     std::sort(names.begin(), names.end());
     return names;
   }
   std::string Read(const std::string& name) const {
-    std::ifstream in(fs::path(path_) / name);
+    std::ifstream in(fs::path(path_) / Utf8(name));
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 

@@ -64,7 +64,7 @@ void BM_SearchOnceAndDelete(benchmark::State& state) {
     folder.Fill(count);
     state.ResumeTiming();
     for (const std::string& name : brindle::files::FindFiles(file + ".*")) {
-      brindle::files::DeleteFile((fs::path(file).parent_path() / name).string());
+      (void)brindle::files::DeleteFile((fs::path(file).parent_path() / name).string());
     }
   }
 }

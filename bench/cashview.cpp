@@ -89,11 +89,14 @@ BENCHMARK(BM_PlainReadAndWalk)->Unit(benchmark::kMillisecond);
 void BM_MoneyLoad(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    std::string bytes;
-    files::ReadFile(d.database, &bytes);
-    const MoneyReadResult read = ReadMoneyDatabase(std::move(bytes));
-    if (!read.Complete() || read.database.Count() != 32767) state.SkipWithError("did not load");
-    benchmark::DoNotOptimize(read.database.asCatName.data());
+    Result<std::string> bytes = files::ReadFile(d.database);
+    const Result<MoneyDatabase> read =
+        ReadMoneyDatabase(bytes.ok() ? std::move(*bytes) : std::string());
+    if (!read.ok() || read->Count() != 32767) {
+      state.SkipWithError("did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(read->asCatName.data());
   }
 }
 BENCHMARK(BM_MoneyLoad)->Unit(benchmark::kMillisecond);
@@ -105,7 +108,7 @@ struct NoDesktop : forms::MessageBoxService, forms::FileDialogService, forms::Do
     return forms::Answer::kOk;
   }
   forms::FileDialogResult Run(const forms::FileDialogRequest&) override { return {}; }
-  bool Open(const std::string&, std::string*) override { return false; }
+  Status Open(const std::string&) override { return Status::Error("no desktop"); }
   int messages = 0;
   forms::Services services{*this, *this, *this};
 };

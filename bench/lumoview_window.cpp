@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -66,7 +67,7 @@ struct Fixture {
       bench::WriteBytes(db, MakeDatabase(programs));
     }
     setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
-    hive::Open();
+    if (!hive::Open().ok()) std::abort();
   }
   void UseDatabaseOf(int programs) const {
     const std::string key =
@@ -92,10 +93,10 @@ Fixture& Data() {
 // drawn after it.
 void Keystroke(benchmark::State& state, int programs) {
   Data().UseDatabaseOf(programs);
-  forms::qtview::QtDesktop desktop;
+  forms::qt::QtDesktop desktop;
   lumoview::Form1 form(desktop.services());
   form.Load();
-  forms::qtview::FormWindow window(form);
+  forms::qt::FormWindow window(form);
   window.setAttribute(Qt::WA_DontShowOnScreen);
   window.show();
   form.List1.UserClickLine(form.List1.ListCount() / 2);

@@ -74,11 +74,11 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 void BM_PdbLoad(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    std::string bytes;
-    files::ReadFile(d.database, &bytes);
+    Result<std::string> bytes = files::ReadFile(d.database);
+    if (!bytes.ok()) state.SkipWithError("database did not load");
     // As the editor and --list read it: the bodies stay in the file image.
-    PdbReadResult read = ReadPdbImage(std::move(bytes));
-    if (!read.Complete()) state.SkipWithError("database did not load");
+    PdbReadResult read = ReadPdbImage(bytes.ok() ? std::move(*bytes) : std::string());
+    if (!read.ok()) state.SkipWithError("database did not load");
     benchmark::DoNotOptimize(read.database.records.Bytes().data());
   }
 }
@@ -102,9 +102,9 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 void BM_PdbSave(benchmark::State& state) {
   Fixture& d = Data();
   for (auto _ : state) {
-    const bool ok = files::ReplaceFile(
+    const Status saved = files::ReplaceFile(
         d.database, [&d](files::Sink& sink) { return WritePdb(d.loaded, sink); });
-    if (!ok) state.SkipWithError("save failed");
+    if (!saved.ok()) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_PdbSave)->Unit(benchmark::kMillisecond);
@@ -118,12 +118,13 @@ struct Desktop : forms::MessageBoxService, forms::FileDialogService, forms::Docu
   forms::FileDialogResult Run(const forms::FileDialogRequest&) override {
     return {true, file, 1, false};
   }
-  bool Open(const std::string&, std::string*) override { return false; }
+  Status Open(const std::string&) override { return Status::Error("no desktop"); }
   std::string file;
   forms::Services services{*this, *this, *this};
 };
 
-// Open in the editor: the whole file read, every program converted and listed, in
+// Open in the editor: the whole file read, every program listed (its text made when
+// the list or the editor first reads it), in
 // place of the database shown before (as after a HotSync).
 void BM_LoadRecords(benchmark::State& state) {
   Fixture& d = Data();
@@ -154,7 +155,7 @@ void BM_SaveRecords(benchmark::State& state) {
   form.List1.UserClickLine(100);
   form.Text1.UserType("10 PRINT \"EDITED\"\r\n");
   for (auto _ : state) {
-    if (!form.SaveRecords()) state.SkipWithError("save failed");
+    if (!form.SaveRecords().ok()) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_SaveRecords)->Arg(kRecords / 10)->Arg(kRecords)->Unit(benchmark::kMillisecond);

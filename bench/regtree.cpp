@@ -30,7 +30,7 @@ class DeepHive {
     folder_ = pattern;
     setenv("BRINDLE_HIVE", (folder_ + "/hive.sqlite").c_str(), 1);
     brindle::hive::Reset();
-    if (!brindle::hive::Open().empty()) std::abort();
+    if (!brindle::hive::Open().ok()) std::abort();
     for (int depth : {kShallow, kDeep}) Plant(depth);
   }
   ~DeepHive() {
@@ -42,8 +42,7 @@ class DeepHive {
 
  private:
   static void Plant(int depth) {
-    std::string error;
-    brindle::hive::InTransaction(
+    (void)brindle::hive::InTransaction(
         [&] {
           HKEY key = nullptr;
           RegCreateKeyA(HKEY_CURRENT_USER, (Root(depth) + "\\From").c_str(), &key);
@@ -55,9 +54,8 @@ class DeepHive {
             key = next;
           }
           RegCloseKey(key);
-          return true;
-        },
-        &error);
+          return brindle::Status();
+        });
   }
   std::string folder_;
 };

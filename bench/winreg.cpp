@@ -39,7 +39,7 @@ class BenchHive {
     path_ = folder_ + "/hive.sqlite";
     setenv("BRINDLE_HIVE", path_.c_str(), 1);
     brindle::hive::Reset();
-    if (!brindle::hive::Open().empty()) std::abort();
+    if (!brindle::hive::Open().ok()) std::abort();
     for (int entry = 0; entry < 12; ++entry) {
       std::string name = std::string(kPilotDesktop) + "\\Application" + std::to_string(entry);
       HKEY key = nullptr;
@@ -67,8 +67,7 @@ class BenchHive {
   // Software\Bench\Values<count> with count values, Software\Bench\Keys<count> with
   // count empty subkeys; one transaction each, so that making them takes a moment only.
   static void FillKey(int count) {
-    std::string error;
-    const bool ok = brindle::hive::InTransaction(
+    const brindle::Status filled = brindle::hive::InTransaction(
         [count] {
           HKEY values = nullptr;
           HKEY keys = nullptr;
@@ -77,7 +76,7 @@ class BenchHive {
                             &values) != ERROR_SUCCESS ||
               RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\Bench\\Keys" + suffix).c_str(),
                             &keys) != ERROR_SUCCESS) {
-            return false;
+            return brindle::Status::Error("could not fill the key");
           }
           for (int i = 0; i < count; ++i) {
             const std::string name = "Value" + std::to_string(i);
@@ -91,10 +90,9 @@ class BenchHive {
           }
           RegCloseKey(values);
           RegCloseKey(keys);
-          return true;
-        },
-        &error);
-    if (!ok) std::abort();
+          return brindle::Status();
+        });
+    if (!filled.ok()) std::abort();
   }
 
   std::string folder_;

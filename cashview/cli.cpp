@@ -71,8 +71,8 @@ bool Parse(const std::vector<std::string>& args, Request* request, std::ostream&
   return true;
 }
 
-// The account the request names in db, or -1 with the message written.
-int Account(const MoneyDatabase& db, const Request& request, std::ostream& err) {
+// The account the request names in db.
+Result<int> Account(const MoneyDatabase& db, const Request& request) {
   if (!request.account) return db.ShownAccount(0);
   const std::string& wanted = *request.account;
   if (!wanted.empty() && wanted.size() <= 2 &&
@@ -83,18 +83,16 @@ int Account(const MoneyDatabase& db, const Request& request, std::ostream& err) 
   for (int i = 0; i < kCategoryCount; ++i) {
     if (!db.asCatName[i].empty() && codepage::ToUtf8(db.asCatName[i]) == wanted) return i;
   }
-  Fail(err, "no account '" + wanted + "' in " + request.database);
-  return -1;
+  return Status::Error("no account '" + wanted + "' in " + request.database);
 }
 
 int Run(const Request& request, std::ostream& out, std::ostream& err) {
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(request.database, &bytes, &error)) return Fail(err, error);
+  const Result<std::string> bytes = files::ReadFile(request.database);
+  if (!bytes.ok()) return Fail(err, bytes.message());
   const std::string decimal = LocaleDecimalSeparator();
-  const MoneyReadResult read = ReadMoneyDatabase(bytes, decimal);
-  if (!read.Complete()) return Fail(err, request.database + " cannot be read: " + read.Describe());
-  const MoneyDatabase& db = read.database;
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(*bytes, decimal);
+  if (!read.ok()) return Fail(err, request.database + " cannot be read: " + read.message());
+  const MoneyDatabase& db = *read;
 
   if (request.mode == "--accounts") {
     for (int i = 0; i < kCategoryCount; ++i) {
@@ -103,8 +101,9 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
     out.flush();
     return out ? 0 : Fail(err, "cannot write the list");
   }
-  const int account = Account(db, request, err);
-  if (account < 0) return 1;
+  const Result<int> chosen = Account(db, request);
+  if (!chosen.ok()) return Fail(err, chosen.message());
+  const int account = *chosen;
   const std::vector<int> listed = db.Listed(account);
   if (request.mode == "--list") {
     for (int i : listed) {
@@ -126,9 +125,10 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
     out.flush();
     return out ? 0 : Fail(err, "cannot write the export");
   }
-  if (!files::ReplaceFile(
-          request.file, [&exported](files::Sink& sink) { return sink.Write(exported); }, &error)) {
-    return Fail(err, error);
+  if (const Status written = files::ReplaceFile(
+          request.file, [&exported](files::Sink& sink) { return sink.Write(exported); });
+      !written.ok()) {
+    return Fail(err, written.message());
   }
   return 0;
 }

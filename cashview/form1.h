@@ -86,7 +86,7 @@ class Form1 : public forms::Form {
   std::string FindDatabaseFile(const std::string& userDir);
 
   // How an export reaches the disk; files::ReplaceFile unless a test puts in another.
-  std::function<bool(const std::string&, const std::function<bool(files::Sink&)>&, std::string*)>
+  std::function<Status(const std::string&, const std::function<bool(files::Sink&)>&)>
       replaceFile = files::ReplaceFile;
 
   // The conversions and registry access of the shared code, as procedures of the form.

@@ -31,10 +31,10 @@ void Form1::Export(bool qif) {
   const std::vector<int> indices = SelectedTransactions();
   const std::string bytes =
       qif ? QifBytes(tDb, indices, sDecimal) : CsvBytes(tDb, nCurCat, indices, sDecimal);
-  std::string error;
-  if (!replaceFile(
-          target, [&bytes](files::Sink& sink) { return sink.Write(bytes); }, &error)) {
-    MsgBox(ExportFailed(target, error));
+  if (const Status written =
+          replaceFile(target, [&bytes](files::Sink& sink) { return sink.Write(bytes); });
+      !written.ok()) {
+    MsgBox(ExportFailed(target, written.message()));
   }
 }
 

@@ -39,11 +39,37 @@ std::uint32_t U32(const char* p) {
   return v;
 }
 
+// hundredths / 100.0 for the hundredths an amount usually has, -99 to 99: the same
+// quotients, looked up rather than divided (a division takes as long as the rest of a
+// list line's numbers).
+struct Hundredths {
+  double value[199];
+  constexpr Hundredths() : value() {
+    for (int h = -99; h <= 99; ++h) value[h + 99] = h / 100.0;
+  }
+};
+constexpr Hundredths kHundredths;
+
 float Amount(std::int32_t whole, std::int16_t hundredths) {
-  return static_cast<float>(static_cast<double>(whole) + hundredths / 100.0);
+  const double part = hundredths >= -99 && hundredths <= 99 ? kHundredths.value[hundredths + 99]
+                                                           : hundredths / 100.0;
+  return static_cast<float>(static_cast<double>(whole) + part);
 }
 
 char* Decimal(char* at, int n) { return std::to_chars(at, at + 12, n).ptr; }
+
+// " 0" to " 9" and "10" to "99": a date's month or day of the list line, which takes
+// two characters whenever it lies between 0 and 99.
+struct BlankLedPairs {
+  char text[200];
+  constexpr BlankLedPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = i < 10 ? ' ' : static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr BlankLedPairs kBlankLedPairs;
 
 // The last two characters of the number's text, with a blank in front of numbers that
 // are not negative: 5 -> " 5", 1997 -> "97", -5 -> "-5".
@@ -106,6 +132,26 @@ std::size_t FirstOf19(const char* p, bool lf) {
   return kDescSize;
 }
 
+// The top bits of the bytes of text, or-ed together: zero for ASCII. Eight bytes at a
+// time, the last eight overlapping the ones before.
+std::uint64_t HighBits(std::string_view text) {
+  std::uint64_t high = 0;
+  if (text.size() >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      high |= word;
+    }
+    std::uint64_t last;
+    std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
+    high |= last;
+  } else {
+    for (const char c : text) high |= static_cast<unsigned char>(c);
+  }
+  return high & 0x8080808080808080u;
+}
+
 // A description as PC text at at, filled with blanks to its 19 characters; at has room
 // for twice the field and 19 bytes more.
 char* WriteDesc(char* at, std::string_view field) {
@@ -163,11 +209,29 @@ void DecodeFixed(std::string_view record, Transaction& t) {
     t.sNotesField = record.substr(kNotesAt, record.size() - kFixedRecordSize);
 }
 
-MoneyReadResult Failed(MoneyError error, std::string context) {
-  MoneyReadResult result;
-  result.error = error;
-  result.context = std::move(context);
-  return result;
+// What went wrong while reading a database.
+enum class MoneyError {
+  kTruncatedHeader,
+  kTruncatedList,
+  kTruncatedAppInfo,   // the application-info block is cut short or lies outside the file
+  kOffsetPastEnd,      // a record starts past the end of the file
+  kDescendingOffsets,  // a record starts before the one in front of it
+};
+
+// One line for messages; context says where ("record 3", "the record list").
+Status Failed(MoneyError error, const std::string& context) {
+  switch (error) {
+    case MoneyError::kTruncatedHeader:
+    case MoneyError::kTruncatedList:
+      return Status::Error(context + " is cut short");
+    case MoneyError::kTruncatedAppInfo:
+      return Status::Error(context + " is cut short or lies outside the file");
+    case MoneyError::kOffsetPastEnd:
+      return Status::Error(context + " starts past the end of the file");
+    case MoneyError::kDescendingOffsets:
+      return Status::Error(context + " starts before the record in front of it");
+  }
+  return Status::Error(context + ": unknown error");
 }
 
 void ReadNames(std::string_view block, MoneyDatabase& db) {
@@ -211,16 +275,45 @@ std::size_t Transaction::LineCapacity(std::string_view decimal) {
   return 14 + 1 + 3 * kDescSize + Fixed2Size(10, decimal) + 1 + Fixed2Size(12, decimal);
 }
 
-char* Transaction::WriteLine(char* at, std::string_view decimal) const {
-  char date[16];
-  char* end = Decimal(date, nMonth);
-  *end++ = '/';
-  if (nDay >= 0 && nDay < 10) *end++ = ' ';
-  end = Decimal(end, nDay);
-  for (auto size = end - date; size < 5; ++size) *at++ = ' ';
-  for (const char* c = date; c != end; ++c) *at++ = *c;
+namespace {
+
+// The list line up to its amounts: the date, a blank and the description.
+char* WriteDateAndDesc(char* at, std::int16_t nMonth, std::int16_t nDay, std::string_view desc) {
+  if (nMonth >= 0 && nMonth < 100 && nDay >= 0 && nDay < 100) {
+    // Every date of a real record: two characters each, in fixed-size stores.
+    std::memcpy(at, kBlankLedPairs.text + 2 * nMonth, 2);
+    at[2] = '/';
+    std::memcpy(at + 3, kBlankLedPairs.text + 2 * nDay, 2);
+    at += 5;
+  } else {
+    char date[16];
+    char* end = Decimal(date, nMonth);
+    *end++ = '/';
+    if (nDay >= 0 && nDay < 10) *end++ = ' ';
+    end = Decimal(end, nDay);
+    for (auto size = end - date; size < 5; ++size) *at++ = ' ';
+    for (const char* c = date; c != end; ++c) *at++ = *c;
+  }
   *at++ = ' ';
-  at = WriteDesc(at, sDescField.substr(0, kDescSize));
+  return WriteDesc(at, desc.substr(0, kDescSize));
+}
+
+// An amount's column of the list line straight from the record's whole and hundredths:
+// the text of the float they make (Amount), without making it where that float is near
+// enough to give the exact cents. Below 2^17 in magnitude a float is within 2^-8 of the
+// value, which moves no amount by half a cent.
+char* WriteAmount(char* at, std::int32_t whole, std::int16_t hundredths, std::size_t width,
+                  std::string_view decimal) {
+  if (whole > -100000 && whole < 100000 && hundredths >= -99 && hundredths <= 99) {
+    return WriteCents(at, std::int64_t{whole} * 100 + hundredths, width, decimal);
+  }
+  return WriteFixed2(at, Amount(whole, hundredths), width, decimal);
+}
+
+}  // namespace
+
+char* Transaction::WriteLine(char* at, std::string_view decimal) const {
+  at = WriteDateAndDesc(at, nMonth, nDay, sDescField);
   at = WriteFixed2(at, fAmount, 10, decimal);
   *at++ = ' ';
   return WriteFixed2(at, fBalance, 12, decimal);
@@ -251,13 +344,21 @@ Transaction MoneyDatabase::Trans(std::size_t i) const {
   return t;
 }
 
-char* MoneyDatabase::WriteLine(std::size_t i, char* at) const {
+char* MoneyDatabase::WriteLine(std::size_t i, char* at, bool* ascii) const {
   // Only the fields the line shows are decoded.
   const std::string_view record = Record(i);
   char padded[kFixedRecordSize];
-  Transaction t;
-  DecodeLineFields(record, FixedPart(record, padded), t);
-  return t.WriteLine(at, sDecimal);
+  const char* r = FixedPart(record, padded);
+  // As DecodeLineFields and Transaction::WriteLine would, without the floats.
+  const std::string_view desc =
+      record.size() > kDescAt ? record.substr(kDescAt, kDescSize) : std::string_view();
+  // Dates, digits, signs and blanks are ASCII: the line is when its description field
+  // and the separator are (the field is read where it lies, not the line written).
+  if (ascii != nullptr) *ascii = (HighBits(desc) | HighBits(sDecimal)) == 0;
+  at = WriteDateAndDesc(at, I16(r + 24), I16(r + 22), desc);
+  at = WriteAmount(at, static_cast<std::int32_t>(U32(r + 4)), I16(r + 12), 10, sDecimal);
+  *at++ = ' ';
+  return WriteAmount(at, static_cast<std::int32_t>(U32(r + 8)), I16(r + 14), 12, sDecimal);
 }
 
 std::vector<int> MoneyDatabase::Listed(int account) const {
@@ -296,30 +397,13 @@ int MoneyDatabase::ShownAccount(int current) const {
   return 0;
 }
 
-std::string MoneyReadResult::Describe() const {
-  switch (error) {
-    case MoneyError::kNone:
-      return "no error";
-    case MoneyError::kTruncatedHeader:
-    case MoneyError::kTruncatedList:
-      return context + " is cut short";
-    case MoneyError::kTruncatedAppInfo:
-      return context + " is cut short or lies outside the file";
-    case MoneyError::kOffsetPastEnd:
-      return context + " starts past the end of the file";
-    case MoneyError::kDescendingOffsets:
-      return context + " starts before the record in front of it";
-  }
-  return context + ": unknown error";
-}
-
 std::string TrimNul(std::string_view field) {
   while (!field.empty() && field.back() == '\0') field.remove_suffix(1);
   return std::string(field);
 }
 
 struct MoneyReader {
-  static MoneyReadResult Read(std::string bytes, std::string_view decimal) {
+  static Result<MoneyDatabase> Read(std::string bytes, std::string_view decimal) {
     auto image = std::make_unique<const std::string>(std::move(bytes));
     const std::string_view file = *image;
     ByteCursor cursor(file);
@@ -356,21 +440,20 @@ struct MoneyReader {
     if (flagsAt < listEnd || flagsAt > blockLimit || blockLimit - flagsAt < kAppInfoNeeded) {
       return Failed(MoneyError::kTruncatedAppInfo, "the application-info block");
     }
-    MoneyReadResult result;
-    MoneyDatabase& db = result.database;
+    MoneyDatabase db;
     ReadNames(file.substr(flagsAt, kAppInfoNeeded), db);
     db.sDecimal = std::string(decimal);
     db.image_ = std::move(image);
     db.count_ = count;
-    return result;
+    return db;
   }
 };
 
-MoneyReadResult ReadMoneyDatabase(std::string bytes, std::string_view decimal) {
+Result<MoneyDatabase> ReadMoneyDatabase(std::string bytes, std::string_view decimal) {
   return MoneyReader::Read(std::move(bytes), decimal);
 }
 
-MoneyReadResult ReadMoneyDatabase(std::string_view bytes, std::string_view decimal) {
+Result<MoneyDatabase> ReadMoneyDatabase(std::string_view bytes, std::string_view decimal) {
   return MoneyReader::Read(std::string(bytes), decimal);
 }
 

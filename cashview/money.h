@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
+
 namespace brindle::cashview {
 
 inline constexpr int kCategoryCount = 16;
@@ -90,8 +92,10 @@ class MoneyDatabase {
   // The list line of record i, with the database's decimal separator.
   std::string Line(std::size_t i) const;
   // The same line written at at, which has room for Transaction::LineCapacity(sDecimal)
-  // bytes; returns its end. Decodes no more of the record than the line shows.
-  char* WriteLine(std::size_t i, char* at) const;
+  // bytes; returns its end. Decodes no more of the record than the line shows. With
+  // ascii given, *ascii is true when every byte of the line is below 0x80, found from
+  // what it is made of (it may be false for a line that is ASCII after all).
+  char* WriteLine(std::size_t i, char* at, bool* ascii = nullptr) const;
 
   // The type name of a transaction's type index; empty above the last type.
   const std::string& TypeName(std::uint8_t type) const;
@@ -109,32 +113,16 @@ class MoneyDatabase {
   std::size_t count_ = 0;
 };
 
-// What went wrong while reading a database; where and what in context.
-enum class MoneyError {
-  kNone,
-  kTruncatedHeader,
-  kTruncatedList,
-  kTruncatedAppInfo,   // the application-info block is cut short or lies outside the file
-  kOffsetPastEnd,      // a record starts past the end of the file
-  kDescendingOffsets,  // a record starts before the one in front of it
-};
-
-struct MoneyReadResult {
-  MoneyDatabase database;  // empty unless complete: nothing of a damaged file is used
-  MoneyError error = MoneyError::kNone;
-  std::string context;  // "record 3", "the application-info block", "the record list"
-
-  bool Complete() const { return error == MoneyError::kNone; }
-  // One line for messages: "record 3 starts before the record in front of it".
-  std::string Describe() const;
-};
-
 // Decodes a whole database from its file bytes, which the database then keeps as its
-// image (the view form copies them). Damage (see MoneyError) refuses the whole file. A
-// record shorter than the fixed part is decoded with the missing bytes read as zero.
-// decimal is the decimal separator of the list lines' numbers.
-MoneyReadResult ReadMoneyDatabase(std::string bytes, std::string_view decimal = ".");
-MoneyReadResult ReadMoneyDatabase(std::string_view bytes, std::string_view decimal = ".");
+// image (the view form copies them). Damage refuses the whole file, nothing of it is
+// used, and the failure says where and what in one line: the header or the record list
+// cut short, the application-info block cut short or outside the file, a record that
+// starts past the end of the file or before the one in front of it ("record 3 starts
+// before the record in front of it"). A record shorter than the fixed part is decoded
+// with the missing bytes read as zero. decimal is the decimal separator of the list
+// lines' numbers.
+Result<MoneyDatabase> ReadMoneyDatabase(std::string bytes, std::string_view decimal = ".");
+Result<MoneyDatabase> ReadMoneyDatabase(std::string_view bytes, std::string_view decimal = ".");
 
 // A name field with its trailing zero bytes removed.
 std::string TrimNul(std::string_view field);

@@ -1,5 +1,6 @@
 #include "cashview/numbers.h"
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -90,19 +91,63 @@ std::size_t DigitCount(std::uint64_t n) {
   return t + 1 - (m < kPowersOf10[t] ? 1 : 0);
 }
 
-}  // namespace
+// Two digits as they lie in memory, from the table of pairs.
+std::uint64_t Pair(std::uint32_t n) {
+  std::uint16_t pair;
+  std::memcpy(&pair, kPairs.text + 2 * n, sizeof pair);
+  return pair;
+}
 
-char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal) {
-  // The value in cents, rounded half away from zero. A float times 100 is exact in a
-  // double; below 2^52 adding a half is exact too, so truncating rounds as std::round
-  // would, and from 2^52 on the product is whole already.
-  const double exact = std::fabs(static_cast<double>(value)) * 100.0;
-  const auto cents = static_cast<std::uint64_t>(exact < 0x1p52 ? exact + 0.5 : exact);
+// The eight decimal digits of n < 10^8 as they lie in memory on a little-endian machine,
+// the leading zeros as blanks: pairs of pairs, put together in a register (no bytes
+// stored and read back), without a loop or a branch.
+std::uint64_t EightDigits(std::uint32_t n, std::size_t digits) {
+  const std::uint32_t high = n / 10000;
+  const std::uint32_t low = n - high * 10000;
+  const std::uint64_t word = Pair(high / 100) | Pair(high % 100) << 16 | Pair(low / 100) << 32 |
+                             Pair(low % 100) << 48;
+  // The first 8 - digits bytes are the low ones.
+  const std::uint64_t lead = (std::uint64_t{1} << (8 * (8 - digits))) - 1;
+  return (word & ~lead) | (0x2020202020202020u & lead);
+}
+
+// A field of 8 to 16 bytes holding a number of up to eight digits with a one-byte
+// separator, the usual list column, written straight into place with stores of fixed
+// size: the field's end does not wait for the digits, and no store is read back.
+// Writes 16 bytes.
+char* WriteNarrowFixed2(char* at, std::uint32_t whole, std::size_t digits, std::size_t fraction,
+                        bool minus, std::size_t width, char decimal) {
+  std::memcpy(at, kBlanks, 16);
+  // The eight digit places end where the separator goes. In a field narrower than 11
+  // the first of them lie in front of it: they are blanks (the number fits), and are
+  // shifted out; the zero bytes shifted in fall where the separator and decimals go.
+  const std::uint64_t eight = EightDigits(whole, digits);
+  if (width >= 11) {
+    std::memcpy(at + width - 11, &eight, sizeof eight);
+  } else {
+    const std::uint64_t shifted = eight >> (8 * (11 - width));
+    std::memcpy(at, &shifted, sizeof shifted);
+  }
+  if (minus) at[width - 4 - digits] = '-';
+  at[width - 3] = decimal;
+  std::memcpy(at + width - 2, kPairs.text + 2 * fraction, 2);
+  return at + width;
+}
+
+// The text of a number of cents (its magnitude, and whether a minus goes in front).
+char* WriteCentsText(char* at, std::uint64_t cents, bool minus, std::size_t width,
+                     std::string_view decimal) {
   std::uint64_t whole = cents / 100;
   const auto fraction = static_cast<std::size_t>(cents - whole * 100);
-  const bool minus = value < 0 && cents > 0;
   const std::size_t digits = DigitCount(whole);
   const std::size_t size = (minus ? 1 : 0) + digits + decimal.size() + 2;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size <= width && width >= 8 && width <= 16 && whole < 100000000 &&
+        decimal.size() == 1) {
+      return WriteNarrowFixed2(at, static_cast<std::uint32_t>(whole), digits, fraction, minus,
+                               width, decimal[0]);
+    }
+  }
   if (size < width) {
     // Blanks in one store where the field is narrow: the bytes behind them are written
     // next, and Fixed2Size leaves room for 16.
@@ -133,6 +178,23 @@ char* WriteFixed2(char* at, float value, std::size_t width, std::string_view dec
   }
   std::memcpy(end, kPairs.text + 2 * fraction, 2);
   return end + 2;
+}
+
+}  // namespace
+
+char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal) {
+  // The value in cents, rounded half away from zero. A float times 100 is exact in a
+  // double; below 2^52 adding a half is exact too, so truncating rounds as std::round
+  // would, and from 2^52 on the product is whole already.
+  const double exact = std::fabs(static_cast<double>(value)) * 100.0;
+  const auto cents = static_cast<std::uint64_t>(exact < 0x1p52 ? exact + 0.5 : exact);
+  return WriteCentsText(at, cents, value < 0 && cents > 0, width, decimal);
+}
+
+char* WriteCents(char* at, std::int64_t cents, std::size_t width, std::string_view decimal) {
+  const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents)
+                                            : static_cast<std::uint64_t>(cents);
+  return WriteCentsText(at, magnitude, cents < 0, width, decimal);
 }
 
 void AppendFixed2(std::string& out, float value, std::size_t width, std::string_view decimal) {

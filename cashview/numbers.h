@@ -3,6 +3,7 @@
 // (code-page bytes), so that the texts do not depend on the process's C locale.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ void AppendFixed2(std::string& out, float value, std::size_t width, std::string_
 // AppendFixed2 into the bytes at at, for a value below 1e16 in magnitude (every amount a
 // record can hold); returns the end. Writes at most Fixed2Size(width, decimal) bytes.
 char* WriteFixed2(char* at, float value, std::size_t width, std::string_view decimal);
+// The same for a whole number of cents (|cents| below 1e18): the text WriteFixed2 gives
+// a value of exactly cents / 100.
+char* WriteCents(char* at, std::int64_t cents, std::size_t width, std::string_view decimal);
 constexpr std::size_t Fixed2Size(std::size_t width, std::string_view decimal) {
   // A sign, 16 digits, the separator and two decimals; at least 16, as blanks are
   // written 16 at a time.

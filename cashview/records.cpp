@@ -1,5 +1,6 @@
 // Loading the chosen database and showing it: the account selector, the transaction
 // list of the current account and the detail of one transaction.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,31 +15,26 @@
 namespace brindle::cashview {
 namespace {
 
-bool IsAscii(std::string_view text) {
-  // Eight bytes at a time: a list line takes a few steps.
-  std::uint64_t high = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    high |= word;
-  }
-  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
-  return (high & 0x8080808080808080u) == 0;
-}
-
-// Whether a code-page text must be converted to be shown in UTF-8: where the code page
-// keeps ASCII as it is, a text of ASCII bytes needs no conversion.
-bool NeedsConversion(std::string_view text) {
-  static const bool asciiKept = [] {
+// Whether the code page keeps ASCII as it is: a text of ASCII bytes then needs no
+// conversion to be shown in UTF-8.
+bool AsciiKept() {
+  static const bool kept = [] {
     const codepage::CodePage& page = codepage::Current();
     for (unsigned char b = 0; b < 0x80; ++b) {
       if (page.Decode(b) != b) return false;
     }
     return true;
   }();
-  return !asciiKept || !IsAscii(text);
+  return kept;
 }
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a code-page text must be converted to be shown in UTF-8.
+bool NeedsConversion(std::string_view text) { return !AsciiKept() || !IsAscii(text); }
 
 // Code-page text in UTF-8, as the window shows it.
 std::string Shown(std::string_view text) {
@@ -86,18 +82,17 @@ class LineBuffer {
 
 bool Form1::LoadDatabase() {
   // Everything is read and decoded before the window changes.
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(sDbFile, &bytes, &error)) {
-    MsgBox(LoadFailed(sDbFile, error));
+  Result<std::string> bytes = files::ReadFile(sDbFile);
+  if (!bytes.ok()) {
+    MsgBox(LoadFailed(sDbFile, bytes.message()));
     return false;
   }
-  MoneyReadResult read = ReadMoneyDatabase(std::move(bytes), sDecimal);
-  if (!read.Complete()) {
-    MsgBox(LoadFailed(sDbFile, read.Describe()));
+  Result<MoneyDatabase> read = ReadMoneyDatabase(std::move(*bytes), sDecimal);
+  if (!read.ok()) {
+    MsgBox(LoadFailed(sDbFile, read.message()));
     return false;
   }
-  ShowDatabase(std::move(read.database));
+  ShowDatabase(std::move(*read));
   return true;
 }
 
@@ -162,9 +157,10 @@ void Form1::ShowRecords() {
   for (const int i : listed) {
     buffer.Reserve(capacity);
     char* const start = buffer.End();
-    const char* end = tDb.WriteLine(static_cast<std::size_t>(i), start);
+    bool ascii = false;
+    const char* end = tDb.WriteLine(static_cast<std::size_t>(i), start, &ascii);
     const std::string_view line(start, static_cast<std::size_t>(end - start));
-    if (NeedsConversion(line)) {
+    if (!(ascii && AsciiKept()) && NeedsConversion(line)) {
       const std::string utf8 = codepage::ToUtf8(line);
       buffer.Reserve(utf8.size());
       std::memcpy(buffer.End(), utf8.data(), utf8.size());

@@ -44,12 +44,10 @@ void Form1::FillUserSelectionBox() {
 
   // A missing or damaged user list leaves the selector with the users read whole; the
   // user can still browse for a database.
-  std::string bytes;
-  if (!files::ReadFile(files::ResolvePath(files::JoinPath(sPilotDir, std::string(kUsersFile))),
-                       &bytes)) {
-    return;
-  }
-  const UsersReadResult read = ReadUsers(bytes);
+  const Result<std::string> bytes =
+      files::ReadFile(files::ResolvePath(files::JoinPath(sPilotDir, std::string(kUsersFile))));
+  if (!bytes.ok()) return;
+  const UsersReadResult read = ReadUsers(*bytes);
   asUserDir.clear();
   for (std::size_t i = 0; i < read.users.size(); ++i) {
     ComboUsers.AddItem(codepage::ToUtf8(read.users[i].name));

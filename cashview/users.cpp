@@ -22,7 +22,7 @@ UsersReadResult ReadUsers(std::string_view bytes) {
   ByteCursor cursor(bytes);
   std::uint8_t count = 0;
   if (!cursor.U8(&count)) {
-    result.complete = false;
+    result.status = Status::Error("the file is empty");
     return result;
   }
   for (int i = 0; i < count; ++i) {
@@ -30,7 +30,7 @@ UsersReadResult ReadUsers(std::string_view bytes) {
     PilotUser user;
     if (!cursor.Bytes(16, &skipped) || !ReadCounted(cursor, &user.name) ||
         !ReadCounted(cursor, &user.directory)) {
-      result.complete = false;
+      result.status = Status::Error("user " + std::to_string(i + 1) + " is cut short");
       break;
     }
     result.users.push_back(std::move(user));

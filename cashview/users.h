@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
+
 namespace brindle::cashview {
 
 struct PilotUser {
@@ -13,13 +15,15 @@ struct PilotUser {
   std::string directory;  // code-page bytes, relative to the Pilot Desktop directory
 };
 
+// What a read produced: the users read whole, in file order, also when the file ends
+// inside an entry; the status says so then ("user 2 is cut short").
 struct UsersReadResult {
-  std::vector<PilotUser> users;  // every entry read whole, in file order
-  bool complete = true;          // false: the file ends inside an entry
+  std::vector<PilotUser> users;
+  Status status;
 };
 
 // Reads users.dat from its bytes; nothing after the last counted entry is read. An empty
-// file has no users and is not complete.
+// file has no users and fails.
 UsersReadResult ReadUsers(std::string_view bytes);
 
 }  // namespace brindle::cashview

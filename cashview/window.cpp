@@ -1,6 +1,4 @@
 // CashView's window: loaded by main.cpp only when the window is wanted.
-#include <QApplication>
-
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -11,7 +9,7 @@
 #include "cashview/form1.h"
 #include "cashview/texts.h"
 #include "common/layout.h"
-#include "forms/qt/view.h"
+#include "forms/view.h"
 #include "forms/window_library.h"
 #include "platform/files/files.h"
 #include "platform/notify/notify.h"
@@ -19,22 +17,21 @@
 
 int BrindleWindowMain(int argc, char** argv) {
   using namespace brindle;
-  // The database named on the command line, taken before Qt reads its own options.
+  // The database named on the command line, taken before the window system reads its own options.
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Before the hive: a window that cannot open leaves nothing touched.
-  if (!forms::qtview::CheckDisplay(argv[0], "CashView",
+  if (!forms::CheckDisplay(argv[0], "CashView",
                                    {{"--list DB", "to list an account's transactions"},
                                     {"--export-qif FILE DB", "to export them"}})) {
     return 1;
   }
-  if (const std::string error = hive::Open(); !error.empty()) {
+  if (const std::string error = hive::Open().message(); !error.empty()) {
     std::cerr << "CashView: " << error << "\n";
     return 1;
   }
 
-  QApplication app(argc, argv);
-  forms::qtview::QtDesktop desktop;
-  cashview::Form1 form(desktop.services(), files::JoinPath(files::ProgramDirectory(),
+  forms::WindowSystem windows(argc, argv);
+  cashview::Form1 form(windows.services(), files::JoinPath(files::ProgramDirectory(),
                                                            std::string(cashview::kPictureFile)));
   if (!args.empty()) form.OpenAtLoad(args.front());  // CashView DB: shown as if browsed
   std::vector<std::unique_ptr<notify::Server>> servers;
@@ -65,5 +62,5 @@ int BrindleWindowMain(int argc, char** argv) {
   }
   // A user at the desktop never sees standard error.
   if (namesWaiting > 0) form.SetCaption(form.Caption() + note);
-  return forms::qtview::Run(form);
+  return forms::Run(form);
 }

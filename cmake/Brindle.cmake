@@ -72,27 +72,28 @@ endif()
 
 # brindle_program(NAME MAIN source LIBS ... WINDOW source WINDOW_LIBS ...)
 # A program whose command-line modes never load the window toolkit: NAME is built from
-# MAIN with LIBS (no Qt), and its window part from WINDOW, which defines
-# BrindleWindowMain (forms/window_library.h), into lib<NAME>_window.so beside it, loaded
-# with forms::RunWindowLibrary only when the window is wanted. Both parts keep their own
-# copies of the static libraries; the window library exports nothing but its entry.
-# Without WINDOW the program has its command-line modes only, and asked for the window
-# it says that it has none.
+# MAIN with LIBS (no view), and its window part from WINDOW, which defines
+# BrindleWindowMain (forms/window_library.h), into a library beside it, loaded with
+# forms::RunWindowLibrary only when the window is wanted: lib<NAME>_window.so, and on
+# Windows <NAME>_window.dll. Windows keeps the same split although its view is the
+# system's own: the command-line modes then still run where the window part is missing
+# or cannot load, and bring none of the window's imports (the dialogs, the shell) into
+# a console run. Both parts keep their own copies of the static libraries; the window
+# library exports nothing but its entry.
 function(brindle_program name)
   cmake_parse_arguments(ARG "" "MAIN;WINDOW" "LIBS;WINDOW_LIBS" ${ARGN})
   add_executable(${name} ${ARG_MAIN})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} brindle_forms brindle_warnings)
-  if(NOT ARG_WINDOW)
-    target_compile_definitions(${name} PRIVATE BRINDLE_WINDOW_LIBRARY="")
-    return()
-  endif()
   add_library(${name}_window SHARED ${ARG_WINDOW})
   target_link_libraries(${name}_window PRIVATE ${ARG_WINDOW_LIBS} brindle_warnings)
   target_link_options(${name}_window PRIVATE -Wl,--exclude-libs,ALL)
+  if(WIN32)
+    set_target_properties(${name}_window PROPERTIES PREFIX "")
+  endif()
   target_compile_definitions(${name} PRIVATE
     BRINDLE_WINDOW_LIBRARY="$<TARGET_FILE_NAME:${name}_window>")
   add_dependencies(${name} ${name}_window)
-  install(TARGETS ${name}_window LIBRARY DESTINATION bin)
+  install(TARGETS ${name}_window LIBRARY DESTINATION bin RUNTIME DESTINATION bin)
 endfunction()
 
 # brindle_test_without_qt(NAME COMMAND program args ... [DEMO_DB])
@@ -100,7 +101,8 @@ endfunction()
 # loads any Qt library. With DEMO_DB, brindle-demo first makes a set-up in a fresh folder
 # and an argument @DB@ stands for its program database.
 function(brindle_test_without_qt name)
-  if(NOT BUILD_TESTING)
+  # The Windows build has no Qt to keep out (its view is the system's own).
+  if(NOT BUILD_TESTING OR WIN32)
     return()
   endif()
   cmake_parse_arguments(ARG "DEMO_DB" "" "COMMAND" ${ARGN})

@@ -32,10 +32,10 @@ class Reader {
   }
 
  private:
-  bool Fail(PdbError error, std::size_t offset, std::string context) {
+  bool Fail(PdbError error, std::size_t offset, const std::string& context) {
     result_.error = error;
-    result_.offset = offset;
-    result_.context = std::move(context);
+    result_.status = Status::Error(context + " at offset " + std::to_string(offset) + ": " +
+                                   ErrorText(error));
     return false;
   }
 
@@ -174,11 +174,6 @@ void PdbBodies::Set(std::size_t i, std::string_view body) {
   const std::size_t oldSize = ends_[i] - begin;
   bytes_.replace(base_ + begin, oldSize, body);
   for (std::size_t k = i; k < ends_.size(); ++k) ends_[k] = ends_[k] - oldSize + body.size();
-}
-
-std::string PdbReadResult::Describe() const {
-  if (Complete()) return ErrorText(error);
-  return context + " at offset " + std::to_string(offset) + ": " + ErrorText(error);
 }
 
 PdbReadResult ReadPdb(std::string_view bytes) { return Reader(bytes).Run(); }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "platform/files/files.h"
 
 namespace brindle {
@@ -121,15 +122,15 @@ enum class PdbError {
 // What a read produced. database holds everything read up to the failure: the header
 // once it was complete, the entries read, the application-info block if it was reached,
 // and the bodies of the records before the failing one (records.size() <= entries.size()).
+// error says which fault stopped the read, for a caller that words it itself; status
+// says it in one line for messages: what was being read, where the failing read
+// started, and the fault ("record 3 body at offset 1234: the records are out of order").
 struct PdbReadResult {
   PdbDatabase database;
   PdbError error = PdbError::kNone;
-  std::size_t offset = 0;  // where the failing read started
-  std::string context;     // what was being read ("record 3 body")
+  Status status;
 
-  bool Complete() const { return error == PdbError::kNone; }
-  // One line for messages: "record 3 body at offset 1234: records out of order".
-  std::string Describe() const;
+  bool ok() const { return status.ok(); }
 };
 
 // Reads a database from its file bytes.

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,6 +55,10 @@ class [[nodiscard]] Status {
   }
 
   friend bool operator==(const Status&, const Status&) = default;
+  // For test output and logs: "OK" or the failure's line.
+  friend std::ostream& operator<<(std::ostream& out, const Status& status) {
+    return out << (status.ok() ? std::string_view("OK") : std::string_view(status.message()));
+  }
 
  private:
   explicit Status(std::string message) : failed_(true), message_(std::move(message)) {}

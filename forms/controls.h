@@ -160,6 +160,22 @@ class ListBox : public Control {
   // owner) until Clear: a list of thousands of lines then holds one buffer rather than a
   // copy of each line. NewIndex becomes the last line added; runs no handler.
   void AddItems(std::shared_ptr<const void> owner, const std::vector<SharedLine>& lines);
+  // Where the lines of AddItems(texts, keys) take their texts from: a line's text is
+  // asked for when something first reads it (List, Line, a view's push), not when the
+  // line is added, so that a list of thousands of lines of which few are looked at
+  // makes only those few.
+  class LineTexts {
+   public:
+    virtual ~LineTexts() = default;
+    // The text of the line added with key: the same text each time, valid as long as
+    // the source lives.
+    virtual std::string_view Text(std::int32_t key) const = 0;
+  };
+  // Adds a line at the end for each key, its item data that key, its text taken from
+  // texts (which the list keeps until Clear) when first read. Apart from when the text
+  // is made, such a line behaves as any other. NewIndex becomes the last line added;
+  // runs no handler.
+  void AddItems(std::shared_ptr<const LineTexts> texts, const std::vector<std::int32_t>& keys);
   // Removes a line (an index out of range removes nothing). Removing the selected line
   // leaves no selection (ListIndex -1); runs no handler.
   void RemoveItem(int index);
@@ -209,16 +225,23 @@ class ListBox : public Control {
 
  private:
   struct Item {
-    // A line added by AddItems views its text in shared until List asks for a string.
+    // A line added by AddItems views its text in shared until List asks for a string;
+    // one of a LineTexts asks source for it (by key) at the first read.
     mutable std::string text;
     mutable std::string_view shared;
-    mutable bool isShared = false;
     std::int32_t data = 0;
+    std::int32_t key = 0;
+    // 1 + the index of the source in sources_ while the text is still to be asked for.
+    mutable std::uint32_t source = 0;
+    mutable bool isShared = false;
     bool selected = false;
   };
+  // The item's text read from its source, once.
+  void Resolve(const Item& item) const;
   std::function<void(int line)> lineObserver_;
   std::vector<Item> items_;
   std::vector<std::shared_ptr<const void>> sharedTexts_;
+  std::vector<const LineTexts*> sources_;  // held in sharedTexts_
   std::uint64_t linesRevision_ = 0;
   int listIndex_ = -1;
   int anchor_ = -1;

@@ -30,16 +30,40 @@ void ListBox::AddItems(std::shared_ptr<const void> owner, const std::vector<Shar
   if (lines.empty()) return;
   items_.reserve(items_.size() + lines.size());
   for (const SharedLine& line : lines) {
-    Item item;
+    Item& item = items_.emplace_back();
     item.shared = line.text;
     item.isShared = true;
     item.data = line.data;
-    items_.push_back(std::move(item));
   }
   sharedTexts_.push_back(std::move(owner));
   ++linesRevision_;
   newIndex_ = ListCount() - 1;
   NotifyChanged();
+}
+
+void ListBox::AddItems(std::shared_ptr<const LineTexts> texts,
+                       const std::vector<std::int32_t>& keys) {
+  if (keys.empty()) return;
+  sources_.push_back(texts.get());
+  const auto source = static_cast<std::uint32_t>(sources_.size());
+  items_.reserve(items_.size() + keys.size());
+  for (const std::int32_t key : keys) {
+    Item& item = items_.emplace_back();
+    item.source = source;
+    item.key = key;
+    item.data = key;
+  }
+  sharedTexts_.push_back(std::move(texts));
+  ++linesRevision_;
+  newIndex_ = ListCount() - 1;
+  NotifyChanged();
+}
+
+void ListBox::Resolve(const Item& item) const {
+  if (item.source == 0) return;
+  item.shared = sources_[item.source - 1]->Text(item.key);
+  item.isShared = true;
+  item.source = 0;
 }
 
 void ListBox::RemoveItem(int index) {
@@ -62,6 +86,7 @@ void ListBox::RemoveItem(int index) {
 void ListBox::Clear() {
   items_.clear();
   sharedTexts_.clear();
+  sources_.clear();
   ++linesRevision_;
   listIndex_ = -1;
   anchor_ = -1;
@@ -72,6 +97,7 @@ void ListBox::Clear() {
 const std::string& ListBox::List(int index) const {
   if (index < 0 || index >= ListCount()) return kNoLine;
   const Item& item = items_[static_cast<size_t>(index)];
+  Resolve(item);
   if (item.isShared) {
     item.text.assign(item.shared);
     item.isShared = false;
@@ -82,6 +108,7 @@ const std::string& ListBox::List(int index) const {
 std::string_view ListBox::Line(int index) const {
   if (index < 0 || index >= ListCount()) return {};
   const Item& item = items_[static_cast<size_t>(index)];
+  Resolve(item);
   return item.isShared ? item.shared : std::string_view(item.text);
 }
 
@@ -112,13 +139,21 @@ void ListBox::SetItemData(int index, std::int32_t data) {
 void ListBox::SetListIndex(int index) {
   if (index < 0 || index >= ListCount()) index = -1;
   bool changed = index != listIndex_;
-  for (int i = 0; i < ListCount(); ++i) {
+  auto select = [&](int i) {
     const bool want = i == index;
     auto& item = items_[static_cast<size_t>(i)];
     if (item.selected != want) {
       item.selected = want;
       changed = true;
     }
+  };
+  if (mode_ == MultiSelect::kNone) {
+    // A single-selection list holds at most its current line: only that one and the
+    // new one can change, however many lines the list has.
+    if (listIndex_ >= 0 && listIndex_ < ListCount()) select(listIndex_);
+    if (index >= 0) select(index);
+  } else {
+    for (int i = 0; i < ListCount(); ++i) select(i);
   }
   listIndex_ = index;
   anchor_ = index;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/status.h"
+
 namespace brindle::forms {
 
 // kYesNo has Yes as the default button (the one Enter presses); kYesNoDefaultNo has No,
@@ -57,9 +59,9 @@ class FileDialogService {
 class DocumentOpener {
  public:
   virtual ~DocumentOpener() = default;
-  // Opens a document with the desktop's associated program, without waiting. False
-  // with *error (one line) when it cannot be started.
-  virtual bool Open(const std::string& path, std::string* error) = 0;
+  // Opens a document with the desktop's associated program, without waiting. Fails
+  // (one line) when it cannot be started.
+  virtual Status Open(const std::string& path) = 0;
 };
 
 // What a form gets from the desktop. The services outlive the form.

@@ -16,7 +16,7 @@ const std::vector<brindle::codepage::CodePage>& Pages() {
   static const std::vector<brindle::codepage::CodePage> pages = [] {
     std::vector<brindle::codepage::CodePage> all{brindle::codepage::CodePage::Windows1252()};
     for (const char* name : {"CP437", "KOI8-R", "ISO-8859-15", "CP1251"}) {
-      if (auto page = brindle::codepage::CodePage::Load(name)) all.push_back(*page);
+      if (auto page = brindle::codepage::CodePage::Load(name); page.ok()) all.push_back(*page);
     }
     return all;
   }();

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 1) Write(path + "-wal", wal);
   if (flags & 2) Write(path + "-shm", "");
 
-  const std::string message = brindle::hive::Open();
+  const std::string message = brindle::hive::Open().message();
   if (message.find('\n') != std::string::npos) std::abort();
   if (message.empty()) {
     Use();

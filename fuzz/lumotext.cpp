@@ -17,7 +17,7 @@ const std::vector<brindle::codepage::CodePage>& Pages() {
   static const std::vector<brindle::codepage::CodePage> pages = [] {
     std::vector<brindle::codepage::CodePage> all{brindle::codepage::CodePage::Windows1252()};
     for (const char* name : {"KOI8-R", "CP437"}) {
-      if (auto page = brindle::codepage::CodePage::Load(name)) all.push_back(*page);
+      if (auto page = brindle::codepage::CodePage::Load(name); page.ok()) all.push_back(*page);
     }
     return all;
   }();

@@ -10,13 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brindle::cashview;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const MoneyReadResult read = ReadMoneyDatabase(bytes);
-  const MoneyDatabase& db = read.database;
-  if (!read.Complete()) {
-    // Nothing of a damaged file is kept.
-    if (db.Count() != 0 || read.Describe().empty()) std::abort();
+  const brindle::Result<MoneyDatabase> read = ReadMoneyDatabase(bytes);
+  if (!read.ok()) {
+    if (read.message().empty()) std::abort();
     return 0;
   }
+  const MoneyDatabase& db = *read;
   const std::size_t count = size >= 78 ? (std::size_t{data[76]} << 8 | data[77]) : 0;
   if (db.Count() != count) std::abort();
   std::vector<int> all;

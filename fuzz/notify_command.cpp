@@ -34,7 +34,7 @@ class Nobody : public forms::MessageBoxService,
     return forms::IsQuestion(buttons) ? forms::Answer::kNo : forms::Answer::kOk;
   }
   forms::FileDialogResult Run(const forms::FileDialogRequest&) override { return {}; }
-  bool Open(const std::string&, std::string*) override { return false; }
+  Status Open(const std::string&) override { return Status::Error("no desktop"); }
 };
 
 void CheckAddress(const std::string& service, const std::string& topic) {
@@ -64,7 +64,7 @@ manager::Form1& Window() {
     HiveDir() = templ;
     std::atexit([] { std::filesystem::remove_all(HiveDir()); });
     setenv("BRINDLE_HIVE", (std::string(templ) + "/hive.sqlite").c_str(), 1);
-    if (!hive::Open().empty()) std::abort();
+    if (!hive::Open().ok()) std::abort();
     auto made = std::make_unique<manager::Form1>(services);
     made->Load();
     return made;

@@ -10,14 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PdbReadResult first =
       ReadPdb(std::string_view(reinterpret_cast<const char*>(data), size));
   if (first.database.records.size() > first.database.entries.size()) std::abort();
-  if (!first.Complete()) {
-    if (first.Describe().empty()) std::abort();
+  if (!first.ok()) {
+    if (first.status.message().empty()) std::abort();
     return 0;
   }
   const PdbDatabase& a = first.database;
   const PdbReadResult second = ReadPdb(SerializePdb(a));
   const PdbDatabase& b = second.database;
-  if (!second.Complete() || b.records != a.records || b.appInfo != a.appInfo ||
+  if (!second.ok() || b.records != a.records || b.appInfo != a.appInfo ||
       b.entries.size() != a.entries.size() || b.header.creator != a.header.creator ||
       b.header.name != a.header.name) {
     std::abort();

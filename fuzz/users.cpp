@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const UsersReadResult read =
       ReadUsers(std::string_view(reinterpret_cast<const char*>(data), size));
   if (size == 0) {
-    if (read.complete || !read.users.empty()) std::abort();
+    if (read.status.ok() || !read.users.empty()) std::abort();
     return 0;
   }
   if (read.users.size() > data[0]) std::abort();
-  if (read.complete != (read.users.size() == data[0])) std::abort();
+  if (read.status.ok() != (read.users.size() == data[0])) std::abort();
   // What was read, written again the same way, reads back the same.
   std::string again(1, static_cast<char>(read.users.size()));
   std::size_t at = 1;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again += user.directory;
   }
   const UsersReadResult second = ReadUsers(again);
-  if (!second.complete || second.users.size() != read.users.size()) std::abort();
+  if (!second.status.ok() || second.users.size() != read.users.size()) std::abort();
   for (std::size_t i = 0; i < read.users.size(); ++i) {
     if (second.users[i].name != read.users[i].name ||
         second.users[i].directory != read.users[i].directory) {

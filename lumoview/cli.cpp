@@ -34,22 +34,13 @@ int Fail(std::ostream& err, const std::string& message) {
   return 1;
 }
 
-// The database, complete, its bodies kept in the file image; or an exit code with the
-// message already written.
-bool Read(const std::string& path, PdbDatabase* db, std::ostream& err, int* code) {
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(path, &bytes, &error, kPdbMaxFileSize)) {
-    *code = Fail(err, error);
-    return false;
-  }
-  PdbReadResult read = ReadPdbImage(std::move(bytes));
-  if (!read.Complete()) {
-    *code = Fail(err, path + " could not be read completely: " + read.Describe());
-    return false;
-  }
-  *db = std::move(read.database);
-  return true;
+// The database, complete, its bodies kept in the file image.
+Result<PdbDatabase> Read(const std::string& path) {
+  Result<std::string> bytes = files::ReadFile(path, kPdbMaxFileSize);
+  if (!bytes.ok()) return bytes.status();
+  PdbReadResult read = ReadPdbImage(std::move(*bytes));
+  if (!read.ok()) return read.status.WithContext(path + " could not be read completely");
+  return std::move(read.database);
 }
 
 // Text for a terminal, appended to *out: control characters other than tab (C0, DEL
@@ -93,9 +84,9 @@ std::string_view FirstLine(std::string_view body, std::string* withoutCR) {
 constexpr std::size_t kOutputBlock = 1 << 16;
 
 int List(const std::string& path, std::ostream& out, std::ostream& err, bool toTerminal) {
-  PdbDatabase db;
-  int code = 0;
-  if (!Read(path, &db, err, &code)) return code;
+  const Result<PdbDatabase> read = Read(path);
+  if (!read.ok()) return Fail(err, read.message());
+  const PdbDatabase& db = *read;
   std::string lines;
   lines.reserve(2 * kOutputBlock);
   std::string line;

@@ -18,30 +18,29 @@ int Fail(std::ostream& err, const std::string& message) {
 }  // namespace
 
 int ExtractPrograms(const std::string& dir, const std::string& database, std::ostream& err) {
-  std::string bytes;
-  std::string error;
-  if (!files::ReadFile(database, &bytes, &error)) return Fail(err, error);
-  const PdbReadResult read = ReadPdb(bytes);
-  if (!read.Complete()) {
-    return Fail(err, database + " could not be read completely: " + read.Describe());
+  const Result<std::string> bytes = files::ReadFile(database);
+  if (!bytes.ok()) return Fail(err, bytes.message());
+  const PdbReadResult read = ReadPdb(*bytes);
+  if (!read.ok()) {
+    return Fail(err, database + " could not be read completely: " + read.status.message());
   }
   files::BatchWriter writer;
-  if (!writer.Open(dir, &error)) return Fail(err, error);
+  if (const Status opened = writer.Open(dir); !opened.ok()) return Fail(err, opened.message());
   const PdbDatabase& db = read.database;
   for (std::size_t i = 0; i < db.records.size(); ++i) {
     if (db.entries[i].Deleted()) continue;
     const std::string_view body = db.records[i];
     const std::string_view text = body.substr(0, body.find('\0'));
     const std::string name = std::to_string(i) + ".bas";
-    bool written = false;
+    Status written;
     if (files::kCrLfLineEnds) {
       std::string pc(text);
       AddCR(pc);
-      written = writer.Write(name, pc, &error);
+      written = writer.Write(name, pc);
     } else {
-      written = writer.Write(name, text, &error);
+      written = writer.Write(name, text);
     }
-    if (!written) return Fail(err, error);
+    if (!written.ok()) return Fail(err, written.message());
   }
   return 0;
 }

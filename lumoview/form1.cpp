@@ -80,10 +80,10 @@ void Form1::Form_Load() {
 // save can still keep the window open.
 void Form1::Form_QueryUnload(int& cancel, int /*unloadMode*/) {
   if (!bDbModified || bReadOnly) return;
-  std::string error;
-  if (SaveRecords(&error)) return;
+  const Status saved = SaveRecords();
+  if (saved.ok()) return;
   // Yes loses the changes: Enter must not give that answer.
-  if (!AskYesNo(SaveFailedOnClose(sDbFile, error), forms::Answer::kNo)) cancel = 1;
+  if (!AskYesNo(SaveFailedOnClose(sDbFile, saved.message()), forms::Answer::kNo)) cancel = 1;
 }
 
 void Form1::Form_LinkExecute(const std::string& command) {
@@ -114,9 +114,9 @@ void Form1::Form_LinkExecute(const std::string& command) {
 }
 
 bool Form1::SaveReportingFailure() {
-  std::string error;
-  if (SaveRecords(&error)) return true;
-  MsgBox(SaveFailed(sDbFile, error));
+  const Status saved = SaveRecords();
+  if (saved.ok()) return true;
+  MsgBox(SaveFailed(sDbFile, saved.message()));
   return false;
 }
 
@@ -146,11 +146,11 @@ void Form1::OpenDatabase(const std::string& sFile, bool bMustOpen) {
   // A FIFO, a device or a giant file would hang or exhaust the editor; it opens none and
   // keeps what it shows. The dialog only offers files that exist; a name given on the
   // command line may not.
-  std::string problem;
-  const files::ReadCheck check = files::CheckReadable(sFile, kPdbMaxFileSize, &problem);
+  files::ReadCheck check = files::ReadCheck::kOk;
+  const Status readable = files::CheckReadable(sFile, kPdbMaxFileSize, &check);
   if (check == files::ReadCheck::kNotRegularFile || check == files::ReadCheck::kTooLarge ||
       (bMustOpen && check == files::ReadCheck::kCannotOpen)) {
-    MsgBox(CannotOpen(problem));
+    MsgBox(CannotOpen(readable.message()));
     return;
   }
   sDbFile = sFile;

@@ -38,10 +38,10 @@ class Form1 : public forms::Form {
   PdbHeader tHeader;
   std::vector<PdbRecordEntry> aEntries;
   std::string abAppInfo;
+  // Each text is made from its record's body when first shown or used; the bodies as
+  // read stay in it, and a program whose text is still the one read is saved from its
+  // body without converting it at all.
   ProgramTexts aProgText;
-  // The record bodies as read; a program whose text is still the one read is saved from
-  // these bytes without converting it again.
-  PdbBodies abLoadedBodies;
   std::int32_t nCurRec = 0;  // wide enough for every index up to 65,534
   bool bDbModified = false;
   bool bSettingText = false;
@@ -62,14 +62,13 @@ class Form1 : public forms::Form {
   // database. Empty keeps the default.
   void SetStartFile(std::string sFile) { sStartFile = std::move(sFile); }
 
-  // Writes the whole database to sDbFile without ever destroying the old file. False
-  // with *error (one line) when it failed or the database is read-only; bDbModified is
-  // not changed either way.
-  bool SaveRecords(std::string* error = nullptr);
+  // Writes the whole database to sDbFile without ever destroying the old file. Fails
+  // (one line) when the write failed or the database is read-only; bDbModified is not
+  // changed either way.
+  Status SaveRecords();
 
   // How a save reaches the disk; files::ReplaceFile unless a test puts in another.
-  std::function<bool(const std::string&, const std::function<bool(files::Sink&)>&,
-                     std::string*)>
+  std::function<Status(const std::string&, const std::function<bool(files::Sink&)>&)>
       replaceFile = files::ReplaceFile;
 
   // The conversions and registry access of the shared code, as procedures of the form.

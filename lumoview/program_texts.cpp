@@ -1,80 +1,89 @@
 #include "lumoview/program_texts.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "lumoview/program_text.h"
 
 namespace brindle::lumoview {
 
-void ProgramTexts::Load(const PdbBodies& bodies) {
-  clear();
-  const std::size_t count = bodies.size();
-  // Texts are their bodies with a CR per line: an eighth more holds lines of eight
-  // characters and up, and some characters of two bytes; past that the buffer grows.
-  const std::size_t bytes = bodies.Bytes().size();
-  std::size_t capacity = bytes + bytes / 8 + ProgramTextRoom(0);
-  // Not zeroed: every byte of a text is written before it is read. The buffer of the
-  // texts loaded before serves again when nothing views it any more and it is big
-  // enough (a database read again after a HotSync): its memory is already there.
-  std::shared_ptr<char[]> texts = std::move(spare_);
-  if (texts && texts.use_count() == 1 && spareCapacity_ >= capacity) {
-    capacity = spareCapacity_;
-  } else {
-    texts.reset(new char[capacity]);
+// The bodies as read, and the texts made of them so far. The texts are written back to
+// back into blocks that never move, so that each view stays valid as long as the store.
+class ProgramTexts::Store : public forms::ListBox::LineTexts {
+ public:
+  explicit Store(PdbBodies bodies) : bodies_(std::move(bodies)), texts_(bodies_.size()) {}
+
+  const PdbBodies& Bodies() const { return bodies_; }
+
+  std::string_view Text(std::int32_t key) const override {
+    if (key < 0 || static_cast<std::size_t>(key) >= texts_.size()) return {};
+    std::string_view& text = texts_[static_cast<std::size_t>(key)];
+    if (text.data() == nullptr) text = Make(static_cast<std::size_t>(key));
+    return text;
   }
-  std::size_t size = 0;
-  std::vector<std::size_t> ends;
-  ends.reserve(count);
-  const std::string_view allBodies = bodies.Bytes();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view body = bodies[i];
-    // The bodies behind this one may be read, never used.
-    const auto behind = static_cast<std::size_t>(allBodies.data() + allBodies.size() -
-                                                 (body.data() + body.size()));
+
+ private:
+  // The first block; each next one twice the size of the one before, up to kMaxBlock.
+  static constexpr std::size_t kFirstBlock = std::size_t{4} << 10;
+  static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+
+  std::string_view Make(std::size_t i) const {
+    const std::string_view body = bodies_[i];
     const std::size_t room = ProgramTextRoom(body.size());
-    if (capacity - size < room) {
-      capacity = std::max(2 * capacity, size + room);
-      std::shared_ptr<char[]> grown(new char[capacity]);
-      std::memcpy(grown.get(), texts.get(), size);
-      texts = std::move(grown);
+    if (blockSize_ - used_ < room) {
+      const std::size_t next = blocks_.empty() ? kFirstBlock : std::min(2 * blockSize_, kMaxBlock);
+      blockSize_ = std::max(room, next);
+      // Not zeroed: every byte of a text is written before it is read.
+      blocks_.emplace_back(new char[blockSize_]);
+      used_ = 0;
     }
-    size += WriteProgramText(body, texts.get() + size, behind);
-    ends.push_back(size);
+    // The bodies behind this one may be read, never used.
+    const std::string_view all = bodies_.Bytes();
+    const auto behind =
+        static_cast<std::size_t>(all.data() + all.size() - (body.data() + body.size()));
+    char* const out = blocks_.back().get() + used_;
+    const std::size_t size = WriteProgramText(body, out, behind);
+    used_ += size;
+    return {out, size};
   }
-  const std::string_view all(texts.get(), size);
-  views_.reserve(count);
-  std::size_t begin = 0;
-  for (const std::size_t end : ends) {
-    views_.push_back(all.substr(begin, end - begin));
-    begin = end;
-  }
-  loaded_ = std::move(texts);
-  loadedCapacity_ = capacity;
+
+  PdbBodies bodies_;
+  // Text i once made; no data before.
+  mutable std::vector<std::string_view> texts_;
+  mutable std::vector<std::unique_ptr<char[]>> blocks_;
+  mutable std::size_t blockSize_ = 0;
+  mutable std::size_t used_ = 0;
+};
+
+void ProgramTexts::Load(PdbBodies bodies) {
+  clear();
+  size_ = bodies.size();
+  loaded_ = std::make_shared<Store>(std::move(bodies));
 }
 
 void ProgramTexts::clear() {
-  views_.clear();
+  loaded_.reset();
+  size_ = 0;
   changed_.clear();
-  // Kept for the next Load, which writes it again only when nothing else holds it.
-  spare_ = std::move(loaded_);
-  spareCapacity_ = loadedCapacity_;
 }
 
-void ProgramTexts::Release() {
-  clear();
-  spare_.reset();
+std::string_view ProgramTexts::operator[](std::size_t i) const {
+  if (!changed_.empty()) {
+    if (const auto it = changed_.find(i); it != changed_.end()) return it->second;
+  }
+  return loaded_ ? loaded_->Text(static_cast<std::int32_t>(i)) : std::string_view();
 }
 
-void ProgramTexts::Set(std::size_t i, std::string text) {
-  std::string& own = changed_[i];
-  own = std::move(text);
-  views_[i] = own;
+const PdbBodies& ProgramTexts::Bodies() const {
+  static const PdbBodies kNone;
+  return loaded_ ? loaded_->Bodies() : kNone;
 }
 
-void ProgramTexts::push_back(std::string text) {
-  views_.emplace_back();
-  Set(views_.size() - 1, std::move(text));
+std::shared_ptr<const forms::ListBox::LineTexts> ProgramTexts::Loaded() const {
+  return loaded_;
 }
+
+void ProgramTexts::Set(std::size_t i, std::string text) { changed_[i] = std::move(text); }
+
+void ProgramTexts::push_back(std::string text) { Set(size_++, std::move(text)); }
 
 }  // namespace brindle::lumoview

@@ -65,15 +65,11 @@ bool Form1::ReadTables() {
   aEntries.clear();
   abAppInfo.clear();
   aProgText.clear();
-  abLoadedBodies = PdbBodies{};
 
-  std::string bytes;
+  Result<std::string> bytes = files::ReadFile(sDbFile, kPdbMaxFileSize);
   // No file, or one that cannot be read: the editor has no database.
-  if (!files::ReadFile(sDbFile, &bytes, nullptr, kPdbMaxFileSize)) {
-    aProgText.Release();
-    return false;
-  }
-  PdbReadResult read = ReadPdbImage(std::move(bytes));
+  if (!bytes.ok()) return false;
+  PdbReadResult read = ReadPdbImage(std::move(*bytes));
   PdbDatabase& db = read.database;
   tHeader = db.header;
   abAppInfo = std::move(db.appInfo);
@@ -81,33 +77,32 @@ bool Form1::ReadTables() {
   db.entries.resize(db.records.size());
   aEntries = std::move(db.entries);
   tHeader.recordCount = static_cast<std::uint16_t>(aEntries.size());
-  abLoadedBodies = std::move(db.records);
-  aProgText.Load(abLoadedBodies);  // AddCR, in UTF-8
-  // The list's lines view the texts' buffer rather than copying each program.
-  std::vector<forms::ListBox::SharedLine> lines;
+  // AddCR, in UTF-8, for each program when it is first shown or used.
+  aProgText.Load(std::move(db.records));
+  // The list's lines are the same texts, made as the list reads them.
+  std::vector<std::int32_t> lines;
   lines.reserve(aProgText.size());
   for (std::size_t i = 0; i < aProgText.size(); ++i) {
-    if (!aEntries[i].Deleted()) lines.push_back({aProgText[i], static_cast<std::int32_t>(i)});
+    if (!aEntries[i].Deleted()) lines.push_back(static_cast<std::int32_t>(i));
   }
   List1.AddItems(aProgText.Loaded(), lines);
-  return read.Complete();
+  return read.ok();
 }
 
-bool Form1::SaveRecords(std::string* error) {
-  if (bReadOnly) {
-    if (error) *error = "the database was not read completely";
-    return false;
-  }
+Status Form1::SaveRecords() {
+  if (bReadOnly) return Status::Error("the database was not read completely");
   PdbDatabase db;
   db.header = tHeader;
   db.entries = aEntries;
   db.appInfo = abAppInfo;
-  db.records.reserve(aProgText.size(), abLoadedBodies.Bytes().size());
+  const PdbBodies& loadedBodies = aProgText.Bodies();
+  db.records.reserve(aProgText.size(), loadedBodies.Bytes().size());
   for (std::size_t i = 0; i < aProgText.size(); ++i) {
-    const std::string_view text = aProgText[i];
-    // Only the programs that changed are converted; the others keep the bytes they had.
-    if (i < abLoadedBodies.size() && IsProgramText(text, abLoadedBodies[i])) {
-      const std::string_view loaded = abLoadedBodies[i];
+    // Only the programs that changed are converted; the others keep the bytes they had
+    // (and one never shown is not made into a text at all).
+    if (aProgText.AsLoaded(i) ||
+        (i < loadedBodies.size() && IsProgramText(aProgText[i], loadedBodies[i]))) {
+      const std::string_view loaded = loadedBodies[i];
       if (SavesAsItself(loaded)) {
         db.records.push_back(loaded);
       } else {
@@ -115,13 +110,12 @@ bool Form1::SaveRecords(std::string* error) {
       }
       continue;
     }
-    std::string body = codepage::FromUtf8(text);
+    std::string body = codepage::FromUtf8(aProgText[i]);
     RemoveCR(body);
     body.push_back('\0');
     db.records.push_back(body);
   }
-  return replaceFile(
-      sDbFile, [&db](files::Sink& sink) { return WritePdb(db, sink); }, error);
+  return replaceFile(sDbFile, [&db](files::Sink& sink) { return WritePdb(db, sink); });
 }
 
 void Form1::ShowStatus() {

@@ -1,13 +1,11 @@
 // LumoView's window: loaded by main.cpp only when the window is wanted.
-#include <QApplication>
-
 #include <functional>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "common/layout.h"
-#include "forms/qt/view.h"
+#include "forms/view.h"
 #include "forms/window_library.h"
 #include "lumoview/form1.h"
 #include "lumoview/texts.h"
@@ -25,22 +23,21 @@ constexpr char kNotificationsElsewhere[] = " - sync notifications go to the firs
 int BrindleWindowMain(int argc, char** argv) {
   using namespace brindle;
   // Before the hive: a window that cannot open leaves nothing touched.
-  if (!forms::qtview::CheckDisplay(argv[0], "LumoView",
+  if (!forms::CheckDisplay(argv[0], "LumoView",
                                    {{"--list DB", "to list a database's programs"},
                                     {"--extract DIR DB", "to write them to files"}})) {
     return 1;
   }
   codepage::Current();  // its notice comes before a hive error that it may explain
-  if (const std::string error = hive::Open(); !error.empty()) {
+  if (const std::string error = hive::Open().message(); !error.empty()) {
     std::cerr << "LumoView: " << error << "\n";
     return 1;
   }
 
-  // The database named on the command line, taken before Qt reads its own options.
+  // The database named on the command line, taken before the window system reads its own options.
   const std::string startFile = argc > 1 ? argv[1] : "";
-  QApplication app(argc, argv);
-  forms::qtview::QtDesktop desktop;
-  lumoview::Form1 form(desktop.services());
+  forms::WindowSystem windows(argc, argv);
+  lumoview::Form1 form(windows.services());
   if (!startFile.empty()) form.SetStartFile(startFile);
   const notify::Serving serving = notify::StartServer(
       std::string(lumoview::kServiceName), std::string(layout::kNotifyTopic),
@@ -58,5 +55,5 @@ int BrindleWindowMain(int argc, char** argv) {
   if (!serving.notice.ok()) std::cerr << "LumoView: " << serving.notice.message() << "\n";
   // A user at the desktop never sees standard error.
   if (serving.nameTaken) form.SetCaption(form.Caption() + kNotificationsElsewhere);
-  return forms::qtview::Run(form);
+  return forms::Run(form);
 }

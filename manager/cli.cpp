@@ -27,8 +27,15 @@ int Fail(std::ostream& err, const std::string& message) {
 }
 
 int List(std::ostream& out, std::ostream& err) {
-  if (const std::string error = hive::Open(); !error.empty()) return Fail(err, error);
-  for (const std::string& line : ReadConduitListing().lines) out << line << '\n';
+  if (const Status opened = hive::Open(); !opened.ok()) return Fail(err, opened.message());
+  // One snapshot for the whole list, rather than a transaction per registry call.
+  ConduitListing listing;
+  const Status read = hive::InReadTransaction([&listing] {
+    listing = ReadConduitListing();
+    return Status();
+  });
+  if (!read.ok()) return Fail(err, read.message());
+  for (const std::string& line : listing.lines) out << line << '\n';
   out.flush();
   return out ? 0 : Fail(err, "cannot write the list");
 }

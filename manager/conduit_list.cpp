@@ -20,7 +20,8 @@ void Form1::Form_Load() {
   for (std::string_view text : layout::kGlobalDumpModeTexts) comboGBType.AddItem(std::string(text));
 
   // The library copy and the help page are found relative to the program's directory.
-  files::SetCurrentDirectory(files::ProgramDirectory());
+  // Where it cannot be made current, both are looked for where the program was started.
+  (void)files::SetCurrentDirectory(files::ProgramDirectory());
 
   FillConduitList();
 }

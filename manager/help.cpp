@@ -19,8 +19,9 @@ void Form1::mnuHelp_Click() {
     MsgBox(texts::HelpNotOpened(page, "the file does not exist"));
     return;
   }
-  std::string error;
-  if (!Desktop().opener.Open(page, &error)) MsgBox(texts::HelpNotOpened(page, error));
+  if (const Status opened = Desktop().opener.Open(page); !opened.ok()) {
+    MsgBox(texts::HelpNotOpened(page, opened.message()));
+  }
 }
 
 }  // namespace brindle::manager

@@ -19,18 +19,18 @@ KeyRenamer::~KeyRenamer() {
   if (handle_ != nullptr) dynlib::Unload(handle_);
 }
 
-bool KeyRenamer::Bind(std::string* reason) {
-  if (rename_ != nullptr) return true;
+Status KeyRenamer::Bind() {
+  if (rename_ != nullptr) return {};
   if (handle_ == nullptr) {
-    handle_ = dynlib::Load(library_, reason);
-    if (handle_ == nullptr) return false;
+    const Result<dynlib::Handle> loaded = dynlib::Load(library_);
+    if (!loaded.ok()) return loaded.status();
+    handle_ = *loaded;
   }
   rename_ = dynlib::Bind(handle_, exportName_);
   if (rename_ == nullptr) {
-    *reason = dynlib::Locate(library_) + " has no export " + exportName_;
-    return false;
+    return Status::Error(dynlib::Locate(library_) + " has no export " + exportName_);
   }
-  return true;
+  return {};
 }
 
 LONG KeyRenamer::Rename(HKEY parent, const std::string& from, const std::string& to) {

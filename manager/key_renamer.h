@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/status.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/winreg/winreg.h"
 
@@ -22,10 +23,9 @@ class KeyRenamer {
   KeyRenamer(const KeyRenamer&) = delete;
   KeyRenamer& operator=(const KeyRenamer&) = delete;
 
-  // Loads the library and binds the routine unless that was done already. False, with
-  // *reason (the loader's one line), when either cannot be found; the next call tries
-  // again.
-  virtual bool Bind(std::string* reason);
+  // Loads the library and binds the routine unless that was done already. Fails, with
+  // the loader's one line, when either cannot be found; the next call tries again.
+  virtual Status Bind();
 
   // Moves the key from, with everything below it, to the name to; both are direct
   // subkeys of parent, an open key that stays the caller's. Returns the Win32 code of

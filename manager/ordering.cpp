@@ -156,9 +156,9 @@ void Form1::ShiftEntriesDown(HKEY root, int g, int h) {
 }
 
 bool Form1::BindKeyRenamer() {
-  std::string reason;
-  if (renamer_->Bind(&reason)) return true;
-  MsgBox(texts::RenameUnavailable(renamer_->Library(), renamer_->ExportName(), reason));
+  const Status bound = renamer_->Bind();
+  if (bound.ok()) return true;
+  MsgBox(texts::RenameUnavailable(renamer_->Library(), renamer_->ExportName(), bound.message()));
   return false;
 }
 

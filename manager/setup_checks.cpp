@@ -89,7 +89,7 @@ bool Form1::PlaceConduitLibrary(const std::string& pilotDir) {
   const std::string target = files::JoinPath(pilotDir, library);
   // The copy goes to a temporary file beside the target that replaces it only when
   // complete. The same file under another spelling (a link, other letter case) stays.
-  if (!SameFile(source, target) && !files::CopyFile(source, target)) {
+  if (!SameFile(source, target) && !files::CopyFile(source, target).ok()) {
     MsgBox(std::string(texts::kLibraryNotCopied));
     return false;
   }
@@ -97,17 +97,15 @@ bool Form1::PlaceConduitLibrary(const std::string& pilotDir) {
   // The copy itself is loaded, by its path: the loader would find a bare name beside
   // the program first. With the Pilot Desktop directory current, what the library needs
   // is looked for from there.
-  std::string reason;
-  dynlib::Handle handle = nullptr;
-  if (files::SetCurrentDirectory(files::JoinPath(pilotDir, ""), &reason)) {
-    handle = dynlib::Load(files::JoinPath(".", library), &reason);
-  }
-  files::SetCurrentDirectory(here);
-  if (handle == nullptr) {
-    MsgBox(std::string(texts::kLibraryNotLoaded) + "\n\n" + reason);
+  const Status changed = files::SetCurrentDirectory(files::JoinPath(pilotDir, ""));
+  Result<dynlib::Handle> handle =
+      changed.ok() ? dynlib::Load(files::JoinPath(".", library)) : Result<dynlib::Handle>(changed);
+  (void)files::SetCurrentDirectory(here);
+  if (!handle.ok()) {
+    MsgBox(std::string(texts::kLibraryNotLoaded) + "\n\n" + handle.message());
     return false;
   }
-  dynlib::Unload(handle);
+  dynlib::Unload(*handle);
   return true;
 }
 

@@ -1,12 +1,11 @@
 // tamsel's window: loaded by main.cpp only when the window is wanted.
-#include <QApplication>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "common/layout.h"
-#include "forms/qt/view.h"
+#include "forms/view.h"
 #include "forms/window_library.h"
 #include "manager/form1.h"
 #include "manager/texts.h"
@@ -15,17 +14,16 @@
 
 int BrindleWindowMain(int argc, char** argv) {
   // Before the hive: a window that cannot open leaves nothing touched.
-  if (!brindle::forms::qtview::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
+  if (!brindle::forms::CheckDisplay(argv[0], "tamsel", {{"--list", "for the list"}})) {
     return 1;
   }
-  if (const std::string error = brindle::hive::Open(); !error.empty()) {
+  if (const std::string error = brindle::hive::Open().message(); !error.empty()) {
     std::fprintf(stderr, "tamsel: %s\n", error.c_str());
     return 1;
   }
 
-  QApplication app(argc, argv);
-  brindle::forms::qtview::QtDesktop desktop;
-  brindle::manager::Form1 form(desktop.services());
+  brindle::forms::WindowSystem windows(argc, argv);
+  brindle::manager::Form1 form(windows.services());
   const std::string note(brindle::manager::texts::kNotificationsElsewhere);
   const brindle::notify::Serving serving = brindle::notify::StartServer(
       std::string(brindle::manager::texts::kServiceName),
@@ -45,5 +43,5 @@ int BrindleWindowMain(int argc, char** argv) {
   }
   // A user at the desktop never sees standard error.
   if (serving.nameTaken) form.SetCaption(form.Caption() + note);
-  return brindle::forms::qtview::Run(form);
+  return brindle::forms::Run(form);
 }

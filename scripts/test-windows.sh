@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The Windows leg: builds the kit as 32-bit Windows binaries (cmake/mingw-i686.cmake, in
-# build/windows; no Qt, so the programs have their command-line modes only), checks the
-# export tables of TrilVwA.dll and brndl20.dll, and runs under Wine, in a private Wine
-# prefix made for the run (no display: Wine's null graphics driver):
+# build/windows; no Qt: the programs' windows use the Win32 view), checks the export
+# tables of TrilVwA.dll and brndl20.dll, and runs under Wine, in a private Wine prefix
+# made for the run (no display: Wine's null graphics driver):
 #  - the toolkit-free suites against Wine's registry, among them the DDE notifications
 #    between two processes (service names in any letter case), TrilVwA.dll's exports
-#    bound by name, and tamsel's copy and load test of brndl20.dll (manager_test);
+#    bound by name, tamsel's copy and load test of brndl20.dll (manager_test), the Win32
+#    view's suite and LumoView.exe's window answering the sync notifications by DDE;
 #  - tamsel.exe --list on a set-up that Wine's `reg import` read from a .reg file that the
 #    kit's own (Linux) reg exported;
 #  - reg.exe query and export against Wine's registry, the export read back by the Linux
 #    reg and compared with the set-up;
-#  - brindle-demo.exe's set-up read by LumoView.exe --list and CashView.exe --accounts.
-# The Linux reg comes from build/asan or build/release, or is built alone in build/host.
+#  - brindle-demo.exe's set-up read by LumoView.exe --list and CashView.exe --accounts;
+# then starts tamsel.exe under Wine on an Xvfb screen and saves a picture of its window
+# (scripts/windows-window-shot.sh).
+# The Linux reg and brindle-demo come from $BRINDLE_LINUX_BUILD (default build/asan, which
+# scripts/test.sh makes first), or are built alone in build/host.
 # Installs what it needs first (scripts/windows-deps.sh). BRINDLE_JOBS sets the build's
 # parallel jobs (default: every processor). Exits non-zero on any failure.
 set -euo pipefail
@@ -72,18 +76,18 @@ wineserver -k || true
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 echo "== the programs under Wine"
-# The Linux reg writes the set-up: the one of the sanitizer or release build when there
-# is one, otherwise a small build of reg alone.
-host_reg=
-for dir in build/asan build/release build/host; do
-  if [ -x "$dir/bin/reg" ]; then host_reg=$dir/bin/reg; break; fi
-done
-if [ -z "$host_reg" ]; then
-  cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLE_GUI=OFF \
+# The Linux reg writes the set-ups, brindle-demo the window's: those of the sanitizer build
+# when it has them, otherwise a small build of the two alone.
+linux=${BRINDLE_LINUX_BUILD:-build/asan}
+if [ ! -x "$linux/bin/reg" ] || [ ! -x "$linux/bin/brindle-demo" ]; then
+  linux=build/host
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLE_GUI=OFF \
     -DBRINDLE_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake --build build/host -j "$jobs" --target reg >/dev/null
-  host_reg=build/host/bin/reg
+  cmake --build "$linux" -j "$jobs" --target reg brindle-demo >/dev/null
 fi
+host_reg=$linux/bin/reg
+# A sanitizer build's leak report would end the script; the tools' own suites check that.
+export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
 trap 'cleanup; rm -rf "$work"' EXIT
 # The Linux reg on a hive of the run's own (one per file name).
@@ -136,4 +140,12 @@ expect_output "LumoView.exe --list of the demo programs" "0	1000	0x00	10 REM Hel
 expect_output "CashView.exe --accounts of the demo money database" \
   "$(printf '0\tChecking\n1\tSavings\n2\tCash')" \
   "$(win "$build/bin/CashView.exe" --accounts "$demo\DemoUser\PCash\pcash.pdb")"
+
+echo "== tamsel's window under Wine"
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  scripts/windows-window-shot.sh "$build" "$linux/bin" "$build/tamsel-wine.png"
+# The README's picture is refreshed from here, as the Qt screenshots are by their tests.
+if [ -n "${BRINDLE_SCREENSHOTS:-}" ] && [ -d "$BRINDLE_SCREENSHOTS" ]; then
+  cp "$build/tamsel-wine.png" "$BRINDLE_SCREENSHOTS/tamsel-wine.png"
+fi
 echo "== Windows leg passed"

@@ -95,7 +95,7 @@ TRILVWA_API std::int32_t TRILVWA_CALL MakeBackupFiles(const char* pszFile,
   for (const Found& copy : copies) highest = std::max(highest, copy.number);
   const std::string newest = CopyName(file, highest + 1);
   if (newest.size() > kMaxName) return 0;
-  if (!brindle::files::MoveFile(fileUtf8, ToUtf8(newest))) return 0;
+  if (!brindle::files::MoveFile(fileUtf8, ToUtf8(newest)).ok()) return 0;
   const std::int64_t count = static_cast<std::int64_t>(copies.size());
   *live = {highest + 1, LastComponent(ToUtf8(newest))};
 
@@ -112,7 +112,7 @@ TRILVWA_API std::int32_t TRILVWA_CALL MakeBackupFiles(const char* pszFile,
     const std::string oldest = CopyName(file, front->number);
     if (oldest.size() > kMaxName) break;
     const std::string oldestUtf8 = ToUtf8(oldest);
-    if (!brindle::files::DeleteFile(oldestUtf8)) break;
+    if (!brindle::files::DeleteFile(oldestUtf8).ok()) break;
     auto runEnd = front;
     while (runEnd != copies.end() && runEnd->number == front->number) ++runEnd;
     const auto gone = Resolved(front, runEnd, LastComponent(oldestUtf8));

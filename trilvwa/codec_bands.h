@@ -1,7 +1,6 @@
 // The drawing record codec's portable band functions: the encoding and decoding of one
-// band, for every machine. codec_impl.h builds the two
-// routines on them or on the vector band functions of codec_sse2.h, codec_ssse3.h and
-// codec_avx2.h.
+// band, for every machine. codec_encode.h and codec_decode.h build the two routines on
+// them or on the vector band functions of codec_sse2.h, codec_ssse3.h and codec_avx2.h.
 //
 // The portable band functions hold a band as three words of ink flags, one per group of
 // eight byte columns (the third group has only columns 16 to 19): bit 8 * i + j of a

@@ -6,10 +6,14 @@
 
 #include "trilvwa/codec_avx2.h"
 
+// TRILVWA_LINE_ALIGNED starts a function on a cache line: the speed of the band loops
+// otherwise swings by a tenth as unrelated code moves them.
 #if defined(__GNUC__)
 #define TRILVWA_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define TRILVWA_LINE_ALIGNED __attribute__((aligned(64)))
 #else
 #define TRILVWA_ALWAYS_INLINE inline
+#define TRILVWA_LINE_ALIGNED
 #endif
 
 namespace brindle::trilvwa::codec_detail {

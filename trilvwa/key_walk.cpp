@@ -1,24 +1,13 @@
 #include "trilvwa/key_walk.h"
 
+#include <cstddef>
 #include <deque>
 #include <string>
 
+#include "platform/winreg/key_tree.h"
+
 namespace trilvwa {
 namespace {
-
-// Key names have at most 255 characters.
-constexpr DWORD kNameBuffer = 256;
-
-struct Level {
-  Key key;
-  Key partner;
-  DWORD next = 0;  // index of the next subkey to visit
-};
-
-struct Doomed {
-  Key key;
-  std::string name;  // under the level before, or under the parent for the first
-};
 
 bool IsEmpty(const char* name) { return name == nullptr || *name == '\0'; }
 
@@ -36,62 +25,23 @@ LONG OpenOwnKey(HKEY parent, const char* name, HKEY* out) {
 
 LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* partnerName,
               Partner partner, const std::function<LONG(HKEY key, HKEY partner)>& visit) {
-  std::deque<Level> levels;  // keeps each level where it is while levels come and go
-  // Opens a key and its partner as the next level and visits them.
-  auto enter = [&](HKEY from, const char* key, HKEY partnerFrom, const char* partnerKey,
-                   LONG* code) {
-    Level& level = levels.emplace_back();
-    *code = OpenOwnKey(from, key, level.key.out());
-    if (*code == ERROR_SUCCESS && partner != Partner::kNone) {
-      *code = OpenPartner(partner, partnerFrom, partnerKey, level.partner.out());
-      if (*code == ERROR_FILE_NOT_FOUND && partner == Partner::kExisting) {
-        levels.pop_back();
-        *code = ERROR_SUCCESS;
-        return;
-      }
-    }
-    if (*code == ERROR_SUCCESS) *code = visit(level.key.get(), level.partner.get());
-  };
-  LONG code = ERROR_SUCCESS;
-  enter(parent, name, partnerParent, partnerName, &code);
-  char subkey[kNameBuffer];
-  while (code == ERROR_SUCCESS && !levels.empty()) {
-    Level& top = levels.back();
-    code = RegEnumKeyA(top.key.get(), top.next, subkey, kNameBuffer);
-    if (code == ERROR_NO_MORE_ITEMS) {
-      levels.pop_back();
-      code = ERROR_SUCCESS;
-      continue;
-    }
-    if (code != ERROR_SUCCESS) break;
-    ++top.next;
-    enter(top.key.get(), subkey, top.partner.get(), subkey, &code);
-  }
-  return code;
-}
-
-LONG DeleteTree(HKEY parent, const char* name) {
-  std::deque<Doomed> path;
-  Doomed& first = path.emplace_back();
-  first.name = name != nullptr ? name : "";
-  LONG code = OpenOwnKey(parent, first.name.c_str(), first.key.out());
-  char subkey[kNameBuffer];
-  while (code == ERROR_SUCCESS && !path.empty()) {
-    Doomed& top = path.back();
-    // The first subkey, again and again: each one found is gone before the next look.
-    code = RegEnumKeyA(top.key.get(), 0, subkey, kNameBuffer);
-    if (code == ERROR_SUCCESS) {
-      Doomed& child = path.emplace_back();
-      child.name = subkey;
-      code = RegOpenKeyA(top.key.get(), subkey, child.key.out());
-      continue;
-    }
-    if (code != ERROR_NO_MORE_ITEMS) break;
-    const std::string doomed = std::move(top.name);
-    path.pop_back();
-    code = RegDeleteKeyA(path.empty() ? parent : path.back().key.get(), doomed.c_str());
-  }
-  return code;
+  // The partners of the keys on the way to the one visited, one for each depth.
+  std::deque<Key> partners;
+  return brindle::winreg::WalkKeyTree(
+      parent, name, KEY_READ, [&](HKEY key, const std::string& keyName, std::size_t depth) {
+        if (partner == Partner::kNone) return visit(key, nullptr);
+        while (partners.size() > depth) partners.pop_back();
+        const HKEY from = depth == 0 ? partnerParent : partners.back().get();
+        Key& mine = partners.emplace_back();
+        const LONG code =
+            OpenPartner(partner, from, depth == 0 ? partnerName : keyName.c_str(), mine.out());
+        if (code == ERROR_FILE_NOT_FOUND && partner == Partner::kExisting) {
+          partners.pop_back();
+          return brindle::winreg::kSkipSubtree;
+        }
+        if (code != ERROR_SUCCESS) return code;
+        return visit(key, mine.get());
+      });
 }
 
 }  // namespace trilvwa

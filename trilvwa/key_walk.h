@@ -1,31 +1,17 @@
-// Walking a registry key tree without recursion, for the key move: memory grows with the
-// depth of the tree only, and every key is opened from its parent's handle, so that each
-// key costs the same however deep it lies.
+// Walking a registry key tree beside a second one, for the key move: the registry's tree
+// walk (platform/winreg/key_tree.h), with each key's partner of the same path in the
+// second tree opened or created along.
 #pragma once
 
 #include <functional>
 
+#include "platform/winreg/key_tree.h"
 #include "platform/winreg/winreg.h"
 
 namespace trilvwa {
 
 // A key handle closed at the end of its scope.
-class Key {
- public:
-  Key() = default;
-  ~Key() { Close(); }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* out() { return &handle_; }
-  HKEY get() const { return handle_; }
-  void Close() {
-    if (handle_ != nullptr) RegCloseKey(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HKEY handle_ = nullptr;
-};
+using Key = brindle::winreg::ScopedKey;
 
 // Opens parent\name as RegOpenKey does (all access), always as a handle of its own: for
 // a null or empty name RegOpenKey and RegCreateKey of Windows hand back parent itself,
@@ -43,15 +29,12 @@ enum class Partner {
 constexpr LONG kWalkStopped = -1;
 
 // Visits parent\name and every key below it in pre-order (a key before its subkeys,
-// subkeys in the registry's order), each with its partner: the key of the same path
-// below partnerParent\partnerName. visit returns ERROR_SUCCESS to go on; any other code
-// ends the walk and is returned. The source tree must not change during the walk (the
-// visits may change the partner tree). Errors of the registry calls are returned as
-// they come.
+// subkeys in the registry's order), each opened for reading, with its partner (opened
+// with every right): the key of the same path below partnerParent\partnerName. visit
+// returns ERROR_SUCCESS to go on; any other code ends the walk and is returned. The
+// source tree must not change during the walk (the visits may change the partner tree).
+// Errors of the registry calls are returned as they come.
 LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* partnerName,
               Partner partner, const std::function<LONG(HKEY key, HKEY partner)>& visit);
-
-// Deletes parent\name with everything below it, deepest keys first.
-LONG DeleteTree(HKEY parent, const char* name);
 
 }  // namespace trilvwa

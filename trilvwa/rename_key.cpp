@@ -6,6 +6,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/process/process.h"
 #include "platform/winreg/hive.h"
+#include "platform/winreg/key_tree.h"
 #include "trilvwa/key_walk.h"
 #include "trilvwa/trilvwa.h"
 
@@ -172,7 +173,7 @@ LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
   const LONG code = trilvwa::WalkTree(hSrcParent, pszSrcName, hDstParent, pszDstName,
                                       trilvwa::Partner::kCreated, CopyValues);
   if (code != ERROR_SUCCESS) return code;
-  return trilvwa::DeleteTree(hSrcParent, pszSrcName);
+  return brindle::winreg::DeleteKeyTree(hSrcParent, pszSrcName);
 }
 
 }  // namespace
@@ -184,13 +185,11 @@ LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
 TRILVWA_API LONG TRILVWA_CALL RegRenameKey(HKEY hSrcParent, const char* pszSrcName,
                                            HKEY hDstParent, const char* pszDstName) {
   LONG code = ERROR_SUCCESS;
-  std::string error;
-  const bool done = brindle::hive::InOneTransaction(
-      [&] {
-        code = MoveKey(hSrcParent, pszSrcName, hDstParent, pszDstName);
-        return code == ERROR_SUCCESS;
-      },
-      &error);
-  if (!done && code == ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;  // the commit failed
+  const brindle::Status done = brindle::hive::InOneTransaction([&] {
+    code = MoveKey(hSrcParent, pszSrcName, hDstParent, pszDstName);
+    return code == ERROR_SUCCESS ? brindle::Status()
+                                 : brindle::Status::Error("the key was not renamed");
+  });
+  if (!done.ok() && code == ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;  // the commit failed
   return code;
 }

@@ -7,9 +7,9 @@ namespace brindle::cashview {
 namespace {
 
 MoneyDatabase Sample() {
-  MoneyReadResult read = ReadMoneyDatabase(testing::SampleDatabase());
-  EXPECT_TRUE(read.Complete()) << read.Describe();
-  return std::move(read.database);
+  Result<MoneyDatabase> read = ReadMoneyDatabase(testing::SampleDatabase());
+  EXPECT_TRUE(read.ok()) << read.message();
+  return std::move(*read);
 }
 
 TEST(QifExport, BlocksWithEveryOptionalLine) {
@@ -31,9 +31,9 @@ TEST(QifExport, EveryValueKeepsToOneLine) {
                                .type = 2,
                                .desc = "Two\nlines ",
                                .notes = "\n memo\r\n\nend \n"};
-  MoneyReadResult read = ReadMoneyDatabase(testing::MakeDatabase({record}));
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  MoneyDatabase& db = read.database;
+  Result<MoneyDatabase> read = ReadMoneyDatabase(testing::MakeDatabase({record}));
+  ASSERT_TRUE(read.ok()) << read.message();
+  MoneyDatabase& db = *read;
   db.asTypeName[2] = " Car\r\nFuel";
   EXPECT_EQ(QifBytes(db, {0}),
             "!Type:Bank\r\nD1/ 2/03\r\nPTwo lines\r\nT-0.5\r\nMmemo end\r\nLCar Fuel\r\n^\r\n");

@@ -102,7 +102,7 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 Sandbox::Sandbox() : dir_(hive_.Dir()) {
   if (dir_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
   std::filesystem::create_directories(PilotDir());
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
   SetValues(std::string(layout::kCoreKey),
             {{std::string(layout::kPath), RegValue(PilotDir().string())}});
 }

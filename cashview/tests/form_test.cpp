@@ -4,12 +4,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "cashview/form1.h"
 #include "cashview/qif_csv.h"
 #include "cashview/tests/fixture.h"
 #include "cashview/texts.h"
 #include "forms/testing/scripted.h"
+#include "platform/files/testing/failing_device.h"
 
 namespace brindle::cashview {
 namespace {
@@ -19,24 +21,6 @@ using testing::ReadBytes;
 using testing::SampleDatabase;
 using testing::Sandbox;
 using testing::WriteBytes;
-
-// Passes the first `limit` bytes on to the real file and fails after that, as a full
-// disk would.
-class FailAfter : public files::Sink {
- public:
-  FailAfter(files::Sink& target, std::size_t limit) : target_(target), left_(limit) {}
-  bool Write(const void* data, std::size_t size) override {
-    const std::size_t now = std::min(size, left_);
-    if (now > 0 && !target_.Write(data, now)) return false;
-    left_ -= now;
-    return now == size;
-  }
-  using files::Sink::Write;
-
- private:
-  files::Sink& target_;
-  std::size_t left_;
-};
 
 const std::string kLine0 = " 1/ 5 Groceries              -12.50       987.50";
 
@@ -212,10 +196,7 @@ TEST_F(CashViewForm, OneUserWithoutDatabaseIsToldAndPrompted) {
   box.WriteUsers({{"Demo", "DemoUser"}});
   Start();
   const std::string db = (box.PilotDir() / "DemoUser" / "backup" / "cashdb.pdb").string();
-  std::string reason;
-  std::string ignored;
-  files::ReadFile(db, &ignored, &reason);
-  desktop.messages.Expect(LoadFailed(db, reason));
+  desktop.messages.Expect(LoadFailed(db, files::ReadFile(db).message()));
   form->Timer1.Tick();
   desktop.messages.Verify();
   EXPECT_FALSE(form->ListMain.Enabled());
@@ -325,8 +306,7 @@ TEST_F(CashViewForm, DamagedDatabaseKeepsTheView) {
     const auto path = box.Dir() / (std::string(c.name) + ".pdb");
     std::string reason = c.reason;
     if (c.bytes.empty()) {
-      std::string ignored;
-      files::ReadFile(path.string(), &ignored, &reason);
+      reason = files::ReadFile(path.string()).message();
     } else {
       WriteBytes(path, c.bytes);
     }
@@ -355,12 +335,12 @@ TEST_F(CashViewForm, DatabaseNamedAtStart) {
   WriteBytes(box.Dir() / "start.pdb", SampleDatabase());
   WriteBytes(box.Dir() / "bad.pdb", SampleDatabase().substr(0, 50));
   const std::string before = files::CurrentDirectory();
-  ASSERT_TRUE(files::SetCurrentDirectory(box.Dir().string()));
+  ASSERT_TRUE(files::SetCurrentDirectory(box.Dir().string()).ok());
   form = std::make_unique<Form1>(desktop.services, CASHVIEW_PICTURE);
   form->OpenAtLoad("start.pdb");
   Form1 damaged(desktop.services);
   damaged.OpenAtLoad("bad.pdb");
-  ASSERT_TRUE(files::SetCurrentDirectory(before));
+  ASSERT_TRUE(files::SetCurrentDirectory(before).ok());
 
   form->Load();
   EXPECT_TRUE(std::filesystem::equivalent(form->sDbFile, box.Dir() / "start.pdb"));
@@ -421,38 +401,43 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
   InstallUser();
   Start();
   ASSERT_TRUE(form->ComboUsers.UserChoose(0));
-  const auto folder = box.Dir() / "locked";
-  const auto target = folder / "out.qif";
-  WriteBytes(target, "old");
-  std::string reason = "cannot create a temporary file in its folder: Permission denied";
-  std::filesystem::permissions(
-      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (std::ofstream(folder / "probe").is_open()) {
+  struct Case {
+    const char* situation;
+    bool lockedFolder;  // else the disk fills up midway
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"a read-only folder", true,
+             "cannot create a temporary file in its folder: Permission denied"},
+        Case{"a full disk", false, "No space left on device"}}) {
+    SCOPED_TRACE(c.situation);
+    const auto folder = box.Dir() / "locked";
+    const auto target = folder / "out.qif";
+    WriteBytes(target, "old");
+    std::optional<files::testing::FailingDevice> disk;
+    if (c.lockedFolder) {
+      std::filesystem::permissions(
+          folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      // The superuser writes into read-only folders, and Windows has no folder modes.
+      if (std::ofstream(folder / "probe").is_open()) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::remove(folder / "probe");
+        continue;
+      }
+    } else {
+      disk.emplace(20);
+    }
+    desktop.files.AnswerFile(target.string());
+    desktop.messages.Expect("The export was not written: cannot write " + target.string() +
+                            ": " + c.reason + ".\nThe file was left as it was.");
+    ASSERT_TRUE(form->btnQIF.UserClick());
+    disk.reset();
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    std::filesystem::remove(folder / "probe");
-    reason = "the data could not be produced";
-    // The superuser writes into read-only folders, and Windows has no folder modes; a
-    // disk that fills up midway stands in.
-    form->replaceFile = [](const std::string& path, const std::function<bool(files::Sink&)>& fill,
-                           std::string* error) {
-      return files::ReplaceFile(
-          path,
-          [&fill](files::Sink& real) {
-            FailAfter sink(real, 20);
-            return fill(sink);
-          },
-          error);
-    };
+    desktop.messages.Verify();
+    EXPECT_EQ(desktop.messages.Shown().back().title, "CashViewer 0.6");
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
   }
-  desktop.files.AnswerFile(target.string());
-  desktop.messages.Expect("The export was not written: cannot write " + target.string() + ": " +
-                          reason + ".\nThe file was left as it was.");
-  ASSERT_TRUE(form->btnQIF.UserClick());
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-  desktop.messages.Verify();
-  EXPECT_EQ(desktop.messages.Shown()[0].title, "CashViewer 0.6");
-  EXPECT_EQ(ReadBytes(target), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST_F(CashViewForm, SyncNotifications) {
@@ -482,10 +467,7 @@ TEST_F(CashViewForm, SyncNotifications) {
 
   // A reload that fails says so and keeps the view.
   std::filesystem::remove(db);
-  std::string reason;
-  std::string ignored;
-  files::ReadFile(db.string(), &ignored, &reason);
-  desktop.messages.Expect(LoadFailed(db.string(), reason));
+  desktop.messages.Expect(LoadFailed(db.string(), files::ReadFile(db.string()).message()));
   form->LinkExecute("sync finished");
   desktop.messages.Verify();
   EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
@@ -499,10 +481,7 @@ TEST_F(CashViewForm, SyncReloadsTheShownDatabaseAfterARefusedChoice) {
   Start();
   const auto other = box.PilotDir() / "OtherUser" / "PCash" / "pcash.pdb";
   auto missing = [](const std::filesystem::path& path) {
-    std::string reason;
-    std::string ignored;
-    files::ReadFile(path.string(), &ignored, &reason);
-    return LoadFailed(path.string(), reason);
+    return LoadFailed(path.string(), files::ReadFile(path.string()).message());
   };
   // Nothing shown yet: a chosen database that is missing is read once a sync brings it.
   desktop.messages.Expect(missing(other));

@@ -17,9 +17,9 @@ using testing::SampleRecords;
 
 // One record, decoded as the reader decodes it; the database holds its texts.
 MoneyDatabase DecodeOne(const MoneyRecordSpec& record, std::string_view decimal = ".") {
-  MoneyReadResult read = ReadMoneyDatabase(MakeDatabase({record}), decimal);
-  EXPECT_TRUE(read.Complete()) << read.Describe();
-  return std::move(read.database);
+  Result<MoneyDatabase> read = ReadMoneyDatabase(MakeDatabase({record}), decimal);
+  EXPECT_TRUE(read.ok()) << read.message();
+  return std::move(*read);
 }
 
 TEST(MoneyNumbers, GeneralAndFixedTexts) {
@@ -62,6 +62,22 @@ TEST(MoneyNumbers, GeneralAndFixedTexts) {
     std::string fixed;
     AppendFixed2(fixed, value, 0, ".");
     EXPECT_EQ(fixed, text) << value;
+  }
+  // Every field width is the unpadded text with blanks in front, whatever the sign,
+  // separator and number of digits (narrow fields are written differently).
+  for (const float value : {0.0f, 0.05f, -0.05f, 7.0f, -7.25f, 12345.67f, -99999.99f,
+                            1234567.0f, -9999999.0f, 99999992.0f, 1e9f}) {
+    for (const char* separator : {".", ",", "::"}) {
+      std::string bare;
+      AppendFixed2(bare, value, 0, separator);
+      for (std::size_t width = 0; width <= 20; ++width) {
+        std::string fixed = "x";  // appended behind what is there
+        AppendFixed2(fixed, value, width, separator);
+        const std::string padded =
+            width > bare.size() ? std::string(width - bare.size(), ' ') + bare : bare;
+        EXPECT_EQ(fixed, "x" + padded) << value << " " << width << " " << separator;
+      }
+    }
   }
 }
 
@@ -124,10 +140,10 @@ TEST(MoneyDecoding, TextsFlagsAndCodes) {
   // Shorter than the fixed part: the missing bytes are zero.
   const MoneyRecordSpec shortOne{.flags = 1, .checkNo = 7, .desc = "Short"};
   const std::string bytes = MakeDatabase({shortOne});
-  const MoneyReadResult read = ReadMoneyDatabase(
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(
       std::string_view(bytes).substr(0, bytes.size() - MoneyRecordBytes(shortOne).size() + 38));
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  const Transaction cut = read.database.Trans(0);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const Transaction cut = read->Trans(0);
   EXPECT_EQ(cut.nCheckNo, 7);
   EXPECT_EQ(cut.Desc(), "Sh");
   EXPECT_EQ(cut.Notes(), "");
@@ -135,9 +151,9 @@ TEST(MoneyDecoding, TextsFlagsAndCodes) {
 }
 
 TEST(MoneyDecoding, ListLines) {
-  const MoneyReadResult read = ReadMoneyDatabase(SampleDatabase());
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  const MoneyDatabase& db = read.database;
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(SampleDatabase());
+  ASSERT_TRUE(read.ok()) << read.message();
+  const MoneyDatabase& db = *read;
   ASSERT_EQ(db.Count(), 5u);
   //                    date  desc (19)             amount (10) balance (12)
   EXPECT_EQ(db.Line(0), " 1/ 5 Groceries              -12.50       987.50");
@@ -172,6 +188,50 @@ TEST(MoneyDecoding, ListLines) {
   }
 }
 
+// The list writes a line straight from the record's whole and hundredths; it must be the
+// line of the float the decoded transaction holds, also where that float is off by more
+// than a cent's part (131072.01 is held as 131072.015625).
+TEST(MoneyDecoding, ListLineFromTheRecordIsTheTransactionsLine) {
+  std::vector<MoneyRecordSpec> records;
+  const std::int32_t wholes[] = {0,      1,       -1,      99,        100,       12345,
+                                 -12345, 83886,   99999,   -99999,    100000,    -100000,
+                                 131071, 131072,  -131072, 16777217,  INT32_MAX, INT32_MIN};
+  std::vector<std::int16_t> hundredths = {100, -100, 150, 32767, -32768};
+  for (int h = -99; h <= 99; ++h) hundredths.push_back(static_cast<std::int16_t>(h));
+  for (const std::int32_t whole : wholes) {
+    for (const std::int16_t h : hundredths) {
+      records.push_back({.whole = whole, .hundredths = h, .balanceWhole = ~whole,
+                         .balanceHundredths = static_cast<std::int16_t>(~h)});
+    }
+  }
+  // Amounts of every size the fast path takes, and dates of every width.
+  std::uint32_t seed = 99;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const auto whole = static_cast<std::int32_t>(seed % 200001) - 100000;
+    seed = seed * 1103515245u + 12345u;
+    records.push_back({.whole = whole / static_cast<std::int32_t>(1 + seed % 1000),
+                       .hundredths = static_cast<std::int16_t>(static_cast<int>(seed % 199) - 99),
+                       .balanceWhole = whole,
+                       .day = static_cast<std::int16_t>(static_cast<int>(seed % 300) - 100),
+                       .month = static_cast<std::int16_t>(i % 20 == 0 ? -32768 : i % 13)});
+  }
+  for (const char* decimal : {".", ",", "::"}) {
+    const Result<MoneyDatabase> read = ReadMoneyDatabase(MakeDatabase(records), decimal);
+    ASSERT_TRUE(read.ok()) << read.message();
+    std::string written(Transaction::LineCapacity(decimal), '\0');
+    for (std::size_t i = 0; i < read->Count(); ++i) {
+      const char* end = read->WriteLine(i, written.data());
+      ASSERT_EQ(std::string_view(written.data(), static_cast<std::size_t>(end - written.data())),
+                read->Line(i))
+          << i << " " << decimal;
+    }
+  }
+  const MoneyDatabase odd = DecodeOne({.whole = 131072, .hundredths = 1, .balanceWhole = 99999,
+                                       .balanceHundredths = 99});
+  EXPECT_EQ(odd.Line(0), " 1/ 1                     131072.02     99999.99");
+}
+
 TEST(MoneyDecoding, ApplicationInfoNames) {
   std::array<std::string, kCategoryCount> categories;
   categories[0] = "ABCDEFGHIJKLMNOP";        // 16 letters: used whole
@@ -181,9 +241,9 @@ TEST(MoneyDecoding, ApplicationInfoNames) {
   std::array<std::string, kTypeCount> types;
   types[0] = "Zero";
   types[19] = "0123456789";
-  const MoneyReadResult read = ReadMoneyDatabase(BuildMoneyDatabase(categories, types, {}));
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  const MoneyDatabase& db = read.database;
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(BuildMoneyDatabase(categories, types, {}));
+  ASSERT_TRUE(read.ok()) << read.message();
+  const MoneyDatabase& db = *read;
   EXPECT_EQ(db.asCatName[0], "ABCDEFGHIJKLMNOP");
   EXPECT_EQ(db.asCatName[1], "");
   EXPECT_EQ(db.asCatName[2], "Cash");
@@ -210,11 +270,11 @@ TEST(MoneyDecoding, BlockWhereTheHeaderPointsElsewhere) {
                                                 static_cast<unsigned char>(bytes[at + 3]));
     SetU32(bytes, at, old + 6);
   }
-  const MoneyReadResult read = ReadMoneyDatabase(bytes);
-  ASSERT_TRUE(read.Complete()) << read.Describe();
-  EXPECT_EQ(read.database.asCatName[1], "Savings");
-  EXPECT_EQ(read.database.asTypeName[3], " Fuel ");
-  EXPECT_EQ(read.database.Trans(3).Desc(), "Say \"hi\", Bob");
+  const Result<MoneyDatabase> read = ReadMoneyDatabase(bytes);
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read->asCatName[1], "Savings");
+  EXPECT_EQ(read->asTypeName[3], " Fuel ");
+  EXPECT_EQ(read->Trans(3).Desc(), "Say \"hi\", Bob");
 }
 
 TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
@@ -244,10 +304,9 @@ TEST(MoneyDecoding, DamagedDatabasesAreRefused) {
        "the application-info block is cut short or lies outside the file"},
   };
   for (const Case& c : cases) {
-    const MoneyReadResult read = ReadMoneyDatabase(c.bytes);
-    EXPECT_FALSE(read.Complete()) << c.name;
-    EXPECT_EQ(read.Describe(), c.message) << c.name;
-    EXPECT_EQ(read.database.Count(), 0u) << c.name;
+    const Result<MoneyDatabase> read = ReadMoneyDatabase(c.bytes);
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_EQ(read.message(), c.message) << c.name;
   }
 }
 
@@ -259,21 +318,22 @@ TEST(Users, ReadsEntriesInFileOrder) {
     const char* name;
     std::string bytes;
     Users expected;
-    bool complete;
+    Status status;
   } cases[] = {
-      {"no users", testing::UsersFile({}), {}, true},
-      {"one user", testing::UsersFile({{"Demo", "DemoUser"}}), {{"Demo", "DemoUser"}}, true},
-      {"several", several, {{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}}, true},
-      {"cut inside the second", several.substr(0, 1 + 22 + 20), {{"Ann", "AnnD"}}, false},
-      {"trailing bytes ignored", testing::UsersFile({{"A", "a"}}) + "junk", {{"A", "a"}}, true},
-      {"empty file", "", {}, false},
+      {"no users", testing::UsersFile({}), {}, {}},
+      {"one user", testing::UsersFile({{"Demo", "DemoUser"}}), {{"Demo", "DemoUser"}}, {}},
+      {"several", several, {{"Ann", "AnnD"}, {"Bob Smith", "Bob"}, {"C", ""}}, {}},
+      {"cut inside the second", several.substr(0, 1 + 22 + 20), {{"Ann", "AnnD"}},
+       Status::Error("user 2 is cut short")},
+      {"trailing bytes ignored", testing::UsersFile({{"A", "a"}}) + "junk", {{"A", "a"}}, {}},
+      {"empty file", "", {}, Status::Error("the file is empty")},
   };
   for (const Case& c : cases) {
     const UsersReadResult read = ReadUsers(c.bytes);
     Users got;
     for (const PilotUser& u : read.users) got.emplace_back(u.name, u.directory);
     EXPECT_EQ(got, c.expected) << c.name;
-    EXPECT_EQ(read.complete, c.complete) << c.name;
+    EXPECT_EQ(read.status, c.status) << c.name;
   }
 }
 

@@ -36,8 +36,7 @@ TEST(CashViewScreenshot, WindowWithTheDemoDatabase) {
   ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, pilotKey.c_str()), 0);
   std::vector<std::string> report;
   std::string error;
-  ASSERT_TRUE(demo::CreateDemoSetup(box.PilotDir().string(), &report, &error))
-      << error;
+  ASSERT_EQ(demo::CreateDemoSetup(box.PilotDir().string(), &report), Status());
   forms::testing::TestDesktop desktop;
   Form1 form(desktop.services, CASHVIEW_PICTURE);
   form.Load();
@@ -47,7 +46,7 @@ TEST(CashViewScreenshot, WindowWithTheDemoDatabase) {
       << "the demo database is found through its entry";
   EXPECT_TRUE(desktop.messages.Shown().empty());
 
-  const std::string png = forms::qtview::testing::SaveReadmeScreenshot(
+  const std::string png = forms::qt::testing::SaveReadmeScreenshot(
       form, "cashview.png", &error);
   ASSERT_FALSE(png.empty()) << error;
   EXPECT_GT(std::filesystem::file_size(png), 1000u);

@@ -80,6 +80,9 @@ class StringSink : public files::Sink {
     return !failed_;
   }
   using files::Sink::Write;
+  Status status() const override {
+    return failed_ ? Status::Error("No space left on device") : Status();
+  }
   std::string bytes;
 
  private:
@@ -89,14 +92,14 @@ class StringSink : public files::Sink {
 
 std::string Rewrite(const std::string& file) {
   const PdbReadResult r = ReadPdb(file);
-  EXPECT_TRUE(r.Complete()) << r.Describe();
+  EXPECT_TRUE(r.ok()) << r.status.message();
   return SerializePdb(r.database);
 }
 
 TEST(Pdb, ReadsEveryPart) {
   const std::string file = Build(ThreePrograms());
   const PdbReadResult r = ReadPdb(file);
-  ASSERT_TRUE(r.Complete()) << r.Describe();
+  ASSERT_TRUE(r.ok()) << r.status.message();
   const PdbDatabase& db = r.database;
   EXPECT_STREQ(db.header.name.data(), "LumoPad programs");
   EXPECT_EQ(db.header.recordCount, 3);
@@ -138,7 +141,7 @@ TEST(Pdb, AppInfoOffsetBeyondFirstRecordGivesEmptyBlock) {
   std::string file = Build(ThreePrograms());
   PutU32At(file, 52, U32At(file, 78) + 5);
   const PdbReadResult r = ReadPdb(file);
-  ASSERT_TRUE(r.Complete()) << r.Describe();
+  ASSERT_TRUE(r.ok()) << r.status.message();
   EXPECT_EQ(r.database.appInfo, "");
   EXPECT_EQ(r.database.header.appInfoOffset, U32At(file, 78));
   EXPECT_EQ(r.database.records[0], std::string("10 PRINT 1\n\0", 12));
@@ -164,7 +167,7 @@ TEST(Pdb, LargeOffsetsAndCountsSurvive) {
   l.appInfo.assign(40000, 'a');
   const std::string file = Build(l);
   const PdbReadResult r = ReadPdb(file);
-  ASSERT_TRUE(r.Complete()) << r.Describe();
+  ASSERT_TRUE(r.ok()) << r.status.message();
   EXPECT_EQ(r.database.header.recordCount, 40000);
   EXPECT_EQ(r.database.records.back(), "last");
   EXPECT_EQ(SerializePdb(r.database), file);
@@ -232,7 +235,7 @@ TEST(Pdb, NoAppInfoBlockIsWrittenBackWithout) {
   std::string file = Build(ThreePrograms());
   PutU32At(file, 52, 0);
   const PdbReadResult r = ReadPdb(file);
-  ASSERT_TRUE(r.Complete());
+  ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.database.appInfo, "");
   const std::string written = SerializePdb(r.database);
   EXPECT_EQ(U32At(written, 52), 0u);
@@ -245,7 +248,7 @@ TEST(Pdb, NoRecordsKeepsBlockToEndOfFile) {
   l.appInfo = "categories";
   const std::string file = Build(l);
   const PdbReadResult r = ReadPdb(file);
-  ASSERT_TRUE(r.Complete());
+  ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.database.appInfo, "categories");
   EXPECT_EQ(SerializePdb(r.database), file);
 }
@@ -290,16 +293,17 @@ TEST(Pdb, CorruptInputs) {
     std::string file = valid;
     c.mutate(file);
     const PdbReadResult r = ReadPdb(file);
-    EXPECT_EQ(r.error, c.error) << r.Describe();
-    EXPECT_EQ(r.Complete(), c.error == PdbError::kNone);
-    EXPECT_EQ(r.context, c.context);
+    EXPECT_EQ(r.error, c.error) << r.status;
+    EXPECT_EQ(r.ok(), c.error == PdbError::kNone);
+    // The line names what was being read first.
+    EXPECT_EQ(r.status.message().substr(0, r.status.message().find(" at offset ")), c.context);
     EXPECT_EQ(r.database.entries.size(), c.entries);
     EXPECT_EQ(r.database.records.size(), c.records);
     EXPECT_EQ(r.database.appInfo, c.appInfo);
     // Read in place from the file image, the same database and the same bodies.
     const PdbReadResult image = ReadPdbImage(file);
     EXPECT_EQ(image.error, r.error);
-    EXPECT_EQ(image.context, r.context);
+    EXPECT_EQ(image.status, r.status);
     EXPECT_EQ(image.database.records, r.database.records);
     EXPECT_EQ(SerializePdb(image.database), SerializePdb(r.database));
   }
@@ -328,8 +332,9 @@ TEST(Pdb, BodiesInTheFileImageChangeLikeAnyOthers) {
 TEST(Pdb, DescribeNamesPlaceAndReason) {
   std::string file = SerializePdb(ReadPdb(Build(ThreePrograms())).database);
   PutU32At(file, 78 + 16, 1);
-  EXPECT_EQ(ReadPdb(file).Describe(), "record 1 body at offset 124: the records are out of order");
-  EXPECT_EQ(ReadPdb("short").Describe(), "header at offset 0: the header is cut short");
+  EXPECT_EQ(ReadPdb(file).status.message(),
+            "record 1 body at offset 124: the records are out of order");
+  EXPECT_EQ(ReadPdb("short").status.message(), "header at offset 0: the header is cut short");
 }
 
 TEST(Pdb, WriterStopsAtFailingSink) {

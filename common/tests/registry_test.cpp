@@ -49,7 +49,7 @@ class RegistryTest : public testing::Test {
   void Fresh() {
     hive_.reset();
     hive_ = std::make_unique<winreg::testing::TempHive>();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
 
   static HKEY Create(const std::string& key) {

@@ -25,7 +25,7 @@
 #include "forms/qt/fonts.h"
 #include "forms/qt/widgets.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 QString ToQt(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -244,7 +244,9 @@ void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
                                  : QAbstractItemView::SingleSelection);
     if (synced != list.LinesRevision() || widget->count() != list.ListCount()) {
       ListAdapter adapter{widget};
-      // The lines are read as views: a list filled from one shared text is not copied.
+      // The lines are read as views: a list filled from one shared text is not copied,
+      // and a line whose text comes from a source (ListBox::LineTexts) is made here,
+      // when the list is first shown, as the widget holds every line's text.
       SyncLines(&adapter, list.ListCount(), [&list](int i) { return OneRow(list.Line(i)); });
       synced = list.LinesRevision();
     }
@@ -444,4 +446,4 @@ std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& contex
   return b;
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

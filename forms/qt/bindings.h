@@ -14,7 +14,7 @@ class QObject;
 class QTimer;
 class QWidget;
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 // Model text is UTF-8.
 QString ToQt(const std::string& text);
@@ -49,4 +49,4 @@ struct BindContext {
 
 std::unique_ptr<ControlBinding> Bind(Control& control, const BindContext& context);
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -13,7 +13,7 @@
 #include "forms/qt/file_filter.h"
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 namespace {
 
@@ -130,17 +130,13 @@ class QtFileDialog : public FileDialogService {
 
 class QtOpener : public DocumentOpener {
  public:
-  bool Open(const std::string& path, std::string* error) override {
+  Status Open(const std::string& path) override {
     const QFileInfo file(ToQt(path));
-    if (!file.exists()) {
-      if (error != nullptr) *error = "File not found: " + path;
-      return false;
-    }
+    if (!file.exists()) return Status::Error("File not found: " + path);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))) {
-      if (error != nullptr) *error = "No program could be started to open " + path;
-      return false;
+      return Status::Error("No program could be started to open " + path);
     }
-    return true;
+    return {};
   }
 };
 
@@ -157,4 +153,4 @@ QtDesktop::QtDesktop() : impl_(std::make_unique<Impl>()) {}
 QtDesktop::~QtDesktop() = default;
 Services& QtDesktop::services() { return impl_->services; }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -7,7 +7,7 @@
 
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 namespace {
 
@@ -58,11 +58,15 @@ std::string WhyNoDisplay(const std::function<const char*(const char*)>& environm
 #endif
 }
 
+}  // namespace brindle::forms::qt
+
+namespace brindle::forms {
+
 bool CheckDisplay(const char* argv0, const std::string& program,
                   const std::vector<CommandLineMode>& modes) {
-  const std::string why = WhyNoDisplay();
+  const std::string why = qt::WhyNoDisplay();
   if (why.empty()) return true;
-  const std::string path = ProgramPath(argv0);
+  const std::string path = qt::ProgramPath(argv0);
   std::string line = program + ": no display (" + why + "): run 'xvfb-run " + path +
                      "' for the window";
   for (const CommandLineMode& mode : modes) {
@@ -72,4 +76,4 @@ bool CheckDisplay(const char* argv0, const std::string& program,
   return false;
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms

@@ -5,7 +5,7 @@
 
 #include "forms/qt/bindings.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::string FromEditor(const QPlainTextEdit& edit) {
   return FromQt(out);
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -14,7 +14,7 @@
 
 class QPlainTextEdit;
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 // The model's UTF-8 text as the editor shows it.
 QString ToEditor(const std::string& text);
@@ -22,4 +22,4 @@ QString ToEditor(const std::string& text);
 // The editor's text as the model holds it, in UTF-8.
 std::string FromEditor(const QPlainTextEdit& edit);
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -1,6 +1,6 @@
 #include "forms/qt/file_filter.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::vector<std::string> QtNameFilters(const std::string& filter) {
   return out;
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 // "Text files (*.txt)|*.txt|All files|*.*" -> {"Text files (*.txt)", "All files (*.*)"}.
 // Patterns split by ';' become space-separated. A trailing "(...)" in a description is
@@ -12,4 +12,4 @@ namespace brindle::forms::qtview {
 // pattern gets "*". An empty filter gives no entries.
 std::vector<std::string> QtNameFilters(const std::string& filter);
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 namespace {
 
@@ -100,4 +100,4 @@ QFont FixedPitchFont(double points, double scale) {
   return FontOf(it->second);
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 // The fixed-pitch font of points size for a window whose geometry is scaled by scale
 // (screen pixels per pixel at 96 dpi). The forms' fixed-pitch columns were laid out at
@@ -16,4 +16,4 @@ namespace brindle::forms::qtview {
 // QGuiApplication.
 QFont FixedPitchFont(double points, double scale);
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

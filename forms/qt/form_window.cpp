@@ -13,9 +13,16 @@
 #include <algorithm>
 #include <cmath>
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
-FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_(form) {
+FormWindow::FormWindow(Form& form, QWidget* parent)
+    : QMainWindow(parent),
+      form_(form),
+      core_(form, MakePushes(),
+            [this] { QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection); }) {
+  core_.onFinished = [this] {
+    if (onFinished) onFinished();
+  };
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen != nullptr && screen->logicalDotsPerInch() > 0) {
     scale_ = screen->logicalDotsPerInch() / 96.0;
@@ -45,27 +52,20 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QMainWindow(parent), form_
   }
   if (form_.Left() != 0 || form_.Top() != 0) move(Px(form_.Left()), Px(form_.Top()));
 
-  form_.SetObserver([this] {
-    formPending_ = true;
-    Schedule(nullptr);
-  });
   connect(qApp, &QApplication::focusChanged, this, &FormWindow::OnFocusChanged);
 
-  PushAll();
-  PushForm();
-  PushFocus();
+  // The first push moves a frame created before its own container into it.
+  core_.PushAll();
+  // Later controls sit on top, as they were drawn last.
+  for (Control* control : form_.Controls()) {
+    if (QWidget* widget = WidgetFor(*control)) widget->raise();
+  }
+  core_.PushForm();
 }
 
 FormWindow::~FormWindow() {
   disconnect(qApp, &QApplication::focusChanged, this, &FormWindow::OnFocusChanged);
-  form_.SetObserver(nullptr);
-  for (auto& binding : bindings_) {
-    binding->control->SetObserver(nullptr);
-    if (binding->control->Kind() == ControlKind::kListBox) {
-      static_cast<ListBox*>(binding->control)->SetLineObserver(nullptr);
-    }
-  }
-  for (auto& [item, action] : actions_) const_cast<MenuItem*>(item)->SetObserver(nullptr);
+  core_.Detach();
   // The widgets go before the bindings that their signal handlers point into.
   delete client_;
   client_ = nullptr;
@@ -111,17 +111,21 @@ QWidget* FormWindow::ParentFor(const Control& control) const {
   return client_;
 }
 
+ViewCore::Pushes FormWindow::MakePushes() {
+  ViewCore::Pushes pushes;
+  pushes.control = [this](Control& control) { byControl_.at(&control)->push(); };
+  pushes.line = [this](ListBox& list, int line) { byControl_.at(&list)->pushLine(line); };
+  pushes.form = [this] {
+    PushForm();
+    PushFocus();
+  };
+  pushes.menu = [this](MenuItem& item) { PushMenuItem(item); };
+  pushes.close = [this] { close(); };
+  return pushes;
+}
+
 void FormWindow::BuildControls() {
-  // Frames first, so that every control is created inside its container and the
-  // creation order (the tab order) holds among siblings.
-  std::vector<Control*> order;
-  for (Control* control : form_.Controls()) {
-    if (control->Kind() == ControlKind::kFrame) order.push_back(control);
-  }
-  for (Control* control : form_.Controls()) {
-    if (control->Kind() != ControlKind::kFrame) order.push_back(control);
-  }
-  for (Control* control : order) {
+  for (Control* control : ViewCore::CreationOrder(form_)) {
     BindContext context;
     // Created in place: moving a widget into its frame later costs more than making it.
     context.parent = ParentFor(*control);
@@ -133,25 +137,9 @@ void FormWindow::BuildControls() {
     context.widgetFor = [this](const Control& c) { return WidgetFor(c); };
     auto binding = Bind(*control, context);
     byControl_[control] = binding.get();
-    Binding* raw = binding.get();
-    control->SetObserver([this, raw] { Schedule(raw); });
-    if (control->Kind() == ControlKind::kListBox) {
-      static_cast<ListBox*>(control)->SetLineObserver(
-          [this, raw](int line) { ScheduleLine(raw, line); });
-    }
     bindings_.push_back(std::move(binding));
+    core_.Attach(*control);
   }
-}
-
-void FormWindow::PushAll() {
-  ++pushDepth_;
-  // The first push moves a frame created before its own container into it.
-  for (auto& binding : bindings_) binding->push();
-  // Later controls sit on top, as they were drawn last.
-  for (Control* control : form_.Controls()) {
-    if (QWidget* widget = WidgetFor(*control)) widget->raise();
-  }
-  --pushDepth_;
 }
 
 void FormWindow::BuildMenus() {
@@ -164,18 +152,15 @@ void FormWindow::BuildMenus() {
     connect(menu, &QMenu::aboutToShow, this, [&item] { item.UserClick(); });
     AddMenuItems(menu, item);
   }
-  for (auto& [item, action] : actions_) {
-    const MenuItem* key = item;
-    auto update = [this, key] {
-      QAction* a = ActionFor(*key);
-      if (a == nullptr) return;
-      if (key->Caption() != "-") a->setText(ToQt(key->Caption()));
-      a->setEnabled(key->Enabled());
-      a->setVisible(key->Visible());
-    };
-    update();
-    const_cast<MenuItem*>(key)->SetObserver(update);
-  }
+  core_.AttachMenus();
+}
+
+void FormWindow::PushMenuItem(const MenuItem& item) {
+  QAction* action = ActionFor(item);
+  if (action == nullptr) return;
+  if (item.Caption() != "-") action->setText(ToQt(item.Caption()));
+  action->setEnabled(item.Enabled());
+  action->setVisible(item.Visible());
 }
 
 void FormWindow::AddMenuItems(QMenu* menu, MenuItem& parent) {
@@ -197,48 +182,7 @@ void FormWindow::AddMenuItems(QMenu* menu, MenuItem& parent) {
   }
 }
 
-void FormWindow::Schedule(Binding* binding) {
-  if (binding != nullptr &&
-      std::find(pending_.begin(), pending_.end(), binding) == pending_.end()) {
-    pending_.push_back(binding);
-  }
-  if (flushQueued_) return;
-  flushQueued_ = true;
-  QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
-}
-
-void FormWindow::ScheduleLine(Binding* binding, int line) {
-  // Typing changes the same line again and again before the next push.
-  if (pendingLines_.empty() || pendingLines_.back() != std::make_pair(binding, line)) {
-    pendingLines_.emplace_back(binding, line);
-  }
-  Schedule(nullptr);
-}
-
-void FormWindow::Flush() {
-  flushQueued_ = false;
-  std::vector<Binding*> pending;
-  pending.swap(pending_);
-  std::vector<std::pair<Binding*, int>> lines;
-  lines.swap(pendingLines_);
-  ++pushDepth_;
-  for (Binding* binding : pending) binding->push();
-  // A list pushed whole above already shows its lines; its line indices may be stale.
-  for (const auto& [binding, line] : lines) {
-    if (std::find(pending.begin(), pending.end(), binding) == pending.end()) {
-      binding->pushLine(line);
-    }
-  }
-  --pushDepth_;
-  if (formPending_) {
-    formPending_ = false;
-    PushForm();
-    PushFocus();
-  }
-}
-
 void FormWindow::PushForm() {
-  ++pushDepth_;
   setWindowTitle(ToQt(form_.Caption()));
   // Disabling the window takes the menu bar with it.
   setEnabled(form_.Enabled());
@@ -248,23 +192,13 @@ void FormWindow::PushForm() {
   } else {
     client_->setMinimumSize(client);
   }
-  --pushDepth_;
-  if ((form_.Closed() || form_.Ended()) && !finishing_) {
-    finishing_ = true;
-    close();
-    if (onFinished) onFinished();
-  }
 }
 
 void FormWindow::PushFocus() {
   Control* active = form_.ActiveControl();
   if (active == nullptr) return;
   QWidget* widget = WidgetFor(*active);
-  if (widget != nullptr && !widget->hasFocus()) {
-    ++pushDepth_;
-    widget->setFocus(Qt::OtherFocusReason);
-    --pushDepth_;
-  }
+  if (widget != nullptr && !widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 FormWindow::Binding* FormWindow::BindingOf(QWidget* widget) const {
@@ -277,52 +211,30 @@ FormWindow::Binding* FormWindow::BindingOf(QWidget* widget) const {
 }
 
 void FormWindow::OnFocusChanged(QWidget* old, QWidget* now) {
-  if (pushDepth_ > 0 || finishing_) return;
+  if (core_.Pushing() || core_.Finishing()) return;
   // Switching to another window is not a focus change inside the form.
   if (now == nullptr || now->window() != this) return;
   Binding* to = BindingOf(now);
-  if (to != nullptr) {
-    to->control->UserFocus();
-    return;
-  }
   Binding* from = old != nullptr ? BindingOf(old) : nullptr;
-  if (from != nullptr && from->control->Kind() == ControlKind::kTextBox) {
-    static_cast<TextBox*>(from->control)->UserLeave();
-  }
+  core_.FocusMoved(from != nullptr ? from->control : nullptr,
+                   to != nullptr ? to->control : nullptr);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
-  if (finishing_) {
+  if (core_.UserClose()) {
     event->accept();
-    return;
+  } else {
+    event->ignore();
   }
-  if (form_.UserClose()) {
-    finishing_ = true;
-    event->accept();
-    if (onFinished) onFinished();
-    return;
-  }
-  event->ignore();
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    for (Control* control : form_.Controls()) {
-      if (control->Kind() != ControlKind::kCommandButton) continue;
-      auto* button = static_cast<CommandButton*>(control);
-      if (!button->Default() || !button->TakesInput()) continue;
-      // As with a click of the mouse the focus goes to the button first, so that the
-      // field being left does its lost-focus work (storing what was typed) before the
-      // click runs.
-      EventScope scope(form_);
-      button->UserFocus();
-      if (button->UserClick()) {
-        event->accept();
-        return;
-      }
-    }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      core_.PressDefaultButton()) {
+    event->accept();
+    return;
   }
   QMainWindow::keyPressEvent(event);
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

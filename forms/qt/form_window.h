@@ -12,12 +12,13 @@
 
 #include "forms/form.h"
 #include "forms/qt/bindings.h"
+#include "forms/view_core.h"
 
 class QButtonGroup;
 class QMenu;
 class QTimer;
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 class FormWindow : public QMainWindow {
  public:
@@ -35,10 +36,8 @@ class FormWindow : public QMainWindow {
   double Scale() const { return scale_; }
   int Px(int pixels96) const;
 
-  // Pushes every pending model change into the widgets now. Changes are otherwise
-  // pushed once control returns to the event loop, so that filling a list line by
-  // line does not redraw it each time.
-  void Flush();
+  // Pushes every pending model change into the widgets now (ViewCore::Flush).
+  void Flush() { core_.Flush(); }
 
   // Called once when the form is closed or ended.
   std::function<void()> onFinished;
@@ -49,12 +48,11 @@ class FormWindow : public QMainWindow {
 
  private:
   using Binding = ControlBinding;
+  ViewCore::Pushes MakePushes();
   void BuildControls();
-  void PushAll();
-  void Schedule(Binding* binding);
-  void ScheduleLine(Binding* binding, int line);
   void BuildMenus();
   void AddMenuItems(QMenu* menu, MenuItem& item);
+  void PushMenuItem(const MenuItem& item);
   void PushForm();
   void PushFocus();
   void OnFocusChanged(QWidget* old, QWidget* now);
@@ -70,13 +68,7 @@ class FormWindow : public QMainWindow {
   std::map<const Frame*, QButtonGroup*> groups_;
   std::map<const MenuItem*, QPointer<QAction>> actions_;
   std::map<const MenuItem*, QPointer<QMenu>> menus_;
-  std::vector<Binding*> pending_;
-  // Lines of lists whose text alone changed; a whole push of the same list covers them.
-  std::vector<std::pair<Binding*, int>> pendingLines_;
-  bool formPending_ = false;
-  bool flushQueued_ = false;
-  int pushDepth_ = 0;
-  bool finishing_ = false;
+  ViewCore core_;
 };
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -6,27 +6,37 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "forms/qt/bindings.h"
 #include "forms/qt/form_window.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms {
 
 namespace {
 
-bool HaveWidgets(std::string* error) {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) return true;
-  if (error != nullptr) *error = "The form view needs a QApplication.";
-  return false;
+bool HaveWidgets() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 bool Finished(const Form& form) { return form.Closed() || form.Ended(); }
 
+using qt::FormWindow;
+
 }  // namespace
 
+struct WindowSystem::Impl {
+  explicit Impl(int& argc, char** argv) : app(argc, argv) {}
+  QApplication app;
+  qt::QtDesktop desktop;
+};
+
+WindowSystem::WindowSystem(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+WindowSystem::~WindowSystem() = default;
+Services& WindowSystem::services() { return impl_->desktop.services(); }
+
 int Run(Form& form) {
-  std::string error;
-  if (!HaveWidgets(&error)) return 1;
+  if (!HaveWidgets()) return 1;
   // The form, not the last window closing, ends the loop: a message box shown while
   // the form loads must not quit the program when it closes.
   const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
@@ -52,8 +62,8 @@ int Run(Form& form) {
   return 0;
 }
 
-bool SaveScreenshot(Form& form, const std::string& pngPath, std::string* error) {
-  if (!HaveWidgets(error)) return false;
+Status SaveScreenshot(Form& form, const std::string& pngPath) {
+  if (!HaveWidgets()) return Status::Error("The form view needs a QApplication.");
   form.Load();
   FormWindow window(form);
   window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -62,15 +72,9 @@ bool SaveScreenshot(Form& form, const std::string& pngPath, std::string* error) 
   QCoreApplication::processEvents();
   window.Flush();
   const QPixmap shot = window.grab();
-  if (shot.isNull()) {
-    if (error != nullptr) *error = "The window could not be drawn.";
-    return false;
-  }
-  if (!shot.save(ToQt(pngPath), "PNG")) {
-    if (error != nullptr) *error = "Cannot write " + pngPath;
-    return false;
-  }
-  return true;
+  if (shot.isNull()) return Status::Error("The window could not be drawn.");
+  if (!shot.save(qt::ToQt(pngPath), "PNG")) return Status::Error("Cannot write " + pngPath);
+  return {};
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms

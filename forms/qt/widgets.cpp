@@ -7,7 +7,7 @@
 
 #include "forms/qt/bindings.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
   if (onPress) onPress(event);
@@ -76,4 +76,4 @@ void LineWidget::paintEvent(QPaintEvent*) {
   painter.drawLine(from, to);
 }
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

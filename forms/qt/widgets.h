@@ -13,7 +13,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 
 class ClickLabel : public QLabel {
  public:
@@ -57,4 +57,4 @@ class LineWidget : public QWidget {
   std::function<int(int)> px_;
 };
 
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

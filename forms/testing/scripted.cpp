@@ -81,10 +81,10 @@ FileDialogResult ScriptedFileDialog::Run(const FileDialogRequest& request) {
   return result;
 }
 
-bool RecordingOpener::Open(const std::string& path, std::string* error) {
+Status RecordingOpener::Open(const std::string& path) {
   opened.push_back(path);
-  if (!succeed && error != nullptr) *error = "Cannot open \"" + path + "\".";
-  return succeed;
+  if (!succeed) return Status::Error("Cannot open \"" + path + "\".");
+  return {};
 }
 
 }  // namespace brindle::forms::testing

@@ -67,7 +67,7 @@ class ScriptedFileDialog : public FileDialogService {
 
 class RecordingOpener : public DocumentOpener {
  public:
-  bool Open(const std::string& path, std::string* error) override;
+  Status Open(const std::string& path) override;
   std::vector<std::string> opened;
   bool succeed = true;
 };

@@ -250,6 +250,46 @@ TEST_F(ListBoxTest, SharedLinesBehaveAsOwnLines) {
   EXPECT_TRUE(held.expired());
 }
 
+// Lines of a LineTexts source ask for their texts only when read, once each, and then
+// read, change and go as lines of their own do; the list keeps the source until cleared.
+TEST_F(ListBoxTest, LinesFromASourceAreMadeWhenFirstRead) {
+  struct Source : ListBox::LineTexts {
+    std::string_view Text(std::int32_t key) const override {
+      asked.push_back(key);
+      return texts.at(static_cast<std::size_t>(key));
+    }
+    std::vector<std::string> texts = {"zero", "one", "two", "three"};
+    mutable std::vector<std::int32_t> asked;
+  };
+  auto source = std::make_shared<Source>();
+  list.AddItems(source, std::vector<std::int32_t>{3, 1, 2});
+  const std::weak_ptr<Source> held = source;
+  const Source& texts = *source;
+  source.reset();
+  ASSERT_FALSE(held.expired());
+  EXPECT_TRUE(texts.asked.empty());
+  EXPECT_EQ(list.ListCount(), 8);
+  EXPECT_EQ(list.NewIndex(), 7);
+  EXPECT_EQ(list.ItemData(5), 3);
+  list.SetItemData(5, 42);  // the text still comes by the key it was added with
+  EXPECT_EQ(list.Line(5), "three");
+  EXPECT_EQ(list.List(5), "three");
+  EXPECT_EQ(list.Line(5), "three");
+  EXPECT_EQ(texts.asked, std::vector<std::int32_t>{3});
+  list.SetList(6, "changed");
+  EXPECT_EQ(list.Line(6), "changed");
+  list.SetList(7, "two");  // the same text: no change
+  list.RemoveItem(5);
+  EXPECT_EQ(list.List(4), "e");
+  EXPECT_EQ(list.Line(5), "changed");
+  EXPECT_EQ(list.Line(6), "two");
+  EXPECT_EQ(texts.asked, (std::vector<std::int32_t>{3, 1, 2}));
+  list.AddItems(std::make_shared<Source>(), std::vector<std::int32_t>{});
+  EXPECT_EQ(list.ListCount(), 7);
+  list.Clear();
+  EXPECT_TRUE(held.expired());
+}
+
 // The lines' revision moves with every change of the lines, and only with those.
 TEST_F(ListBoxTest, LinesRevisionFollowsChangesOfLinesAlone) {
   const std::vector<std::function<void()>> lineChanges = {

@@ -114,11 +114,9 @@ TEST(ScriptedFileDialogTest, ReportsUnexpectedAndUnusedAnswers) {
 
 TEST(RecordingOpenerTest, RecordsAndFailsOnRequest) {
   testing::RecordingOpener opener;
-  std::string error;
-  EXPECT_TRUE(opener.Open("doc/tamsel.htm", &error));
+  EXPECT_EQ(opener.Open("doc/tamsel.htm"), Status());
   opener.succeed = false;
-  EXPECT_FALSE(opener.Open("missing.htm", &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(opener.Open("missing.htm"), Status::Error("Cannot open \"missing.htm\"."));
   EXPECT_EQ(opener.opened, (std::vector<std::string>{"doc/tamsel.htm", "missing.htm"}));
 }
 

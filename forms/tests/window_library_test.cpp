@@ -13,11 +13,20 @@ TEST(WindowLibraryTest, MissingLibraryOrEntryIsOneLineNamingProgramAndFile) {
     const char* library;
     const char* why;
   };
+#if defined(_WIN32)
+  // The system's libraries are beside no test program: a bare name is never searched
+  // for. The conduit library is beside it, but is no window.
+  const Case cases[] = {{"no_such_window.dll", "cannot load"},
+                        {"kernel32.dll", "cannot load"},
+                        {"brndl20.dll", "it has no window entry"}};
+#else
   // The C library is beside no test program: a bare name is never searched for. The
   // registry library is beside it, but is no window.
-  for (const Case& c : {Case{"libno_such_window.so", "cannot open shared object file"},
-                        Case{"libc.so.6", "cannot open shared object file"},
-                        Case{"libbrindle_winreg.so", "it has no window entry"}}) {
+  const Case cases[] = {{"libno_such_window.so", "cannot open shared object file"},
+                        {"libc.so.6", "cannot open shared object file"},
+                        {"libbrindle_winreg.so", "it has no window entry"}};
+#endif
+  for (const Case& c : cases) {
     char name[] = "prog";
     char* argv[] = {name, nullptr};
     ::testing::internal::CaptureStderr();

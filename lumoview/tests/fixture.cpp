@@ -67,8 +67,8 @@ Sandbox::Sandbox() {
   const Result<std::string> made = files::MakeTempDirectory("lumoview");
   if (!made.ok()) ADD_FAILURE() << made.message();
   dir_ = made.ok() ? *made : std::string();
-  EXPECT_EQ(hive::UsePrivateForTesting(dir_.string()), "");
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::UsePrivateForTesting(dir_.string()), Status());
+  EXPECT_EQ(hive::Open(), Status());
 }
 
 Sandbox::~Sandbox() {

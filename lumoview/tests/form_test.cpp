@@ -332,10 +332,8 @@ TEST_F(LumoViewForm, OpenAfterEditsSavesThemFirstOnYes) {
     WriteBytes(other, MakeDatabase({{std::string("OTHER\0", 6), 0x7}}));
     Start();
     if (c.saveFails) {
-      form->replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&,
-                             std::string* error) {
-        *error = "permission denied";
-        return false;
+      form->replaceFile = [](const std::string&, const std::function<bool(files::Sink&)>&) {
+        return Status::Error("permission denied");
       };
     }
     EXPECT_TRUE(form->Text1.UserType("changed"));

@@ -99,40 +99,50 @@ TEST(ProgramText, MixedBodiesOfEveryLengthConvertAsStepByStep) {
   for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(texts[i], Reference(bodies[i])) << i;
 }
 
-TEST(ProgramText, TextsOfADatabaseInOneBuffer) {
+TEST(ProgramText, TextsOfADatabaseMadeWhenFirstRead) {
   PdbBodies bodies;
   for (const std::string& body : kBodies) bodies.push_back(body);
   ProgramTexts texts;
   texts.Load(bodies);
   ASSERT_EQ(texts.size(), kBodies.size());
-  for (std::size_t i = 0; i < kBodies.size(); ++i) EXPECT_EQ(texts[i], Reference(kBodies[i]));
-  // Changed and new texts are held on their own; the others stay where they are.
+  EXPECT_EQ(texts.Bodies(), bodies);
+  // Read out of order, and again: the same text in the same place each time, and the
+  // list's source gives that very text.
+  const std::shared_ptr<const forms::ListBox::LineTexts> lines = texts.Loaded();
+  for (std::size_t i = kBodies.size(); i-- > 0;) {
+    EXPECT_EQ(texts[i], Reference(kBodies[i])) << i;
+    EXPECT_EQ(lines->Text(static_cast<std::int32_t>(i)).data(), texts[i].data()) << i;
+  }
+  EXPECT_EQ(lines->Text(-1), "");
+  EXPECT_EQ(lines->Text(static_cast<std::int32_t>(kBodies.size())), "");
+  // Changed and new texts are held on their own; the others stay as loaded.
   texts.Set(1, "short");
   for (int i = 0; i < 100; ++i) texts.push_back("new " + std::to_string(i));
   texts.Set(2, std::string(1000, 'z'));
+  EXPECT_TRUE(texts.AsLoaded(0));
+  EXPECT_FALSE(texts.AsLoaded(1));
+  EXPECT_FALSE(texts.AsLoaded(kBodies.size()));
   EXPECT_EQ(texts[0], Reference(kBodies[0]));
   EXPECT_EQ(texts[1], "short");
   EXPECT_EQ(texts[2], std::string(1000, 'z'));
   EXPECT_EQ(texts[kBodies.size()], "new 0");
   EXPECT_EQ(texts[texts.size() - 1], "new 99");
-  texts.clear();
-  EXPECT_TRUE(texts.empty());
+  // The list's lines stay the texts as loaded.
+  EXPECT_EQ(lines->Text(1), Reference(kBodies[1]));
 
-  // Loaded again: a buffer still viewed elsewhere keeps its texts; one viewed by nothing
-  // is written again.
-  texts.Load(bodies);
-  const std::shared_ptr<const void> held = texts.Loaded();
+  // Loaded again: a source still held elsewhere keeps its texts.
   const std::string_view first = texts[0];
   PdbBodies others;
-  others.push_back("OTHER\n\0");
-  for (int pass = 0; pass < 2; ++pass) {
-    texts.Load(others);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "OTHER\r\n");
-    EXPECT_EQ(first, Reference(kBodies[0]));
-  }
-  texts.Release();
+  others.push_back(std::string_view("OTHER\n\0", 7));
+  texts.Load(others);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(texts.AsLoaded(0));
+  EXPECT_EQ(texts[0], "OTHER\r\n");
+  EXPECT_EQ(first, Reference(kBodies[0]));
+  EXPECT_EQ(lines->Text(3), Reference(kBodies[3]));
+  texts.clear();
   EXPECT_TRUE(texts.empty());
+  EXPECT_TRUE(texts.Bodies().empty());
 }
 
 TEST(ProgramText, SaveConvertsOnlyTheEditedProgram) {

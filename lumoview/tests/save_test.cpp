@@ -5,6 +5,7 @@
 #include "forms/testing/scripted.h"
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
+#include "platform/files/testing/failing_device.h"
 
 namespace brindle::lumoview {
 namespace {
@@ -16,23 +17,7 @@ using testing::ReadBytes;
 using testing::Sandbox;
 using testing::ThreePrograms;
 
-// Passes the first `limit` bytes on to the real file and fails after that, as a full
-// disk would.
-class FailAfter : public files::Sink {
- public:
-  FailAfter(files::Sink& target, std::size_t limit) : target_(target), left_(limit) {}
-  bool Write(const void* data, std::size_t size) override {
-    const std::size_t now = std::min(size, left_);
-    if (now > 0 && !target_.Write(data, now)) return false;
-    left_ -= now;
-    return now == size;
-  }
-  using files::Sink::Write;
-
- private:
-  files::Sink& target_;
-  std::size_t left_;
-};
+constexpr const char* kFullDisk = "No space left on device";
 
 class LumoViewSave : public ::testing::Test {
  protected:
@@ -40,17 +25,13 @@ class LumoViewSave : public ::testing::Test {
     original = MakeDatabase(ThreePrograms());
     path = box.InstallDefaultDatabase(original);
     form = std::make_unique<Form1>(desktop.services);
+    // Saves go to the real file; while failing, the disk fills up after 100 bytes.
     form->replaceFile = [this](const std::string& file,
-                               const std::function<bool(files::Sink&)>& fill, std::string* error) {
+                               const std::function<bool(files::Sink&)>& fill) {
       ++saves;
-      if (!failing) return files::ReplaceFile(file, fill, error);
-      return files::ReplaceFile(
-          file,
-          [&fill](files::Sink& real) {
-            FailAfter sink(real, 100);
-            return fill(sink);
-          },
-          error);
+      if (!failing) return files::ReplaceFile(file, fill);
+      files::testing::FailingDevice disk(100);
+      return files::ReplaceFile(file, fill);
     };
     form->Load();
     ASSERT_TRUE(form->Text1.UserType("edited"));
@@ -71,7 +52,7 @@ class LumoViewSave : public ::testing::Test {
 };
 
 TEST_F(LumoViewSave, FailedSaveOnCloseAsksAndNoKeepsWindowOpen) {
-  desktop.messages.Expect(Message("the data could not be produced") +
+  desktop.messages.Expect(Message(kFullDisk) +
                               "\n\nClose anyway and lose the changes?",
                           Answer::kNo);
   EXPECT_FALSE(form->UserClose());
@@ -94,7 +75,7 @@ TEST_F(LumoViewSave, FailedSaveOnCloseAsksAndNoKeepsWindowOpen) {
 }
 
 TEST_F(LumoViewSave, FailedSaveOnCloseYesClosesAndLosesChanges) {
-  desktop.messages.Expect(Message("the data could not be produced") +
+  desktop.messages.Expect(Message(kFullDisk) +
                               "\n\nClose anyway and lose the changes?",
                           Answer::kYes);
   EXPECT_TRUE(form->UserClose());
@@ -104,7 +85,7 @@ TEST_F(LumoViewSave, FailedSaveOnCloseYesClosesAndLosesChanges) {
 }
 
 TEST_F(LumoViewSave, FailedSaveOnSyncStartTellsTheUserAndKeepsChanges) {
-  desktop.messages.Expect(Message("the data could not be produced"));
+  desktop.messages.Expect(Message(kFullDisk));
   form->LinkExecute("sync start");
   desktop.messages.Verify();
   EXPECT_EQ(form->Caption(), "LumoView 2.0 (syncing)");
@@ -118,7 +99,7 @@ TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
   const std::string question = "The changes could not be saved before the HotSync, so " +
                                path.string() +
                                " does not hold them.\n\nRead the file again and lose the changes?";
-  desktop.messages.Expect(Message("the data could not be produced"));
+  desktop.messages.Expect(Message(kFullDisk));
   desktop.messages.Expect(question, Answer::kNo);
   form->LinkExecute("sync start");
   form->LinkExecute("sync finished");
@@ -140,7 +121,7 @@ TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
   // Yes reads the file as the HotSync left it.
   failing = true;
   ASSERT_TRUE(form->Text1.UserType("edited again"));
-  desktop.messages.Expect(Message("the data could not be produced"));
+  desktop.messages.Expect(Message(kFullDisk));
   desktop.messages.Expect(question, Answer::kYes);
   form->LinkExecute("sync start");
   form->LinkExecute("sync finished");

@@ -25,13 +25,13 @@ TEST(LumoViewScreenshot, WindowWithTheDemoPrograms) {
   testing::Sandbox box;
   std::vector<std::string> report;
   std::string error;
-  ASSERT_TRUE(demo::CreateDemoSetup((box.Dir() / "pilot").string(), &report, &error)) << error;
+  ASSERT_EQ(demo::CreateDemoSetup((box.Dir() / "pilot").string(), &report), Status());
   forms::testing::TestDesktop desktop;
   Form1 form(desktop.services);
   form.Load();
   ASSERT_GT(form.List1.ListCount(), 0) << "the demo database is found where the entry puts it";
 
-  const std::string png = forms::qtview::testing::SaveReadmeScreenshot(form, "lumoview.png", &error);
+  const std::string png = forms::qt::testing::SaveReadmeScreenshot(form, "lumoview.png", &error);
   ASSERT_FALSE(png.empty()) << error;
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }

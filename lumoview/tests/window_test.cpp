@@ -25,7 +25,7 @@
 namespace brindle::lumoview {
 namespace {
 
-using forms::qtview::FormWindow;
+using forms::qt::FormWindow;
 using testing::MakeDatabase;
 using testing::ReadBytes;
 using testing::Sandbox;
@@ -50,10 +50,8 @@ class LumoViewWindow : public ::testing::Test {
 
   // Every save of the form fails with reason, as a full disk or a protected file makes it.
   static void MakeSavesFail(Form1& form, std::string reason) {
-    form.replaceFile = [reason](const std::string&, const std::function<bool(files::Sink&)>&,
-                                std::string* error) {
-      *error = reason;
-      return false;
+    form.replaceFile = [reason](const std::string&, const std::function<bool(files::Sink&)>&) {
+      return Status::Error(reason);
     };
   }
 
@@ -97,7 +95,7 @@ TEST_F(LumoViewWindow, ProgramTextSurvivesLoadEditAndSaveThroughTheWidget) {
 TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits) {
   const std::string original = MakeDatabase(testing::ThreePrograms());
   const auto path = box.InstallDefaultDatabase(original);
-  forms::qtview::QtDesktop desktop;
+  forms::qt::QtDesktop desktop;
   Form1 form(desktop.services());
   MakeSavesFail(form, "no space left on device");
   form.Load();
@@ -107,7 +105,7 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
   const std::string edited(form.aProgText[0]);
   ASSERT_EQ(edited, "10 PRINT \"HI\"\r\n20 GOTO 10!");
 
-  forms::qtview::testing::MessageBoxScript boxes;
+  forms::qt::testing::MessageBoxScript boxes;
   boxes.Expect("The programs could not be saved: cannot write " + path.string() +
                    ": no space left on device.\nThe file was left as it was.",
                QMessageBox::Ok, [&](QMessageBox&) {
@@ -135,18 +133,18 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
 TEST_F(LumoViewWindow, EnterAtTheFailedSavesQuestionKeepsTheWindowAndTheEdits) {
   const std::string original = MakeDatabase(testing::ThreePrograms());
   const auto path = box.InstallDefaultDatabase(original);
-  forms::qtview::QtDesktop desktop;
+  forms::qt::QtDesktop desktop;
   Form1 form(desktop.services());
   MakeSavesFail(form, "permission denied");
   form.Load();
   FormWindow window(form);
   window.show();
   TypeAtEnd(window, form, QStringLiteral("!"));
-  forms::qtview::testing::MessageBoxScript boxes;
+  forms::qt::testing::MessageBoxScript boxes;
   boxes.Expect("The programs could not be saved: cannot write " + path.string() +
                    ": permission denied.\nThe file was left as it was.\n\nClose anyway and "
                    "lose the changes?",
-               forms::qtview::testing::MessageBoxScript::kEnter);
+               forms::qt::testing::MessageBoxScript::kEnter);
   EXPECT_FALSE(form.UserClose());
   boxes.Verify();
   EXPECT_FALSE(form.Closed());
@@ -176,7 +174,7 @@ TEST_F(LumoViewWindow, StatusLineFitsOnItsOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     box.InstallDefaultDatabase(c.bytes);
-    forms::qtview::QtDesktop desktop;
+    forms::qt::QtDesktop desktop;
     Form1 form(desktop.services());
     form.Load();
     FormWindow window(form);

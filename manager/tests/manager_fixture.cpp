@@ -34,8 +34,8 @@ void ManagerTest::SetUp() {
   ASSERT_TRUE(made.ok()) << made.message();
   dir_ = *made;
   cwd_ = std::filesystem::current_path();
-  ASSERT_EQ(hive::UsePrivateForTesting(dir_.string()), "");
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::UsePrivateForTesting(dir_.string()), Status());
+  ASSERT_EQ(hive::Open(), Status());
 }
 
 void ManagerTest::TearDown() {

@@ -290,8 +290,8 @@ TEST_F(OrderingTest, FailedRepairRenameAsksAgain) {
 }
 
 TEST_F(OrderingTest, WithoutTheRenameRoutineNothingIsRenumbered) {
-  std::string missingLibrary;
-  EXPECT_EQ(dynlib::Load("nosuch.dll", &missingLibrary), nullptr);
+  const std::string missingLibrary = dynlib::Load("nosuch.dll").message();
+  EXPECT_FALSE(missingLibrary.empty());
   const struct {
     const char* library;
     const char* exportName;

@@ -23,13 +23,13 @@ TEST_F(ManagerTest, ScreenshotOfTheDemoSetUp) {
 
   std::vector<std::string> report;
   std::string error;
-  ASSERT_TRUE(demo::CreateDemoSetup((dir_ / "pilot").string(), &report, &error)) << error;
+  ASSERT_EQ(demo::CreateDemoSetup((dir_ / "pilot").string(), &report), Status());
   Start();  // any message at start fails the test: a new user would see it first
   ASSERT_GT(form_->ListMain.ListCount(), 0);
   EXPECT_EQ(form_->ListMain.ListIndex(), 0);
 
   const std::string png =
-      forms::qtview::testing::SaveReadmeScreenshot(*form_, "tamsel.png", &error);
+      forms::qt::testing::SaveReadmeScreenshot(*form_, "tamsel.png", &error);
   ASSERT_FALSE(png.empty()) << error;
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(png)));

@@ -53,7 +53,7 @@ class SetupChecksTest : public ManagerTest {
   // A program directory holding the given file as its brndl20.dll (none for empty).
   void ProgramHolds(const std::string& library) {
     if (!library.empty()) fs::copy_file(library, fs::path(program_) / "brndl20.dll");
-    ASSERT_TRUE(files::SetCurrentDirectory(program_));
+    ASSERT_TRUE(files::SetCurrentDirectory(program_).ok());
   }
   std::string Copied() const { return (fs::path(pilot_) / "brndl20.dll").string(); }
   // What the loader says of the unloadable library, loaded as the manager loads its copy:
@@ -62,10 +62,11 @@ class SetupChecksTest : public ManagerTest {
     const std::string probe = MakeDir("loader-probe");
     fs::copy_file(UNLOADABLE_LIBRARY, fs::path(probe) / "brndl20.dll");
     const std::string here = files::CurrentDirectory();
-    EXPECT_TRUE(files::SetCurrentDirectory(probe));
-    std::string reason;
-    EXPECT_EQ(dynlib::Load(files::JoinPath(".", "brndl20.dll"), &reason), nullptr);
-    EXPECT_TRUE(files::SetCurrentDirectory(here));
+    EXPECT_TRUE(files::SetCurrentDirectory(probe).ok());
+    const Result<dynlib::Handle> loaded = dynlib::Load(files::JoinPath(".", "brndl20.dll"));
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_TRUE(files::SetCurrentDirectory(here).ok());
+    const std::string reason = loaded.message();
     EXPECT_TRUE(reason.find("brndl20.dll") != std::string::npos) << reason;
     return reason;
   }
@@ -123,7 +124,7 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
          upper.replace(upper.size() - 5, 5, "PILOT");
          Put("Core", "Path", upper);
        },
-       [this] { ASSERT_TRUE(files::SetCurrentDirectory(pilot_)); },
+       [this] { ASSERT_TRUE(files::SetCurrentDirectory(pilot_).ok()); },
        {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}}, false},
       // The trailing separator makes another text; the file is the program's own, so it
       // is not copied onto itself, and the load test runs.
@@ -142,7 +143,7 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
       {"the Pilot Desktop directory is a file",
        [this] {
          const std::string file = pilot_ + "/plain";
-         ASSERT_TRUE(files::ReplaceFile(file, [](files::Sink& s) { return s.Write("x"); }));
+         ASSERT_TRUE(files::ReplaceFile(file, [](files::Sink& s) { return s.Write("x"); }).ok());
          Put("Core", "Path", file);
        },
        nullptr, {{kFiles, Answer::kYes}, {kNotCopied, Answer::kOk}}, false},
@@ -186,16 +187,15 @@ TEST_F(SetupChecksTest, InstallGoesOnOnlyWhenTheSetupAllows) {
 
 TEST_F(SetupChecksTest, CopyReplacesAnOldLibraryWhole) {
   Put("Core", "Path", pilot_);
-  ASSERT_TRUE(files::ReplaceFile(Copied(), [](files::Sink& s) { return s.Write("old"); }));
+  ASSERT_TRUE(files::ReplaceFile(Copied(), [](files::Sink& s) { return s.Write("old"); }).ok());
   TestForm1& form = Start();
   messages().Expect(kFiles, Answer::kYes);
   messages().Expect(kCheckAndUpdate);
   ASSERT_TRUE(form.mnuInstallLV.UserClick());
-  std::string copied;
-  std::string original;
-  ASSERT_TRUE(files::ReadFile(Copied(), &copied));
-  ASSERT_TRUE(files::ReadFile(CONDUIT_LIBRARY, &original));
-  EXPECT_EQ(copied, original);
+  const Result<std::string> copied = files::ReadFile(Copied());
+  const Result<std::string> original = files::ReadFile(CONDUIT_LIBRARY);
+  ASSERT_TRUE(copied.ok() && original.ok());
+  EXPECT_EQ(*copied, *original);
   for (const auto& entry : fs::directory_iterator(pilot_)) {
     EXPECT_EQ(entry.path().filename(), "brndl20.dll") << "no temporary file is left";
   }

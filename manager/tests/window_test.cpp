@@ -17,8 +17,8 @@
 namespace brindle::manager::testing {
 namespace {
 
-using forms::qtview::FormWindow;
-using forms::qtview::testing::MessageBoxScript;
+using forms::qt::FormWindow;
+using forms::qt::testing::MessageBoxScript;
 
 class TamselWindow : public ManagerTest {
  protected:
@@ -48,7 +48,7 @@ class TamselWindow : public ManagerTest {
     QApplication::sendEvent(target, &press);
   }
 
-  forms::qtview::QtDesktop qt;
+  forms::qt::QtDesktop qt;
   std::unique_ptr<TestForm1> form;
   std::unique_ptr<FormWindow> window;
 };

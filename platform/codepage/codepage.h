@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/status.h"
+
 namespace brindle::codepage {
 
 // Code-page bytes to UTF-8. Never fails.
@@ -56,10 +58,10 @@ class CodePage {
   // Windows-1252 from the built-in table.
   static const CodePage& Windows1252();
 
-  // A single-byte code page known to iconv by name ("CP437", "ISO-8859-15"). Nothing,
-  // with a one-line reason in *error when given, when iconv does not know the name or
-  // the code page is not one byte per character.
-  static std::optional<CodePage> Load(std::string_view name, std::string* error = nullptr);
+  // A single-byte code page known to iconv by name ("CP437", "ISO-8859-15"). Fails with
+  // one line when iconv does not know the name or the code page is not one byte per
+  // character.
+  static Result<CodePage> Load(std::string_view name);
 
   std::string ToUtf8(std::string_view bytes) const;
   // As ToUtf8, appended to *out: for output built piece by piece in one buffer.
@@ -102,11 +104,13 @@ class CodePage {
 // uses the same page without repeating the line.
 const CodePage& Current();
 
-// What Current() chooses, read from the environment now. With error given, the reason
-// for falling back goes to *error and nothing is printed; without, it is said as
-// Current() says it (so a library's own copy, such as the hive's, never swallows it).
-// Programs read Current() before opening the hive, so that the line comes before any
-// hive error that follows from the code page.
-CodePage FromEnvironment(std::string* error = nullptr);
+// What Current() chooses, read from the environment now, the reason for falling back
+// said as Current() says it (so a library's own copy, such as the hive's, never
+// swallows it). Programs read Current() before opening the hive, so that the line comes
+// before any hive error that follows from the code page.
+CodePage FromEnvironment();
+// The same without a word: the page named, or the failure that makes the others fall
+// back to Windows-1252 ("BRINDLE_CODEPAGE: ...; using WINDOWS-1252").
+Result<CodePage> EnvironmentPage();
 
 }  // namespace brindle::codepage

@@ -26,29 +26,25 @@ void Announce(const std::string& reason) {
 
 }  // namespace
 
-CodePage FromEnvironment(std::string* error) {
+Result<CodePage> EnvironmentPage() {
   const char* name = std::getenv("BRINDLE_CODEPAGE");
   // glibc's table for Windows-1252 lacks the five C1 stand-ins; ours is the same
   // otherwise and needs no iconv.
   if (name == nullptr || *name == '\0' || IsWindows1252(name)) return CodePage::Windows1252();
-  std::string reason;
-  if (auto page = CodePage::Load(name, &reason)) return *std::move(page);
-  const std::string notice = "BRINDLE_CODEPAGE: " + reason + "; using WINDOWS-1252";
-  if (error != nullptr) {
-    *error = notice;
-  } else {
-    Announce(notice);
-  }
+  Result<CodePage> page = CodePage::Load(name);
+  if (page.ok()) return page;
+  return Status::Error("BRINDLE_CODEPAGE: " + page.message() + "; using WINDOWS-1252");
+}
+
+CodePage FromEnvironment() {
+  Result<CodePage> page = EnvironmentPage();
+  if (page.ok()) return std::move(*page);
+  Announce(page.message());
   return CodePage::Windows1252();
 }
 
 const CodePage& Current() {
-  static const CodePage page = [] {
-    std::string error;
-    CodePage chosen = FromEnvironment(&error);
-    if (!error.empty()) Announce(error);
-    return chosen;
-  }();
+  static const CodePage page = FromEnvironment();
   return page;
 }
 

@@ -11,21 +11,20 @@
 
 namespace brindle::codepage {
 
-CodePage FromEnvironment(std::string* error) {
+Result<CodePage> EnvironmentPage() {
   const UINT number = GetACP();
   if (number == 1252) return CodePage::Windows1252();
-  std::string reason;
-  if (auto page = CodePage::Load("CP" + std::to_string(number), &reason)) {
-    return *std::move(page);
-  }
+  Result<CodePage> page = CodePage::Load("CP" + std::to_string(number));
+  if (page.ok()) return page;
   // A multi-byte system code page: the programs' 8-bit texts assume one byte a character.
-  const std::string notice = "system code page: " + reason + "; using WINDOWS-1252";
+  return Status::Error("system code page: " + page.message() + "; using WINDOWS-1252");
+}
+
+CodePage FromEnvironment() {
+  Result<CodePage> page = EnvironmentPage();
+  if (page.ok()) return std::move(*page);
   static std::atomic<bool> said{false};
-  if (error != nullptr) {
-    *error = notice;
-  } else if (!said.exchange(true)) {
-    std::cerr << notice << "\n";  // once per module
-  }
+  if (!said.exchange(true)) std::cerr << page.message() << "\n";  // once per module
   return CodePage::Windows1252();
 }
 

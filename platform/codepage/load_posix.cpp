@@ -69,21 +69,15 @@ std::string Upper(std::string_view name) {
 
 }  // namespace
 
-std::optional<CodePage> CodePage::Load(std::string_view name, std::string* error) {
+Result<CodePage> CodePage::Load(std::string_view name) {
   const std::string upper = Upper(name);
   Converter converter(upper);
-  if (!converter.ok()) {
-    if (error != nullptr) *error = "no code page " + Quoted(name);
-    return std::nullopt;
-  }
+  if (!converter.ok()) return Status::Error("no code page " + Quoted(name));
   std::array<std::optional<char32_t>, 256> defined;
   std::u32string chars;
   for (int b = 0; b < 256; ++b) {
     if (!converter.Convert(static_cast<unsigned char>(b), &chars) || chars.size() > 1) {
-      if (error != nullptr) {
-        *error = Quoted(name) + " is not a single-byte code page";
-      }
-      return std::nullopt;
+      return Status::Error(Quoted(name) + " is not a single-byte code page");
     }
     if (chars.size() == 1 && chars[0] <= 0x10FFFF && (chars[0] < 0xD800 || chars[0] > 0xDFFF)) {
       defined[b] = chars[0];

@@ -70,18 +70,14 @@ bool IsWideEncoding(UINT number) {
 
 }  // namespace
 
-std::optional<CodePage> CodePage::Load(std::string_view name, std::string* error) {
+Result<CodePage> CodePage::Load(std::string_view name) {
   const std::string upper = Upper(name);
   const UINT number = CodePageNumber(upper);
   CPINFO info{};
   const bool known = number != 0 && (IsWideEncoding(number) || GetCPInfo(number, &info) != 0);
-  if (!known) {
-    if (error != nullptr) *error = "no code page " + Quoted(name);
-    return std::nullopt;
-  }
+  if (!known) return Status::Error("no code page " + Quoted(name));
   if (IsWideEncoding(number) || info.MaxCharSize != 1) {
-    if (error != nullptr) *error = Quoted(name) + " is not a single-byte code page";
-    return std::nullopt;
+    return Status::Error(Quoted(name) + " is not a single-byte code page");
   }
   std::array<std::optional<char32_t>, 256> defined;
   for (int b = 0; b < 256; ++b) {

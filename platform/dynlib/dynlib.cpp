@@ -61,7 +61,7 @@ std::string Undecorate(const std::string& name) {
 
 }  // namespace
 
-Handle Load(const std::string& module, std::string* error) {
+Result<Handle> Load(const std::string& module) {
   std::string file;
   if (IsBareName(module)) {
     file = SearchOwnDirectories(module);
@@ -72,14 +72,12 @@ Handle Load(const std::string& module, std::string* error) {
   const std::string& target = file.empty() ? module : file;
   dlerror();
   Handle library = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr && error != nullptr) {
-    std::string reason = LastError();
-    for (char& c : reason) {
-      if (c == '\n') c = ' ';
-    }
-    *error = "cannot load " + module + ": " + reason;
+  if (library != nullptr) return library;
+  std::string reason = LastError();
+  for (char& c : reason) {
+    if (c == '\n') c = ' ';
   }
-  return library;
+  return Status::Error("cannot load " + module + ": " + reason);
 }
 
 void* Bind(Handle library, const std::string& exportName) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/status.h"
+
 namespace brindle::dynlib {
 
 using Handle = void*;
@@ -11,8 +13,8 @@ using Handle = void*;
 // is looked for in the program's directory, then in the installed kit's library folder
 // ../lib/brindle beside it (PREFIX/lib/brindle for PREFIX/bin), then the current
 // directory, then the system's search; file names compare without regard to case.
-// Returns null with *error set (one line) when it cannot be loaded.
-Handle Load(const std::string& module, std::string* error = nullptr);
+// Fails with one line naming module when it cannot be loaded; the handle is never null.
+Result<Handle> Load(const std::string& module);
 
 // The address of an export, or null. On ELF a decorated name "_Name@N" binds the plain
 // symbol "Name".

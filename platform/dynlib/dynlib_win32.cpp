@@ -28,10 +28,10 @@ std::string LoaderName(const std::string& module) {
 
 }  // namespace
 
-Handle Load(const std::string& module, std::string* error) {
+Result<Handle> Load(const std::string& module) {
   HMODULE library = LoadLibraryA(LoaderName(module).c_str());
-  if (library == nullptr && error != nullptr) {
-    *error = "cannot load " + module + ": " + Reason(GetLastError());
+  if (library == nullptr) {
+    return Status::Error("cannot load " + module + ": " + Reason(GetLastError()));
   }
   return reinterpret_cast<Handle>(library);
 }

@@ -30,7 +30,7 @@ class FileSink : public Sink {
     if (error_ != 0) return false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-      const ssize_t written = ::write(fd_, bytes, size);
+      const long written = detail::writeCall(fd_, bytes, size);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         error_ = written < 0 ? errno : EIO;
@@ -41,7 +41,9 @@ class FileSink : public Sink {
     }
     return true;
   }
-  int error() const { return error_; }
+  Status status() const override {
+    return error_ != 0 ? Status::Error(std::strerror(error_)) : Status();
+  }
 
  private:
   int fd_;
@@ -70,7 +72,7 @@ BatchWriter::~BatchWriter() {
   if (dir_ >= 0) ::close(dir_);
 }
 
-bool BatchWriter::Open(const std::string& folder, std::string* error) {
+Status BatchWriter::Open(const std::string& folder) {
   if (dir_ >= 0) ::close(dir_);
   names_.clear();
   folded_.clear();
@@ -81,15 +83,14 @@ bool BatchWriter::Open(const std::string& folder, std::string* error) {
   if (entries == nullptr) {
     const int code = errno;
     if (listing >= 0) ::close(listing);
-    if (error != nullptr) *error = "cannot open the folder " + folder_ + ": " + std::strerror(code);
-    return false;
+    return Status::Error("cannot open the folder " + folder_ + ": " + std::strerror(code));
   }
   while (const dirent* entry = ::readdir(entries)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") Remember(name);
   }
   ::closedir(entries);
-  return true;
+  return {};
 }
 
 void BatchWriter::Remember(const std::string& name) {
@@ -106,18 +107,15 @@ std::string BatchWriter::FinalName(const std::string& name, bool* exists) const 
   return name;
 }
 
-bool BatchWriter::Write(const std::string& name, std::string_view bytes, std::string* error) {
-  return Write(name, [bytes](Sink& sink) { return sink.Write(bytes.data(), bytes.size()); },
-               error);
+Status BatchWriter::Write(const std::string& name, std::string_view bytes) {
+  return Write(name, [bytes](Sink& sink) { return sink.Write(bytes.data(), bytes.size()); });
 }
 
-bool BatchWriter::Write(const std::string& name, const std::function<bool(Sink&)>& fill,
-                        std::string* error) {
+Status BatchWriter::Write(const std::string& name, const std::function<bool(Sink&)>& fill) {
   bool exists = false;
   const std::string final_name = FinalName(name, &exists);
   auto fail = [&](const std::string& reason) {
-    if (error != nullptr) *error = "cannot write " + JoinPath(folder_, final_name) + ": " + reason;
-    return false;
+    return Status::Error("cannot write " + JoinPath(folder_, final_name) + ": " + reason);
   };
   if (dir_ < 0) return fail("the folder is not open");
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
@@ -146,7 +144,7 @@ bool BatchWriter::Write(const std::string& name, const std::function<bool(Sink&)
     ::unlinkat(dir_, temp.c_str(), 0);
     throw;
   }
-  if (sink.error() != 0) return abandon(std::strerror(sink.error()));
+  if (const Status written = sink.status(); !written.ok()) return abandon(written.message());
   if (!filled) return abandon("the data could not be produced");
   if (keep_mode && ::fchmod(fd, old.st_mode & 07777) != 0) {
     return abandon(std::string("cannot set its permissions: ") + std::strerror(errno));
@@ -162,7 +160,7 @@ bool BatchWriter::Write(const std::string& name, const std::function<bool(Sink&)
     return fail(std::string("cannot put the new file in place: ") + std::strerror(code));
   }
   Remember(final_name);
-  return true;
+  return {};
 }
 
 }  // namespace brindle::files

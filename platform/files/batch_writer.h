@@ -24,9 +24,8 @@ class BatchWriter {
   BatchWriter& operator=(const BatchWriter&) = delete;
 
   // Opens folder (its components resolved without regard to case, as ResolvePath does)
-  // and reads the names in it. False with *error (one line) when it is not a readable
-  // folder.
-  bool Open(const std::string& folder, std::string* error = nullptr);
+  // and reads the names in it. Fails (one line) when it is not a readable folder.
+  Status Open(const std::string& folder);
 
   // Writes the file name (one path component) in the folder. The name used is the
   // folder's entry that matches name without regard to case, an exact match first, or
@@ -34,11 +33,10 @@ class BatchWriter {
   // O_CREAT|O_EXCL|O_NOFOLLOW, so nothing planted in the folder is ever written through;
   // the rename replaces the entry itself (a symbolic link there is replaced, not
   // followed) and a file that was there keeps its permissions. When fill returns false
-  // or anything fails the temporary file is removed, the old file is as it was and
-  // *error holds a one-line reason.
-  bool Write(const std::string& name, const std::function<bool(Sink&)>& fill,
-             std::string* error = nullptr);
-  bool Write(const std::string& name, std::string_view bytes, std::string* error = nullptr);
+  // or anything fails the temporary file is removed, the old file is as it was and the
+  // failure is one line, as ReplaceFile's.
+  Status Write(const std::string& name, const std::function<bool(Sink&)>& fill);
+  Status Write(const std::string& name, std::string_view bytes);
 
  private:
   // The entry name stands for now, and whether one is there.

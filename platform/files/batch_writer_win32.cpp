@@ -8,38 +8,30 @@ namespace brindle::files {
 
 BatchWriter::~BatchWriter() = default;
 
-bool BatchWriter::Open(const std::string& folder, std::string* error) {
+Status BatchWriter::Open(const std::string& folder) {
   folder_ = folder;
   const DWORD attributes = GetFileAttributesA(detail::Ansi(folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     const DWORD code = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY;
-    if (error != nullptr) {
-      *error = "cannot open the folder " + folder + ": " + detail::Reason(code);
-    }
     dir_ = -1;
-    return false;
+    return Status::Error("cannot open the folder " + folder + ": " + detail::Reason(code));
   }
   dir_ = 0;  // no folder handle is kept here; dir_ only says that Open succeeded
-  return true;
+  return {};
 }
 
-bool BatchWriter::Write(const std::string& name, std::string_view bytes, std::string* error) {
-  return Write(name, [bytes](Sink& sink) { return sink.Write(bytes.data(), bytes.size()); },
-               error);
+Status BatchWriter::Write(const std::string& name, std::string_view bytes) {
+  return Write(name, [bytes](Sink& sink) { return sink.Write(bytes.data(), bytes.size()); });
 }
 
-bool BatchWriter::Write(const std::string& name, const std::function<bool(Sink&)>& fill,
-                        std::string* error) {
+Status BatchWriter::Write(const std::string& name, const std::function<bool(Sink&)>& fill) {
   const std::string path = JoinPath(folder_, name);
   if (dir_ < 0 || name.empty() || name == "." || name == ".." ||
       name.find_first_of("\\/:") != std::string::npos) {
-    if (error != nullptr) {
-      *error = "cannot write " + path + ": " +
-               (dir_ < 0 ? "the folder is not open" : "not a file name");
-    }
-    return false;
+    return Status::Error("cannot write " + path + ": " +
+                         (dir_ < 0 ? "the folder is not open" : "not a file name"));
   }
-  return ReplaceFile(path, fill, error);
+  return ReplaceFile(path, fill);
 }
 
 }  // namespace brindle::files

@@ -61,17 +61,17 @@ bool SameFileName(const std::string& a, const std::string& b);
 // True when path names an existing regular file (after ResolvePath).
 bool FileExists(const std::string& path);
 
-// Renames a file; fails when the target exists. *error gets a one-line reason.
-bool MoveFile(const std::string& from, const std::string& to, std::string* error = nullptr);
-bool DeleteFile(const std::string& path, std::string* error = nullptr);
+// Renames a file; fails when the target exists. A failure's message is one line.
+Status MoveFile(const std::string& from, const std::string& to);
+Status DeleteFile(const std::string& path);
 // Copies a regular file through ReplaceFile (so a protected target is not replaced and a
 // link at the target is replaced itself), giving the copy the source's permission bits.
 // Refuses to copy a file onto itself, however the two paths are spelt (case, ".", "..",
 // links).
-bool CopyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
+Status CopyFile(const std::string& from, const std::string& to);
 
 std::string CurrentDirectory();
-bool SetCurrentDirectory(const std::string& dir, std::string* error = nullptr);
+Status SetCurrentDirectory(const std::string& dir);
 
 // The directory that holds the running program file.
 std::string ProgramDirectory();
@@ -103,32 +103,37 @@ enum class ReadCheck {
 };
 
 // Whether ReadFile(path, ..., maxSize) would start reading, and why not (one line
-// naming path in *error). Opens the file without blocking, so a FIFO with no writer or
-// a device never stalls the caller, and reads nothing.
-ReadCheck CheckReadable(const std::string& path, std::uint64_t maxSize = kNoSizeLimit,
-                        std::string* error = nullptr);
+// naming path); *kind, when given, says which of the reasons it is (kOk on success).
+// Opens the file without blocking, so a FIFO with no writer or a device never stalls
+// the caller, and reads nothing.
+Status CheckReadable(const std::string& path, std::uint64_t maxSize = kNoSizeLimit,
+                     ReadCheck* kind = nullptr);
 
 // Reads a whole regular file of at most maxSize bytes. Anything CheckReadable refuses
 // is refused before a byte is read; a file that grows past maxSize while it is read, a
-// read error or too little memory also fail. False with *error (one line naming path)
-// set; *bytes is then unchanged.
-bool ReadFile(const std::string& path, std::string* bytes, std::string* error = nullptr,
-              std::uint64_t maxSize = kNoSizeLimit);
+// read error or too little memory also fail, with one line naming path.
+Result<std::string> ReadFile(const std::string& path, std::uint64_t maxSize = kNoSizeLimit);
 
 // Where a writer puts its bytes. Write returns false once the sink has failed; later
-// writes then do nothing and also return false.
+// writes then do nothing and also return false, and status() says why: the system's
+// reason for a file ("No space left on device"), without the file's name, which the
+// one who opened the file adds.
 class Sink {
  public:
   virtual ~Sink() = default;
   virtual bool Write(const void* data, std::size_t size) = 0;
   bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+  // Success while every write has worked.
+  virtual Status status() const = 0;
 };
 
 // Writes a file without ever destroying the old one, and the only way the kit rewrites
 // a file. fill writes into a temporary file in the same folder, created under an
 // unpredictable name with O_CREAT|O_EXCL|O_NOFOLLOW; it is flushed to disk and renamed
 // over path. When fill returns false or anything fails, the temporary file is removed,
-// the old file is as it was, and *error holds a one-line reason naming path.
+// the old file is as it was, and the failure is one line naming path: "cannot write
+// PATH: REASON", where REASON is the sink's own when a write failed ("No space left on
+// device") and "the data could not be produced" when fill gave up by itself.
 //  - Protection: an existing file that may not be written is never replaced; that is a
 //    failure. "May not be written" means the process lacks write access to it
 //    (access(2), which honours ACLs and read-only mounts) or none of its write bits is
@@ -142,16 +147,15 @@ class Sink {
 //    removed first.
 //  - Path components are resolved without regard to case (ResolvePath); anything but a
 //    regular file or a link at path (a folder, a device) is a failure.
-bool ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill,
-                 std::string* error = nullptr);
+Status ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill);
 
 class FileReplacement;
 namespace detail {
 // ReplaceFile with the permissions to give the new file: the old file's mode when mode
 // is negative and the file exists, otherwise mode (or 0666 less the umask). Not for
 // callers outside platform/files.
-bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
-                    int mode, std::string* error);
+Status WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
+                      int mode);
 }  // namespace detail
 
 // ReplaceFile for a writer that makes its bytes over time, between other work: Open
@@ -160,8 +164,8 @@ bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& f
 // in memory), and Commit flushes the file to disk and renames it over path. Until a
 // successful Commit the old file is as it was; destroyed before one, or after a failed
 // Commit, the object removes its temporary file. The rules are ReplaceFile's, which is
-// built on this: protection, links, mode and leftovers as described there. Errors are
-// one line naming path in *error.
+// built on this: protection, links, mode and leftovers as described there. Failures are
+// one line naming path.
 class FileReplacement {
  public:
   FileReplacement();
@@ -169,21 +173,20 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  bool Open(const std::string& path, std::string* error = nullptr);
+  Status Open(const std::string& path);
   // Valid from a successful Open until Commit or Abandon. Once a write fails, the
   // sink refuses the rest and Commit reports why.
   Sink& sink();
-  bool Commit(std::string* error = nullptr);
+  Status Commit();
   // Removes the temporary file now; the old file stays. Nothing when none is open.
   void Abandon();
 
  private:
-  friend bool detail::WriteReplacing(const std::string& path,
-                                     const std::function<bool(Sink&)>& fill, int mode,
-                                     std::string* error);
+  friend Status detail::WriteReplacing(const std::string& path,
+                                       const std::function<bool(Sink&)>& fill, int mode);
   // mode as in WriteReplacing.
-  bool OpenWithMode(const std::string& path, int mode, std::string* error);
-  bool Fail(const std::string& reason, std::string* error);
+  Status OpenWithMode(const std::string& path, int mode);
+  Status Fail(const std::string& reason);
 
   struct State;
   std::unique_ptr<State> state_;

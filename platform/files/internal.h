@@ -1,6 +1,7 @@
 // Helpers shared by the file operations; not part of the interface.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,12 @@ std::vector<std::string> FindInFolder(
 // How ReplaceFile asks whether the process may write a file: access(2), unless a test
 // puts in another to play a user without the right.
 extern int (*accessCheck)(const char* path, int mode);
+
+#ifndef _WIN32
+// How the file sinks write their bytes: write(2), unless a test puts in a failing device
+// (testing/failing_device.h) to play a full disk. Returns what write(2) returns, with
+// errno set on failure.
+extern long (*writeCall)(int fd, const void* data, std::size_t size);
+#endif
 
 }  // namespace brindle::files::detail

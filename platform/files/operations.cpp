@@ -20,11 +20,6 @@
 namespace brindle::files {
 namespace {
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -118,84 +113,82 @@ bool FileExists(const std::string& path) {
   return ::stat(ResolvePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool MoveFile(const std::string& from, const std::string& to, std::string* error) {
+Status MoveFile(const std::string& from, const std::string& to) {
   const std::string what = "cannot move " + from + " to " + to + ": ";
   const std::string source = ResolvePath(from);
   std::string target = ResolvePath(to);
   struct stat sourceInfo {};
-  if (::lstat(source.c_str(), &sourceInfo) != 0) {
-    return Fail(error, what + std::strerror(errno));
-  }
+  if (::lstat(source.c_str(), &sourceInfo) != 0) return Status::Error(what + std::strerror(errno));
   struct stat targetInfo {};
   if (::lstat(target.c_str(), &targetInfo) == 0 && SameFile(sourceInfo, targetInfo) &&
       SameEntry(source, target)) {
     // The target is the source under another spelling: a change of case only.
     target = (std::filesystem::path(target).parent_path() /
               std::filesystem::path(to).filename()).string();
-    if (source == target) return true;
+    if (source == target) return {};
     if (::rename(source.c_str(), target.c_str()) != 0) {
-      return Fail(error, what + std::strerror(errno));
+      return Status::Error(what + std::strerror(errno));
     }
-    return true;
+    return {};
   }
   if (const int code = RenameNoReplace(source, target); code != 0) {
-    return Fail(error, what + (code == EEXIST ? "the target exists" : std::strerror(code)));
+    return Status::Error(what + (code == EEXIST ? "the target exists" : std::strerror(code)));
   }
-  return true;
+  return {};
 }
 
-bool DeleteFile(const std::string& path, std::string* error) {
-  if (::unlink(ResolvePath(path).c_str()) == 0) return true;
-  return Fail(error, "cannot delete " + path + ": " + std::strerror(errno));
+Status DeleteFile(const std::string& path) {
+  if (::unlink(ResolvePath(path).c_str()) == 0) return {};
+  return Status::Error("cannot delete " + path + ": " + std::strerror(errno));
 }
 
-bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
+Status CopyFile(const std::string& from, const std::string& to) {
   const std::string what = "cannot copy " + from + " to " + to + ": ";
   const std::string source = ResolvePath(from);
   const std::string target = ResolvePath(to);
   // Without blocking, so that a FIFO in the source's place cannot stall the copy.
   Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) return Fail(error, what + std::strerror(errno));
+  if (in.get() < 0) return Status::Error(what + std::strerror(errno));
   struct stat sourceInfo {};
-  if (::fstat(in.get(), &sourceInfo) != 0) return Fail(error, what + std::strerror(errno));
-  if (!S_ISREG(sourceInfo.st_mode)) return Fail(error, what + "not a regular file");
+  if (::fstat(in.get(), &sourceInfo) != 0) return Status::Error(what + std::strerror(errno));
+  if (!S_ISREG(sourceInfo.st_mode)) return Status::Error(what + "not a regular file");
   (void)::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
   struct stat targetInfo {};
   if (::stat(target.c_str(), &targetInfo) == 0 && SameFile(sourceInfo, targetInfo)) {
-    return Fail(error, what + "a file cannot be copied onto itself");
+    return Status::Error(what + "a file cannot be copied onto itself");
   }
   int readError = 0;
-  std::string reason;
-  const bool ok = detail::WriteReplacing(
+  Status written = detail::WriteReplacing(
       target, [&](Sink& sink) { return Pump(in.get(), sink, &readError); },
-      static_cast<int>(sourceInfo.st_mode & 0777), &reason);
-  if (ok) return true;
-  if (readError != 0) return Fail(error, what + std::strerror(readError));
-  return Fail(error, reason);
+      static_cast<int>(sourceInfo.st_mode & 0777));
+  if (written.ok()) return {};
+  if (readError != 0) return Status::Error(what + std::strerror(readError));
+  return written;
 }
 
 namespace {
 
 // Opens path for reading without blocking and checks what it is. fd gets the open file
-// when the answer is kOk.
+// when the answer is kOk; *failure says why not otherwise.
 ReadCheck OpenForReading(const std::string& path, std::uint64_t maxSize, int* fd,
-                         struct stat* info, std::string* error) {
+                         struct stat* info, Status* failure) {
   const std::string what = "cannot read " + path + ": ";
   const int opened = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (opened < 0) {
-    Fail(error, what + std::strerror(errno));
+    *failure = Status::Error(what + std::strerror(errno));
     return ReadCheck::kCannotOpen;
   }
   ReadCheck check = ReadCheck::kOk;
   if (::fstat(opened, info) != 0) {
-    Fail(error, what + std::strerror(errno));
+    *failure = Status::Error(what + std::strerror(errno));
     check = ReadCheck::kCannotOpen;
   } else if (!S_ISREG(info->st_mode)) {
-    Fail(error, what + "not a regular file");
+    *failure = Status::Error(what + "not a regular file");
     check = ReadCheck::kNotRegularFile;
   } else if (static_cast<std::uint64_t>(info->st_size) > maxSize) {
-    Fail(error, what + "it holds " + std::to_string(info->st_size) + " bytes, more than the " +
-                    std::to_string(maxSize) + " that a file of its kind can hold");
+    *failure = Status::Error(what + "it holds " + std::to_string(info->st_size) +
+                             " bytes, more than the " + std::to_string(maxSize) +
+                             " that a file of its kind can hold");
     check = ReadCheck::kTooLarge;
   }
   if (check != ReadCheck::kOk) {
@@ -210,21 +203,24 @@ ReadCheck OpenForReading(const std::string& path, std::uint64_t maxSize, int* fd
 
 }  // namespace
 
-ReadCheck CheckReadable(const std::string& path, std::uint64_t maxSize, std::string* error) {
+Status CheckReadable(const std::string& path, std::uint64_t maxSize, ReadCheck* kind) {
   int fd = -1;
   struct stat info {};
-  const ReadCheck check = OpenForReading(path, maxSize, &fd, &info, error);
+  Status failure;
+  const ReadCheck check = OpenForReading(path, maxSize, &fd, &info, &failure);
   if (fd >= 0) ::close(fd);
-  return check;
+  if (kind != nullptr) *kind = check;
+  return failure;
 }
 
-bool ReadFile(const std::string& path, std::string* bytes, std::string* error,
-              std::uint64_t maxSize) {
+Result<std::string> ReadFile(const std::string& path, std::uint64_t maxSize) {
   const std::string what = "cannot read " + path + ": ";
   int opened = -1;
   struct stat st {};
-  if (OpenForReading(path, maxSize, &opened, &st, error) != ReadCheck::kOk) return false;
+  Status failure;
+  if (OpenForReading(path, maxSize, &opened, &st, &failure) != ReadCheck::kOk) return failure;
   Fd in(opened);
+  const Status grew = Status::Error(what + "it grew past its size limit while being read");
   try {
     // Read straight into a buffer of the file's size; keep going past it in case the
     // file grew meanwhile, up to the limit.
@@ -232,23 +228,22 @@ bool ReadFile(const std::string& path, std::string* bytes, std::string* error,
     std::size_t size = 0;
     for (;;) {
       if (size == data.size()) {
-        if (size > maxSize) return Fail(error, what + "it grew past its size limit while being read");
+        if (size > maxSize) return grew;
         const std::uint64_t cap = maxSize == kNoSizeLimit ? SIZE_MAX : maxSize + 1;
         data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(2 * data.size(), cap)));
       }
       const ssize_t got = ::read(in.get(), data.data() + size, data.size() - size);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return Fail(error, what + std::strerror(errno));
+      if (got < 0) return Status::Error(what + std::strerror(errno));
       if (got == 0) break;
       size += static_cast<std::size_t>(got);
     }
-    if (size > maxSize) return Fail(error, what + "it grew past its size limit while being read");
+    if (size > maxSize) return grew;
     data.resize(size);
-    *bytes = std::move(data);
+    return data;
   } catch (const std::bad_alloc&) {
-    return Fail(error, what + "not enough memory to hold it");
+    return Status::Error(what + "not enough memory to hold it");
   }
-  return true;
 }
 
 }  // namespace brindle::files

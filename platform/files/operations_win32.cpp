@@ -15,11 +15,6 @@
 namespace brindle::files {
 namespace {
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 std::string LastReason() { return detail::Reason(GetLastError()); }
 
 }  // namespace
@@ -76,31 +71,32 @@ bool Pump(HANDLE file, Sink& sink, DWORD* readError) {
 
 // Opens path for reading and checks what it is; *file gets it when the answer is kOk.
 ReadCheck OpenForReading(const std::string& path, std::uint64_t maxSize, HANDLE* file,
-                         std::uint64_t* size, std::string* error) {
+                         std::uint64_t* size, Status* failure) {
   const std::string what = "cannot read " + path + ": ";
   const DWORD attributes = GetFileAttributesA(detail::Ansi(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    Fail(error, what + "not a regular file");
+    *failure = Status::Error(what + "not a regular file");
     return ReadCheck::kNotRegularFile;
   }
   detail::Win32Handle opened(OpenToRead(path));
   if (!opened.ok()) {
-    Fail(error, what + LastReason());
+    *failure = Status::Error(what + LastReason());
     return ReadCheck::kCannotOpen;
   }
   if (GetFileType(opened.get()) != FILE_TYPE_DISK) {
-    Fail(error, what + "not a regular file");
+    *failure = Status::Error(what + "not a regular file");
     return ReadCheck::kNotRegularFile;
   }
   LARGE_INTEGER length{};
   if (GetFileSizeEx(opened.get(), &length) == 0) {
-    Fail(error, what + LastReason());
+    *failure = Status::Error(what + LastReason());
     return ReadCheck::kCannotOpen;
   }
   *size = static_cast<std::uint64_t>(length.QuadPart);
   if (*size > maxSize) {
-    Fail(error, what + "it holds " + std::to_string(*size) + " bytes, more than the " +
-                    std::to_string(maxSize) + " that a file of its kind can hold");
+    *failure = Status::Error(what + "it holds " + std::to_string(*size) +
+                             " bytes, more than the " + std::to_string(maxSize) +
+                             " that a file of its kind can hold");
     return ReadCheck::kTooLarge;
   }
   *file = opened.get();
@@ -122,7 +118,7 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
   return one.ok() && two.ok() && SameFile(one.get(), two.get());
 }
 
-bool MoveFile(const std::string& from, const std::string& to, std::string* error) {
+Status MoveFile(const std::string& from, const std::string& to) {
   const std::string source = detail::Ansi(from);
   const std::string target = detail::Ansi(to);
   if (source != target && SameExistingFile(from, to)) {
@@ -130,65 +126,67 @@ bool MoveFile(const std::string& from, const std::string& to, std::string* error
     // every file system renames a name onto itself.
     const std::string step = source + ".case-" + std::to_string(GetCurrentProcessId());
     if (MoveFileExA(source.c_str(), step.c_str(), 0) != 0) {
-      if (MoveFileExA(step.c_str(), target.c_str(), 0) != 0) return true;
+      if (MoveFileExA(step.c_str(), target.c_str(), 0) != 0) return {};
       const DWORD code = GetLastError();
       MoveFileExA(step.c_str(), source.c_str(), 0);
-      return Fail(error, "cannot move " + from + " to " + to + ": " + detail::Reason(code));
+      return Status::Error("cannot move " + from + " to " + to + ": " + detail::Reason(code));
     }
   } else if (MoveFileExA(source.c_str(), target.c_str(), 0) != 0) {
     // Without MOVEFILE_REPLACE_EXISTING an existing target is refused.
-    return true;
+    return {};
   }
   const DWORD code = GetLastError();
-  return Fail(error, "cannot move " + from + " to " + to + ": " +
+  return Status::Error("cannot move " + from + " to " + to + ": " +
                          (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
                               ? std::string("the target exists")
                               : detail::Reason(code)));
 }
 
-bool DeleteFile(const std::string& path, std::string* error) {
-  if (DeleteFileA(detail::Ansi(path).c_str()) != 0) return true;
-  return Fail(error, "cannot delete " + path + ": " + LastReason());
+Status DeleteFile(const std::string& path) {
+  if (DeleteFileA(detail::Ansi(path).c_str()) != 0) return {};
+  return Status::Error("cannot delete " + path + ": " + LastReason());
 }
 
-bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
+Status CopyFile(const std::string& from, const std::string& to) {
   const std::string what = "cannot copy " + from + " to " + to + ": ";
   HANDLE opened = INVALID_HANDLE_VALUE;
   std::uint64_t size = 0;
-  std::string reason;
-  const ReadCheck check = OpenForReading(from, kNoSizeLimit, &opened, &size, &reason);
-  if (check == ReadCheck::kNotRegularFile) return Fail(error, what + "not a regular file");
+  Status failure;
+  const ReadCheck check = OpenForReading(from, kNoSizeLimit, &opened, &size, &failure);
+  if (check == ReadCheck::kNotRegularFile) return Status::Error(what + "not a regular file");
   if (check != ReadCheck::kOk) {
-    return Fail(error, what + reason.substr(("cannot read " + from + ": ").size()));
+    return Status::Error(what + failure.message().substr(("cannot read " + from + ": ").size()));
   }
   detail::Win32Handle in(opened);
   detail::Win32Handle target(OpenToRead(to));
   if (target.ok() && SameFile(in.get(), target.get())) {
-    return Fail(error, what + "a file cannot be copied onto itself");
+    return Status::Error(what + "a file cannot be copied onto itself");
   }
   target.Close();
   DWORD readError = 0;
-  const bool ok = detail::WriteReplacing(
-      to, [&](Sink& sink) { return Pump(in.get(), sink, &readError); }, -1, &reason);
-  if (ok) return true;
-  if (readError != 0) return Fail(error, what + detail::Reason(readError));
-  return Fail(error, reason);
+  Status written = detail::WriteReplacing(
+      to, [&](Sink& sink) { return Pump(in.get(), sink, &readError); }, -1);
+  if (written.ok()) return {};
+  if (readError != 0) return Status::Error(what + detail::Reason(readError));
+  return written;
 }
 
-ReadCheck CheckReadable(const std::string& path, std::uint64_t maxSize, std::string* error) {
+Status CheckReadable(const std::string& path, std::uint64_t maxSize, ReadCheck* kind) {
   HANDLE file = INVALID_HANDLE_VALUE;
   std::uint64_t size = 0;
-  const ReadCheck check = OpenForReading(path, maxSize, &file, &size, error);
+  Status failure;
+  const ReadCheck check = OpenForReading(path, maxSize, &file, &size, &failure);
   if (check == ReadCheck::kOk) CloseHandle(file);
-  return check;
+  if (kind != nullptr) *kind = check;
+  return failure;
 }
 
-bool ReadFile(const std::string& path, std::string* bytes, std::string* error,
-              std::uint64_t maxSize) {
+Result<std::string> ReadFile(const std::string& path, std::uint64_t maxSize) {
   const std::string what = "cannot read " + path + ": ";
   HANDLE opened = INVALID_HANDLE_VALUE;
   std::uint64_t size = 0;
-  if (OpenForReading(path, maxSize, &opened, &size, error) != ReadCheck::kOk) return false;
+  Status failure;
+  if (OpenForReading(path, maxSize, &opened, &size, &failure) != ReadCheck::kOk) return failure;
   detail::Win32Handle in(opened);
   try {
     std::string data;
@@ -201,19 +199,19 @@ bool ReadFile(const std::string& path, std::string* bytes, std::string* error,
         out->append(static_cast<const char*>(part), length);
         return true;
       }
+      Status status() const override { return {}; }
     } collect;
     collect.out = &data;
     collect.limit = maxSize;
     DWORD readError = 0;
     if (!Pump(in.get(), collect, &readError)) {
-      if (readError != 0) return Fail(error, what + detail::Reason(readError));
-      return Fail(error, what + "it grew past its size limit while being read");
+      if (readError != 0) return Status::Error(what + detail::Reason(readError));
+      return Status::Error(what + "it grew past its size limit while being read");
     }
-    *bytes = std::move(data);
+    return data;
   } catch (const std::bad_alloc&) {
-    return Fail(error, what + "not enough memory to hold it");
+    return Status::Error(what + "not enough memory to hold it");
   }
-  return true;
 }
 
 }  // namespace brindle::files

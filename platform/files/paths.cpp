@@ -104,13 +104,10 @@ std::string CurrentDirectory() {
   return ec ? std::string() : cwd.string();
 }
 
-bool SetCurrentDirectory(const std::string& dir, std::string* error) {
+Status SetCurrentDirectory(const std::string& dir) {
   const std::string resolved = ResolvePath(dir);
-  if (chdir(resolved.c_str()) == 0) return true;
-  if (error != nullptr) {
-    *error = "cannot change to the directory " + dir + ": " + std::strerror(errno);
-  }
-  return false;
+  if (chdir(resolved.c_str()) == 0) return {};
+  return Status::Error("cannot change to the directory " + dir + ": " + std::strerror(errno));
 }
 
 std::string ProgramDirectory() {

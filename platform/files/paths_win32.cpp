@@ -52,13 +52,11 @@ std::string CurrentDirectory() {
   return detail::Utf8(std::string(buffer, size));
 }
 
-bool SetCurrentDirectory(const std::string& dir, std::string* error) {
+Status SetCurrentDirectory(const std::string& dir) {
   // A path with a drive letter changes the current drive as well.
-  if (SetCurrentDirectoryA(detail::Ansi(dir).c_str()) != 0) return true;
-  if (error != nullptr) {
-    *error = "cannot change to the directory " + dir + ": " + detail::Reason(GetLastError());
-  }
-  return false;
+  if (SetCurrentDirectoryA(detail::Ansi(dir).c_str()) != 0) return {};
+  return Status::Error("cannot change to the directory " + dir + ": " +
+                       detail::Reason(GetLastError()));
 }
 
 std::string ProgramDirectory() {

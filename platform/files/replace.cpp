@@ -31,7 +31,7 @@ class FdSink : public Sink {
     if (failed_) return false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-      const ssize_t written = ::write(fd_, bytes, size);
+      const long written = detail::writeCall(fd_, bytes, size);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         failed_ = true;
@@ -45,8 +45,9 @@ class FdSink : public Sink {
     return true;
   }
 
-  bool failed() const { return failed_; }
-  int error() const { return errno_; }
+  Status status() const override {
+    return failed_ ? Status::Error(std::strerror(errno_)) : Status();
+  }
 
  private:
   // A large file goes to the disk while it is still being written, so that the fsync at
@@ -161,12 +162,12 @@ void SyncDirectory(const std::filesystem::path& target) {
   ::close(fd);
 }
 
-// Why the existing file at target must not be replaced, or "" when it may be.
-std::string Protection(const std::filesystem::path& target, const struct stat& info) {
+// Whether the existing file at target may be replaced, and why not.
+Status Protection(const std::filesystem::path& target, const struct stat& info) {
   // Root passes every access check, so the write bits decide for it as well.
-  if ((info.st_mode & 0222) == 0) return "the file is read-only";
+  if ((info.st_mode & 0222) == 0) return Status::Error("the file is read-only");
   if (detail::accessCheck(target.c_str(), W_OK) != 0) {
-    return "the file may not be written (" + Reason(errno) + ")";
+    return Status::Error("the file may not be written (" + Reason(errno) + ")");
   }
   return {};
 }
@@ -188,18 +189,15 @@ FileReplacement::FileReplacement() = default;
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
-bool FileReplacement::Fail(const std::string& reason, std::string* error) {
+Status FileReplacement::Fail(const std::string& reason) {
   const std::string path = state_ != nullptr ? state_->path : std::string();
   Abandon();
-  if (error != nullptr) *error = "cannot write " + path + ": " + reason;
-  return false;
+  return Status::Error("cannot write " + path + ": " + reason);
 }
 
-bool FileReplacement::Open(const std::string& path, std::string* error) {
-  return OpenWithMode(path, -1, error);
-}
+Status FileReplacement::Open(const std::string& path) { return OpenWithMode(path, -1); }
 
-bool FileReplacement::OpenWithMode(const std::string& path, int mode, std::string* error) {
+Status FileReplacement::OpenWithMode(const std::string& path, int mode) {
   Abandon();
   state_ = std::make_unique<State>();
   State& s = *state_;
@@ -212,43 +210,43 @@ bool FileReplacement::OpenWithMode(const std::string& path, int mode, std::strin
   const bool exists = ::lstat(s.target.c_str(), &old) == 0;
   s.replacesFile = exists && S_ISREG(old.st_mode);
   s.oldMode = old.st_mode;
-  if (exists && !s.replacesFile && !S_ISLNK(old.st_mode)) return Fail("not a regular file", error);
+  if (exists && !s.replacesFile && !S_ISLNK(old.st_mode)) return Fail("not a regular file");
   if (s.replacesFile) {
-    if (const std::string why = Protection(s.target, old); !why.empty()) return Fail(why, error);
+    if (const Status why = Protection(s.target, old); !why.ok()) return Fail(why.message());
   }
 
   RemoveLeftovers(FolderOf(s.target));
   s.fd = CreateTemporary(s.target, &s.tempPath);
   if (s.fd < 0) {
     s.tempPath.clear();  // nothing of ours to remove
-    return Fail("cannot create a temporary file in its folder: " + Reason(errno), error);
+    return Fail("cannot create a temporary file in its folder: " + Reason(errno));
   }
   s.sink = FdSink(s.fd);
-  return true;
+  return {};
 }
 
 Sink& FileReplacement::sink() { return state_->sink; }
 
-bool FileReplacement::Commit(std::string* error) {
-  if (state_ == nullptr || state_->fd < 0) return Fail("nothing is being written", error);
+Status FileReplacement::Commit() {
+  if (state_ == nullptr || state_->fd < 0) return Fail("nothing is being written");
   State& s = *state_;
-  if (s.sink.failed()) return Fail(Reason(s.sink.error()), error);
-  if (::fsync(s.fd) != 0) return Fail("cannot flush to disk: " + Reason(errno), error);
+  if (const Status written = s.sink.status(); !written.ok()) return Fail(written.message());
+  if (::fsync(s.fd) != 0) return Fail("cannot flush to disk: " + Reason(errno));
   int wanted = s.mode;
   if (wanted < 0 && s.replacesFile) wanted = static_cast<int>(s.oldMode & 07777);
   if (wanted >= 0 && ::fchmod(s.fd, static_cast<mode_t>(wanted)) != 0) {
-    return Fail("cannot set its permissions: " + Reason(errno), error);
+    return Fail("cannot set its permissions: " + Reason(errno));
   }
   const int fd = s.fd;
   s.fd = -1;
-  if (::close(fd) != 0) return Fail(Reason(errno), error);
+  if (::close(fd) != 0) return Fail(Reason(errno));
   if (::rename(s.tempPath.c_str(), s.target.c_str()) != 0) {
-    return Fail("cannot put the new file in place: " + Reason(errno), error);
+    return Fail("cannot put the new file in place: " + Reason(errno));
   }
   s.tempPath.clear();  // it is the file now
   SyncDirectory(s.target);
   state_.reset();
-  return true;
+  return {};
 }
 
 void FileReplacement::Abandon() {
@@ -264,24 +262,27 @@ namespace detail {
 
 int (*accessCheck)(const char* path, int mode) = ::access;
 
-bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
-                    int mode, std::string* error) {
+long (*writeCall)(int fd, const void* data, std::size_t size) = [](int fd, const void* data,
+                                                                   std::size_t size) -> long {
+  return ::write(fd, data, size);
+};
+
+Status WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
+                      int mode) {
   FileReplacement file;
-  if (!file.OpenWithMode(path, mode, error)) return false;
+  if (Status opened = file.OpenWithMode(path, mode); !opened.ok()) return opened;
   // On an exception the file's destructor removes the temporary file.
   if (!fill(file.sink())) {
-    const FdSink& sink = file.state_->sink;
-    return file.Fail(sink.failed() ? Reason(sink.error()) : "the data could not be produced",
-                     error);
+    const Status written = file.sink().status();
+    return file.Fail(written.ok() ? "the data could not be produced" : written.message());
   }
-  return file.Commit(error);
+  return file.Commit();
 }
 
 }  // namespace detail
 
-bool ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill,
-                 std::string* error) {
-  return detail::WriteReplacing(path, fill, -1, error);
+Status ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill) {
+  return detail::WriteReplacing(path, fill, -1);
 }
 
 }  // namespace brindle::files

@@ -29,7 +29,9 @@ class HandleSink : public Sink {
     }
     return error_ == 0;
   }
-  DWORD error() const { return error_; }
+  Status status() const override {
+    return error_ != 0 ? Status::Error(detail::Reason(error_)) : Status();
+  }
 
  private:
   HANDLE file_;
@@ -78,19 +80,16 @@ FileReplacement::FileReplacement() = default;
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
-bool FileReplacement::Fail(const std::string& reason, std::string* error) {
+Status FileReplacement::Fail(const std::string& reason) {
   const std::string path = state_ != nullptr ? state_->path : std::string();
   Abandon();
-  if (error != nullptr) *error = "cannot write " + path + ": " + reason;
-  return false;
+  return Status::Error("cannot write " + path + ": " + reason);
 }
 
-bool FileReplacement::Open(const std::string& path, std::string* error) {
-  return OpenWithMode(path, -1, error);
-}
+Status FileReplacement::Open(const std::string& path) { return OpenWithMode(path, -1); }
 
 // Windows keeps no permission bits to carry over: mode is not used.
-bool FileReplacement::OpenWithMode(const std::string& path, int /*mode*/, std::string* error) {
+Status FileReplacement::OpenWithMode(const std::string& path, int /*mode*/) {
   Abandon();
   state_ = std::make_unique<State>();
   State& s = *state_;
@@ -98,44 +97,39 @@ bool FileReplacement::OpenWithMode(const std::string& path, int /*mode*/, std::s
   s.target = Ansi(path);
   const DWORD attributes = GetFileAttributesA(s.target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Fail("not a regular file", error);
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Fail("the file is read-only", error);
-    if (detail::accessCheck(s.target.c_str(), 2) != 0) {
-      return Fail("the file may not be written", error);
-    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Fail("not a regular file");
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Fail("the file is read-only");
+    if (detail::accessCheck(s.target.c_str(), 2) != 0) return Fail("the file may not be written");
   }
   const std::string temp = TemporaryName(s.target);
   HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return Fail("cannot create a temporary file in its folder: " + Reason(GetLastError()),
-                error);
+    return Fail("cannot create a temporary file in its folder: " + Reason(GetLastError()));
   }
   s.temp = temp;
   s.file = file;
   s.sink = HandleSink(file);
-  return true;
+  return {};
 }
 
 Sink& FileReplacement::sink() { return state_->sink; }
 
-bool FileReplacement::Commit(std::string* error) {
+Status FileReplacement::Commit() {
   if (state_ == nullptr || state_->file == INVALID_HANDLE_VALUE) {
-    return Fail("nothing is being written", error);
+    return Fail("nothing is being written");
   }
   State& s = *state_;
-  if (s.sink.error() != 0) return Fail(Reason(s.sink.error()), error);
-  if (FlushFileBuffers(s.file) == 0) {
-    return Fail("cannot flush to disk: " + Reason(GetLastError()), error);
-  }
-  if (!s.Close()) return Fail(Reason(GetLastError()), error);
+  if (const Status written = s.sink.status(); !written.ok()) return Fail(written.message());
+  if (FlushFileBuffers(s.file) == 0) return Fail("cannot flush to disk: " + Reason(GetLastError()));
+  if (!s.Close()) return Fail(Reason(GetLastError()));
   if (MoveFileExA(s.temp.c_str(), s.target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    return Fail("cannot put the new file in place: " + Reason(GetLastError()), error);
+    return Fail("cannot put the new file in place: " + Reason(GetLastError()));
   }
   s.temp.clear();  // it is the file now
   state_.reset();
-  return true;
+  return {};
 }
 
 void FileReplacement::Abandon() {
@@ -151,10 +145,10 @@ namespace detail {
 
 int (*accessCheck)(const char* path, int mode) = ReadOnlyCheck;
 
-bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
-                    int mode, std::string* error) {
+Status WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
+                      int mode) {
   FileReplacement file;
-  if (!file.OpenWithMode(path, mode, error)) return false;
+  if (Status opened = file.OpenWithMode(path, mode); !opened.ok()) return opened;
   bool filled = false;
   try {
     filled = fill(file.sink());
@@ -164,18 +158,16 @@ bool WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& f
   }
   if (!filled) {
     // A sink that failed says why; otherwise the producer gave up.
-    if (static_cast<HandleSink&>(file.sink()).error() != 0) return file.Commit(error);
-    if (error != nullptr) *error = "cannot write " + path + ": the data could not be produced";
-    return false;
+    const Status written = file.sink().status();
+    return file.Fail(written.ok() ? "the data could not be produced" : written.message());
   }
-  return file.Commit(error);
+  return file.Commit();
 }
 
 }  // namespace detail
 
-bool ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill,
-                 std::string* error) {
-  return detail::WriteReplacing(path, fill, -1, error);
+Status ReplaceFile(const std::string& path, const std::function<bool(Sink&)>& fill) {
+  return detail::WriteReplacing(path, fill, -1);
 }
 
 }  // namespace brindle::files

@@ -1,5 +1,6 @@
 #include "platform/winreg/call.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/winreg/names.h"
@@ -16,8 +17,25 @@ Call::Call(HKEY handle)
   key.id = open->id;
   key.access = open->access;
   // The reason is hive::Open's to give; a call can only say that the hive failed it.
-  if (!store.EnsureOpen().empty()) status = ERROR_REGISTRY_IO_FAILED;
+  if (!store.EnsureOpen().ok()) status = ERROR_REGISTRY_IO_FAILED;
 }
+
+LONG Call::Allowed(REGSAM needed) const {
+  if (status != ERROR_SUCCESS) return status;
+  return (key.access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG Call::Begin(bool write) {
+  transaction_.emplace(store, write);
+  return transaction_->status();
+}
+
+LONG Call::BeginOnLiveKey(bool write) {
+  if (LONG rc = Begin(write); rc != ERROR_SUCCESS) return rc;
+  return CheckAlive();
+}
+
+LONG Call::Commit() { return transaction_->Commit(); }
 
 LONG Call::CheckAlive() {
   if (key.id == kRootKeyId) return ERROR_SUCCESS;
@@ -50,12 +68,6 @@ LONG Call::Resolve(const std::vector<std::string>& path, std::int64_t* id) {
   return rc;
 }
 
-namespace {
-
-constexpr std::size_t kMaxRemembered = 4096;
-
-}  // namespace
-
 std::string Call::PathKey(const char* path) const {
   // The start key's id and the folded path as written; spellings that differ only in
   // case or a trailing '\' share an entry.
@@ -65,26 +77,25 @@ std::string Call::PathKey(const char* path) const {
   return text + Fold(rest);
 }
 
-bool Call::Recall(const std::string& path_key, std::int64_t* id, LONG* rc) {
-  auto found = store.paths.find(path_key);
-  if (found == store.paths.end()) return false;
+bool Call::Recall(const std::string& pathKey, std::int64_t* id, LONG* rc) {
+  const std::optional<std::int64_t> found = store.FindPath(pathKey);
+  if (!found) return false;
   // A key with subkeys cannot be deleted, so while the key found exists, so does every
   // key on the way to it, the handle's key included.
   Query exists = store.Prepared(Stmt::kKeyExists);
-  exists.Bind(1, found->second);
+  exists.Bind(1, *found);
   int step = exists.Step();
   if (step == SQLITE_DONE) {
-    store.paths.erase(found);
+    store.ForgetPath(pathKey);
     return false;
   }
   *rc = step == SQLITE_ROW ? ERROR_SUCCESS : ErrorFromSqlite(step);
-  *id = found->second;
+  *id = *found;
   return true;
 }
 
-void Call::Remember(std::string path_key, std::int64_t id) {
-  if (store.paths.size() >= kMaxRemembered) store.paths.clear();
-  store.paths[std::move(path_key)] = id;
+void Call::Remember(std::string pathKey, std::int64_t id) {
+  store.RememberPath(std::move(pathKey), id);
 }
 
 }  // namespace brindle::winreg

@@ -1,9 +1,12 @@
 // What every registry call does first: take the process's registry lock, look the handle
-// up and make sure the hive is open. Lives for the length of one call.
+// up and make sure the hive is open; then, as the call needs, check the handle's rights
+// and begin the call's transaction on a key that still exists. Lives for the length of
+// one call.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,18 @@ class Call {
   // when the hive cannot be opened, else ERROR_SUCCESS.
   explicit Call(HKEY handle);
 
+  // status, else ERROR_ACCESS_DENIED unless the handle was opened with every right in
+  // `needed`, else ERROR_SUCCESS.
+  LONG Allowed(REGSAM needed) const;
+  // Begins the call's transaction (a write one takes the write lock at once); the
+  // transaction's error when it cannot. Uncommitted, it is rolled back when the call ends
+  // or begins another.
+  LONG Begin(bool write);
+  // Begin, then CheckAlive.
+  LONG BeginOnLiveKey(bool write);
+  // After a Begin: keeps what the call did; the commit's error when it fails.
+  LONG Commit();
+
   // ERROR_KEY_DELETED once the handle's key is gone, whoever removed it.
   LONG CheckAlive();
   // The child of parent with that name, compared without regard to case.
@@ -28,8 +43,8 @@ class Call {
   // PathKey of that path: one query and so no transaction needed. False when that is
   // not known (any more).
   std::string PathKey(const char* path) const;
-  bool Recall(const std::string& path_key, std::int64_t* id, LONG* rc);
-  void Remember(std::string path_key, std::int64_t id);
+  bool Recall(const std::string& pathKey, std::int64_t* id, LONG* rc);
+  void Remember(std::string pathKey, std::int64_t id);
 
   Store& store;
   Handles& handles;
@@ -42,6 +57,10 @@ class Call {
   // is not open. Valid for the length of the call.
   OpenKey* open = nullptr;
   LONG status = ERROR_SUCCESS;
+
+ private:
+  // Declared last, so that it ends before the lock is released.
+  std::optional<CallTransaction> transaction_;
 };
 
 }  // namespace brindle::winreg

@@ -20,9 +20,9 @@ constexpr std::int64_t kRootKeyId = 1;
 // connection, this one or another process's, has changed the hive in between.
 struct HiveStamp {
   std::uint64_t connection = 0;  // 0: no stamp
-  bool has_wal = false;          // wal holds the wal-index header (WalWatch)
+  bool hasWal = false;           // wal holds the wal-index header (WalWatch)
   WalWatch::Header wal{};
-  std::int64_t data_version = 0;
+  std::int64_t dataVersion = 0;
   std::int64_t changes = 0;
   std::uint64_t rollbacks = 0;
   bool operator==(const HiveStamp&) const = default;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -43,22 +44,18 @@ std::string Path() {
   return config + "/brindle/hive.sqlite";
 }
 
-std::string Open() {
+Status Open() {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
   return store.EnsureOpen();
 }
 
-bool InTransaction(const std::function<bool()>& fn, std::string* error) {
+Status InTransaction(const std::function<Status()>& fn) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = why;
-    return false;
-  };
-  if (store.outer_transaction) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen();
-  if (!problem.empty()) return fail(problem);
+  auto fail = [](std::string why) { return Status::Error(std::move(why)); };
+  if (store.InOuterTransaction()) return fail("registry transactions do not nest");
+  if (Status opened = store.EnsureOpen(); !opened.ok()) return opened;
   if (store.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
     return fail("registry hive " + Path() + ": cannot lock: " + sqlite3_errmsg(store.Db()));
   }
@@ -67,22 +64,22 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
   // handed out again: nothing in this process may still point at them.
   auto roll_back = [&] {
     store.Exec("ROLLBACK");
-    store.paths.clear();
+    store.ForgetPaths();
     winreg::Handles::Instance().ForgetKeysAbove(last_key);
   };
-  store.outer_transaction = true;
-  bool keep = false;
+  store.SetOuterTransaction(true);
+  Status kept;
   try {
-    keep = fn();
+    kept = fn();
   } catch (...) {
-    store.outer_transaction = false;
+    store.SetOuterTransaction(false);
     roll_back();
     throw;
   }
-  store.outer_transaction = false;
-  if (!keep) {
+  store.SetOuterTransaction(false);
+  if (!kept.ok()) {
     roll_back();
-    return false;
+    return kept;
   }
   if (store.Exec("COMMIT") != SQLITE_OK) {
     std::string why = "registry hive " + Path() + ": cannot commit: " +
@@ -90,19 +87,15 @@ bool InTransaction(const std::function<bool()>& fn, std::string* error) {
     roll_back();
     return fail(why);
   }
-  return true;
+  return {};
 }
 
-bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
+Status InReadTransaction(const std::function<Status()>& fn) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = why;
-    return false;
-  };
-  if (store.outer_transaction) return fail("registry transactions do not nest");
-  std::string problem = store.EnsureOpen();
-  if (!problem.empty()) return fail(problem);
+  auto fail = [](std::string why) { return Status::Error(std::move(why)); };
+  if (store.InOuterTransaction()) return fail("registry transactions do not nest");
+  if (Status opened = store.EnsureOpen(); !opened.ok()) return opened;
   // query_only makes a write inside fail before it asks for the write lock, so that the
   // transaction stays a reader's. The first read fixes the snapshot.
   if (store.Exec("PRAGMA query_only = ON") != SQLITE_OK || store.Exec("BEGIN DEFERRED") != SQLITE_OK ||
@@ -115,12 +108,12 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
   // Nothing was written, so ending the transaction either way is the same; COMMIT does
   // not count as a change for the handles' enumeration cursors, as a ROLLBACK would.
   auto finish = [&] {
-    store.outer_transaction = false;
+    store.SetOuterTransaction(false);
     store.Exec("COMMIT");
     store.Exec("PRAGMA query_only = OFF");
   };
-  store.outer_transaction = true;
-  bool result = false;
+  store.SetOuterTransaction(true);
+  Status result;
   try {
     result = fn();
   } catch (...) {
@@ -131,11 +124,11 @@ bool InReadTransaction(const std::function<bool()>& fn, std::string* error) {
   return result;
 }
 
-bool InOneTransaction(const std::function<bool()>& fn, std::string* error) {
+Status InOneTransaction(const std::function<Status()>& fn) {
   auto& store = winreg::Store::Instance();
   std::lock_guard lock(store.Mutex());
-  if (store.outer_transaction) return fn();
-  return InTransaction(fn, error);
+  if (store.InOuterTransaction()) return fn();
+  return InTransaction(fn);
 }
 
 void Reset() {
@@ -147,9 +140,11 @@ void Reset() {
 
 bool Transactional() { return true; }
 
-std::string UsePrivateForTesting(const std::string& dir) {
+Status UsePrivateForTesting(const std::string& dir) {
   const std::string path = dir + "/hive.sqlite";
-  if (::setenv("BRINDLE_HIVE", path.c_str(), 1) != 0) return "cannot set BRINDLE_HIVE";
+  if (::setenv("BRINDLE_HIVE", path.c_str(), 1) != 0) {
+    return Status::SystemError("cannot set BRINDLE_HIVE", errno);
+  }
   Reset();
   return {};
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "common/status.h"
+
 #ifndef _WIN32
 // Exported from the registry library, whose other symbols stay inside.
 #pragma GCC visibility push(default)
@@ -16,19 +18,19 @@ namespace brindle::hive {
 std::string Path();
 
 // Opens the hive (creating an empty one, and its folder, when the file does not exist)
-// and checks that it is a usable hive. Returns an empty text on success, otherwise one
-// line that names the file and the reason. A file that the check refuses is left
+// and checks that it is a usable hive. On failure the message is one line that names
+// the file and the reason. A file that the check refuses is left
 // untouched, and the line ends by saying so; a hive that passes the check but whose
 // set-up then fails (a write that finds damage the check could not see) has had only
 // what SQLite itself does on opening and closing a hive: its WAL folded back. Programs
-// call this first and exit with code 1 on a message. On Windows it always succeeds.
-std::string Open();
+// call this first and exit with code 1 on a failure. On Windows it always succeeds.
+Status Open();
 
 // Runs fn with every registry call of this process inside one transaction of the hive:
-// committed when fn returns true, rolled back (nothing of it stored) when it returns
-// false. Returns what fn returned, or false with *error set when the transaction itself
-// failed. Not nested. On Windows fn simply runs.
-bool InTransaction(const std::function<bool()>& fn, std::string* error);
+// committed when fn succeeds, rolled back (nothing of it stored) when it fails. Returns
+// fn's failure as fn gave it, or the transaction's own when it could not be begun or
+// committed. Not nested. On Windows fn simply runs.
+Status InTransaction(const std::function<Status()>& fn);
 
 // Whether InTransaction keeps or drops fn's calls as a whole: true for the hive; false
 // on Windows, where each call of the system's registry takes effect at once.
@@ -37,10 +39,9 @@ bool Transactional();
 // Runs fn with every registry call of this process reading one snapshot of the hive:
 // what other programs commit meanwhile is not seen, and no lock that a writer needs is
 // taken, so neither waits for the other. A registry call inside that would write fails
-// with an error and changes nothing. Returns what fn returned, or false with
-// *error set when the snapshot could not be taken. Not nested, in itself or in
-// InTransaction. On Windows fn simply runs.
-bool InReadTransaction(const std::function<bool()>& fn, std::string* error);
+// with an error and changes nothing. Returns what fn returned, or the failure to take
+// the snapshot. Not nested, in itself or in InTransaction. On Windows fn simply runs.
+Status InReadTransaction(const std::function<Status()>& fn);
 
 // How the start-up check asks whether this process may write a file or a folder: 0, or
 // the errno value that says why not; access(2) by default. For tests, which may run as
@@ -51,7 +52,7 @@ void SetWriteCheckForTesting(WriteCheck check);
 // As InTransaction, except that inside another InTransaction fn runs as part of it (and
 // what it did is kept or dropped with the rest). For library code that does many calls
 // for one caller: all of them at the cost of one.
-bool InOneTransaction(const std::function<bool()>& fn, std::string* error);
+Status InOneTransaction(const std::function<Status()>& fn);
 
 // Closes the process's connection to the hive; the next registry call opens it again
 // (at Path() as it is then). Open handles become invalid. For tests. On Windows it ends
@@ -64,8 +65,8 @@ void Reset();
 // programs the test starts share it), after a Reset of the one in use. On Windows, where
 // the registry is the system's: HKEY_CURRENT_USER of this process (and of no program it
 // starts) stands for a fresh key of its own below "Software\Brindle tests" of the user's;
-// dir is not used. Empty on success, otherwise why not.
-std::string UsePrivateForTesting(const std::string& dir);
+// dir is not used.
+Status UsePrivateForTesting(const std::string& dir);
 
 }  // namespace brindle::hive
 

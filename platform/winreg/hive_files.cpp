@@ -12,11 +12,11 @@ namespace {
 
 int AccessCheck(const char* path) { return access(path, W_OK) == 0 ? 0 : errno; }
 
-hive::WriteCheck write_check = AccessCheck;
+hive::WriteCheck writeCheck = AccessCheck;
 
 }  // namespace
 
-int WriteDenied(const std::string& path) { return write_check(path.c_str()); }
+int WriteDenied(const std::string& path) { return writeCheck(path.c_str()); }
 
 std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
@@ -51,7 +51,7 @@ HiveFiles HiveFiles::Of(const std::string& path) {
 namespace brindle::hive {
 
 void SetWriteCheckForTesting(WriteCheck check) {
-  winreg::write_check = check != nullptr ? check : winreg::AccessCheck;
+  winreg::writeCheck = check != nullptr ? check : winreg::AccessCheck;
 }
 
 }  // namespace brindle::hive

@@ -40,15 +40,15 @@ void DeleteTree(HKEY parent, const std::string& path) {
 
 std::string Path() { return {}; }
 
-std::string Open() { return {}; }
+Status Open() { return {}; }
 
-bool InTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+Status InTransaction(const std::function<Status()>& fn) { return fn(); }
 
 bool Transactional() { return false; }
 
-bool InReadTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+Status InReadTransaction(const std::function<Status()>& fn) { return fn(); }
 
-bool InOneTransaction(const std::function<bool()>& fn, std::string* /*error*/) { return fn(); }
+Status InOneTransaction(const std::function<Status()>& fn) { return fn(); }
 
 void SetWriteCheckForTesting(WriteCheck /*check*/) {}
 
@@ -61,7 +61,7 @@ void Reset() {
   gPrivatePath.clear();
 }
 
-std::string UsePrivateForTesting(const std::string& /*dir*/) {
+Status UsePrivateForTesting(const std::string& /*dir*/) {
   Reset();
   // One key per process and call: suites that run at once share the user's registry.
   static unsigned serial = 0;
@@ -73,13 +73,14 @@ std::string UsePrivateForTesting(const std::string& /*dir*/) {
   LONG code = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
                               REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition);
   if (code != ERROR_SUCCESS) {
-    return "cannot create HKCU\\" + path + ": error " + std::to_string(code);
+    return Status::Error("cannot create HKCU\\" + path + ": error " + std::to_string(code));
   }
   code = RegOverridePredefKey(HKEY_CURRENT_USER, key);
   if (code != ERROR_SUCCESS) {
     RegCloseKey(key);
     DeleteTree(HKEY_CURRENT_USER, path);
-    return "cannot map HKEY_CURRENT_USER to HKCU\\" + path + ": error " + std::to_string(code);
+    return Status::Error("cannot map HKEY_CURRENT_USER to HKCU\\" + path + ": error " +
+                         std::to_string(code));
   }
   gPrivateKey = key;
   gPrivatePath = path;

@@ -9,7 +9,6 @@
 #include "platform/winreg/names.h"
 
 using brindle::winreg::Call;
-using brindle::winreg::CallTransaction;
 using brindle::winreg::Fold;
 using brindle::winreg::OpenKey;
 using brindle::winreg::Query;
@@ -25,14 +24,13 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDe
   LONG rc = ERROR_SUCCESS;
   if (lpSubKey == nullptr || lpSubKey[0] == '\0') {
     rc = call.CheckAlive();
-  } else if (std::string path_key = call.PathKey(lpSubKey); !call.Recall(path_key, &id, &rc)) {
+  } else if (std::string pathKey = call.PathKey(lpSubKey); !call.Recall(pathKey, &id, &rc)) {
     std::vector<std::string> path;
     if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
-    CallTransaction transaction(call.store, false);
-    if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+    if (LONG begun = call.Begin(false); begun != ERROR_SUCCESS) return begun;
     rc = call.Resolve(path, &id);
-    if (rc == ERROR_SUCCESS) rc = transaction.Commit();
-    if (rc == ERROR_SUCCESS) call.Remember(std::move(path_key), id);
+    if (rc == ERROR_SUCCESS) rc = call.Commit();
+    if (rc == ERROR_SUCCESS) call.Remember(std::move(pathKey), id);
   }
   if (rc != ERROR_SUCCESS) return rc;
   *phkResult = call.handles.Add(OpenKey{id, samDesired, {}, {}});
@@ -53,19 +51,16 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpC
     if (part.size() > brindle::winreg::kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
   }
   // A key that exists already is only opened, which needs no write lock.
-  {
-    CallTransaction look(call.store, false);
-    std::int64_t found = 0;
-    if (look.status() == ERROR_SUCCESS && call.Resolve(path, &found) == ERROR_SUCCESS &&
-        look.Commit() == ERROR_SUCCESS) {
-      *phkResult = call.handles.Add(OpenKey{found, samDesired, {}, {}});
-      if (lpdwDisposition != nullptr) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
-      return ERROR_SUCCESS;
-    }
+  std::int64_t found = 0;
+  if (call.Begin(false) == ERROR_SUCCESS && call.Resolve(path, &found) == ERROR_SUCCESS &&
+      call.Commit() == ERROR_SUCCESS) {
+    *phkResult = call.handles.Add(OpenKey{found, samDesired, {}, {}});
+    if (lpdwDisposition != nullptr) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
   }
-  CallTransaction transaction(call.store, true);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
-  LONG rc = call.CheckAlive();
+  // Else the look is rolled back and the write transaction begins in its place.
+  LONG rc = call.BeginOnLiveKey(true);
+  if (rc != ERROR_SUCCESS) return rc;
   std::int64_t id = call.key.id;
   bool created = false;
   for (std::size_t i = 0; rc == ERROR_SUCCESS && i < path.size(); ++i) {
@@ -73,10 +68,8 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpC
     rc = call.FindChild(parent, path[i], &id);
     if (rc != ERROR_FILE_NOT_FOUND) continue;
     // Only creating needs the right to; opening an existing key through here does not.
-    if ((call.key.access & KEY_CREATE_SUB_KEY) == 0) {
-      rc = ERROR_ACCESS_DENIED;
-      break;
-    }
+    rc = call.Allowed(KEY_CREATE_SUB_KEY);
+    if (rc != ERROR_SUCCESS) break;
     Query insert = call.store.Prepared(Stmt::kInsertKey);
     insert.Bind(1, parent).Bind(2, path[i]).Bind(3, Fold(path[i]));
     int step = insert.Step();
@@ -84,7 +77,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpC
     id = sqlite3_last_insert_rowid(call.store.Db());
     created = true;
   }
-  if (rc == ERROR_SUCCESS) rc = transaction.Commit();
+  if (rc == ERROR_SUCCESS) rc = call.Commit();
   if (rc != ERROR_SUCCESS) return rc;
   *phkResult = call.handles.Add(OpenKey{id, samDesired, {}, {}});
   if (lpdwDisposition != nullptr) {
@@ -113,11 +106,10 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   Call call(hKey);
   if (call.status != ERROR_SUCCESS) return call.status;
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
-  if ((call.key.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+  if (LONG rc = call.Allowed(KEY_CREATE_SUB_KEY); rc != ERROR_SUCCESS) return rc;
   std::vector<std::string> path;
   if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
-  CallTransaction transaction(call.store, true);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
+  if (LONG rc = call.Begin(true); rc != ERROR_SUCCESS) return rc;
   std::int64_t id = 0;
   LONG rc = call.Resolve(path, &id);
   if (rc != ERROR_SUCCESS) return rc;
@@ -135,7 +127,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     int step = remove.Step();
     if (step != SQLITE_DONE) return brindle::winreg::ErrorFromSqlite(step);
   }
-  return transaction.Commit();
+  return call.Commit();
 }
 
 LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lpReserved*/,
@@ -144,12 +136,8 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lp
                       LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                       LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
   Call call(hKey);
-  if (call.status != ERROR_SUCCESS) return call.status;
-  if ((call.key.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  CallTransaction transaction(call.store, false);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
-  LONG rc = call.CheckAlive();
-  if (rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = call.Allowed(KEY_QUERY_VALUE); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = call.BeginOnLiveKey(false); rc != ERROR_SUCCESS) return rc;
   std::int64_t stats[5] = {};
   {
     Query children = call.store.Prepared(Stmt::kChildStats);
@@ -168,8 +156,7 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lp
     stats[3] = values.Int(1);
     stats[4] = values.Int(2);
   }
-  rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = call.Commit(); rc != ERROR_SUCCESS) return rc;
   // Keys have no class here: an empty one, as the system reports for keys made without.
   if (lpClass != nullptr && lpcchClass != nullptr && *lpcchClass > 0) lpClass[0] = '\0';
   if (lpcchClass != nullptr) *lpcchClass = 0;
@@ -189,8 +176,7 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lp
 
 LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
   Call call(hKey);
-  if (call.status != ERROR_SUCCESS) return call.status;
-  if ((call.key.access & KEY_ENUMERATE_SUB_KEYS) == 0) return ERROR_ACCESS_DENIED;
+  if (LONG rc = call.Allowed(KEY_ENUMERATE_SUB_KEYS); rc != ERROR_SUCCESS) return rc;
   if (lpName == nullptr) return ERROR_INVALID_PARAMETER;
   const brindle::winreg::SubkeyRow* row = nullptr;
   if (LONG rc = brindle::winreg::SubkeyAt(call, dwIndex, &row); rc != ERROR_SUCCESS) return rc;

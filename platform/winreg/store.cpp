@@ -2,9 +2,10 @@
 
 #include <array>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 #include "platform/winreg/enum_sql.h"
 #include "platform/winreg/hive.h"
@@ -15,6 +16,7 @@ namespace brindle::winreg {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr std::size_t kMaxRememberedPaths = 4096;
 
 // Keys are never renamed or moved and their ids never reused (AUTOINCREMENT), so a handle
 // that holds a key id finds out reliably whether its key still exists. Values keep the
@@ -70,6 +72,9 @@ constexpr std::array<const char*, static_cast<int>(Stmt::kCount)> kStatements = 
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    // A call inside a transaction of the caller's (many calls in one snapshot).
+    "SAVEPOINT call",
+    "RELEASE call",
 };
 
 }  // namespace
@@ -99,18 +104,18 @@ HiveStamp Store::Stamp() {
   HiveStamp stamp;
   // The header before the snapshot: a commit in between then makes the stamp look older
   // than the rows read under it, never newer.
-  stamp.has_wal = wal_.Read(&stamp.wal);
+  stamp.hasWal = wal_.Read(&stamp.wal);
   Query version = Prepared(Stmt::kDataVersion);
   if (version.Step() != SQLITE_ROW) return HiveStamp{};  // no stamp: matches none
   stamp.connection = connection_;
-  stamp.data_version = version.Int(0);
+  stamp.dataVersion = version.Int(0);
   stamp.changes = sqlite3_total_changes64(db_);
   stamp.rollbacks = rollbacks_;
   return stamp;
 }
 
 bool Store::Unchanged(const HiveStamp& stamp) {
-  if (stamp.connection != connection_ || !stamp.has_wal || db_ == nullptr) return false;
+  if (stamp.connection != connection_ || !stamp.hasWal || db_ == nullptr) return false;
   if (stamp.changes != sqlite3_total_changes64(db_) || stamp.rollbacks != rollbacks_) return false;
   WalWatch::Header now;
   return wal_.Read(&now) && now == stamp.wal;
@@ -135,55 +140,70 @@ bool Store::NeedsSetUp() {
   return !indexed;
 }
 
-std::string Store::EnsureOpen() {
+Status Store::EnsureOpen() {
   if (db_ != nullptr) return {};
-  std::string path = hive::Path();
+  const std::string path = hive::Path();
+  if (Status connected = Connect(path); !connected.ok()) return connected;
+  CloseAtExit();
+  // Only now, with the file known to be a hive or empty, does anything get written.
+  if (Status started = StartWal(path); !started.ok()) return started;
+  if (Status made = MakeTables(path); !made.ok()) return made;
+  return Prepare(path);
+}
+
+Status Store::Connect(const std::string& path) {
   sqlite3* db = nullptr;
-  std::string problem = OpenVerified(path, &db);
-  if (!problem.empty()) return problem;
+  if (std::string problem = OpenVerified(path, &db); !problem.empty()) {
+    return Status::Error(std::move(problem));
+  }
   db_ = db;
   ++connection_;
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   sqlite3_rollback_hook(
       db_, [](void* store) { ++static_cast<Store*>(store)->rollbacks_; }, this);
+  return {};
+}
+
+void Store::CloseAtExit() {
   // The last connection to close folds the WAL back into the file and removes it.
-  static const bool close_at_exit = std::atexit([] {
+  static const bool closeAtExit = std::atexit([] {
     Store& store = Instance();
     std::lock_guard lock(store.Mutex());
     store.Close();
   }) == 0;
-  (void)close_at_exit;
+  (void)closeAtExit;
+}
 
+Status Store::Fail(const std::string& path, const char* what, bool rollBack) {
   // The reason is taken before a rollback, which would leave "not an error" in its place.
-  auto fail = [&](const char* what, bool rollBack = false) {
-    std::string line = "registry hive " + path + ": " + what + ": " + sqlite3_errmsg(db_);
-    // SQLite's "disk I/O error" does not say that the disk is full; the system's does.
-    if (const int error = sqlite3_system_errno(db_); error != 0) {
-      line += std::string(" (") + std::strerror(error) + ")";
-    }
-    if (rollBack) Exec("ROLLBACK");
-    Close();
-    return line;
-  };
-  // Only now, with the file known to be a hive or empty, does anything get written.
-  if (!EnableWal()) return fail("cannot enable WAL");
+  std::string line = "registry hive " + path + ": " + what + ": " + sqlite3_errmsg(db_);
+  // SQLite's "disk I/O error" does not say that the disk is full; the system's does.
+  if (const int error = sqlite3_system_errno(db_); error != 0) {
+    line += std::string(" (") + std::strerror(error) + ")";
+  }
+  if (rollBack) Exec("ROLLBACK");
+  Close();
+  return Status::Error(std::move(line));
+}
+
+Status Store::StartWal(const std::string& path) {
+  if (!EnableWal()) return Fail(path, "cannot enable WAL");
   Exec("PRAGMA synchronous = NORMAL");
+  return {};
+}
+
+Status Store::MakeTables(const std::string& path) {
   // A hive that already has everything is only read: a program that only reads takes no
   // write lock and so never waits for a writer.
-  if (NeedsSetUp()) {
-    if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail("cannot lock");
-    // Another process may have made the tables meanwhile; making them again is no harm.
-    if (NeedsSetUp() && (Exec(kSchema) != SQLITE_OK || Exec(sql::kValueOrderIndex) != SQLITE_OK ||
-                         !RecordCodePage())) {
-      return fail("cannot create the tables", true);
-    }
-    if (Exec("COMMIT") != SQLITE_OK) return fail("cannot commit", true);
+  if (!NeedsSetUp()) return {};
+  if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return Fail(path, "cannot lock");
+  // Another process may have made the tables meanwhile; making them again is no harm.
+  if (NeedsSetUp() && (Exec(kSchema) != SQLITE_OK || Exec(sql::kValueOrderIndex) != SQLITE_OK ||
+                       !RecordCodePage())) {
+    return Fail(path, "cannot create the tables", true);
   }
-  problem = Prepare();
-  // The wal-index exists once a read has been made, which NeedsSetUp did; without it
-  // every enumeration step simply looks at the hive itself.
-  if (problem.empty()) wal_.Attach(db_);
-  return problem;
+  if (Exec("COMMIT") != SQLITE_OK) return Fail(path, "cannot commit", true);
+  return {};
 }
 
 bool Store::RecordCodePage() {
@@ -214,16 +234,18 @@ bool Store::EnableWal() {
   return false;
 }
 
-std::string Store::Prepare() {
+Status Store::Prepare(const std::string& path) {
   for (std::size_t i = 0; i < kStatements.size(); ++i) {
     if (sqlite3_prepare_v3(db_, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT,
                            &statements_[i], nullptr) != SQLITE_OK) {
-      std::string line =
-          "registry hive " + hive::Path() + ": unexpected tables: " + sqlite3_errmsg(db_);
+      std::string line = "registry hive " + path + ": unexpected tables: " + sqlite3_errmsg(db_);
       Close();
-      return line;
+      return Status::Error(std::move(line));
     }
   }
+  // The wal-index exists once a read has been made, which NeedsSetUp did; without it
+  // every enumeration step simply looks at the hive itself.
+  wal_.Attach(db_);
   return {};
 }
 
@@ -235,9 +257,22 @@ void Store::Close() {
   }
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
-  outer_transaction = false;
-  paths.clear();
+  outerTransaction_ = false;
+  paths_.clear();
 }
+
+std::optional<std::int64_t> Store::FindPath(const std::string& pathKey) const {
+  auto found = paths_.find(pathKey);
+  if (found == paths_.end()) return std::nullopt;
+  return found->second;
+}
+
+void Store::RememberPath(std::string pathKey, std::int64_t id) {
+  if (paths_.size() >= kMaxRememberedPaths) paths_.clear();
+  paths_[std::move(pathKey)] = id;
+}
+
+void Store::ForgetPath(const std::string& pathKey) { paths_.erase(pathKey); }
 
 LONG ErrorFromSqlite(int rc) {
   switch (rc & 0xff) {
@@ -254,7 +289,7 @@ LONG ErrorFromSqlite(int rc) {
 }
 
 CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
-  int rc = store_.outer_transaction ? store_.Exec("SAVEPOINT call")
+  int rc = store_.InOuterTransaction() ? store_.Run(Stmt::kSavepoint)
            : store_.Run(write ? Stmt::kBeginImmediate : Stmt::kBegin);
   if (rc != SQLITE_OK) {
     status_ = ErrorFromSqlite(rc);
@@ -265,7 +300,7 @@ CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
 
 LONG CallTransaction::Commit() {
   if (!open_) return status_;
-  int rc = store_.outer_transaction ? store_.Exec("RELEASE call") : store_.Run(Stmt::kCommit);
+  int rc = store_.InOuterTransaction() ? store_.Run(Stmt::kRelease) : store_.Run(Stmt::kCommit);
   if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
   open_ = false;
   return ERROR_SUCCESS;
@@ -273,9 +308,9 @@ LONG CallTransaction::Commit() {
 
 CallTransaction::~CallTransaction() {
   if (!open_) return;
-  if (store_.outer_transaction) {
+  if (store_.InOuterTransaction()) {
     store_.Exec("ROLLBACK TO call");
-    store_.Exec("RELEASE call");
+    store_.Run(Stmt::kRelease);
   } else {
     store_.Run(Stmt::kRollback);
   }

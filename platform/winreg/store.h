@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "common/status.h"
 #include "platform/winreg/handles.h"
 #include "platform/winreg/winreg.h"
 
@@ -36,6 +38,8 @@ enum class Stmt {
   kBeginImmediate,
   kCommit,
   kRollback,
+  kSavepoint,
+  kRelease,
   kCount
 };
 
@@ -80,9 +84,9 @@ class Store {
   // it while its function makes calls.
   std::recursive_mutex& Mutex() { return mutex_; }
 
-  // Opens and checks the hive if it is not open yet. Empty on success, else one line
-  // naming the file and the reason (and nothing was written).
-  std::string EnsureOpen();
+  // Opens and checks the hive if it is not open yet. A failure's line names the file and
+  // the reason (and nothing was written); the connection is then closed again.
+  Status EnsureOpen();
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   sqlite3* Db() { return db_; }
@@ -102,17 +106,32 @@ class Store {
   // means "look": the hive may or may not have changed.
   bool Unchanged(const HiveStamp& stamp);
 
-  // Whether an InTransaction is in progress.
-  bool outer_transaction = false;
+  // Whether an InTransaction is in progress: each call's transaction is then a savepoint
+  // of it.
+  bool InOuterTransaction() const { return outerTransaction_; }
+  void SetOuterTransaction(bool inside) { outerTransaction_ = inside; }
 
-  // Key ids found by path, so that opening a key it has opened before takes one query.
-  // An entry is only a hint: it is checked against the hive before use, which is enough
-  // because keys never move and their ids are never reused.
-  std::unordered_map<std::string, std::int64_t> paths;
+  // Key ids found by path (a Call's PathKey), so that opening a key it has opened before
+  // takes one query. An entry is only a hint: it is checked against the hive before use,
+  // which is enough because keys never move and their ids are never reused.
+  std::optional<std::int64_t> FindPath(const std::string& pathKey) const;
+  void RememberPath(std::string pathKey, std::int64_t id);
+  void ForgetPath(const std::string& pathKey);
+  // After a rollback, whose keys' ids are handed out again.
+  void ForgetPaths() { paths_.clear(); }
 
  private:
   Store() = default;
-  std::string Prepare();
+  // The steps of EnsureOpen, in their order; each failure closes the connection.
+  Status Connect(const std::string& path);
+  static void CloseAtExit();
+  Status StartWal(const std::string& path);
+  Status MakeTables(const std::string& path);
+  Status Prepare(const std::string& path);
+  // One line for a failed step, with SQLite's reason; rollBack ends the open transaction
+  // first. Closes the connection.
+  Status Fail(const std::string& path, const char* what, bool rollBack = false);
+
   bool EnableWal();
   // Notes in a new hive the code page its names are folded with.
   bool RecordCodePage();
@@ -127,6 +146,8 @@ class Store {
   std::uint64_t rollbacks_ = 0;
   WalWatch wal_;
   sqlite3_stmt* statements_[static_cast<int>(Stmt::kCount)] = {};
+  bool outerTransaction_ = false;
+  std::unordered_map<std::string, std::int64_t> paths_;
 };
 
 // The registry's code for a failed SQLite call.

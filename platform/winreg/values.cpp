@@ -8,7 +8,6 @@
 #include "platform/winreg/names.h"
 
 using brindle::winreg::Call;
-using brindle::winreg::CallTransaction;
 using brindle::winreg::ErrorFromSqlite;
 using brindle::winreg::Fold;
 using brindle::winreg::Query;
@@ -36,8 +35,7 @@ LONG PutData(std::string_view data, LPBYTE lpData, LPDWORD lpcbData) {
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                       LPBYTE lpData, LPDWORD lpcbData) {
   Call call(hKey);
-  if (call.status != ERROR_SUCCESS) return call.status;
-  if ((call.key.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (LONG rc = call.Allowed(KEY_QUERY_VALUE); rc != ERROR_SUCCESS) return rc;
   if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
@@ -56,16 +54,12 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
                     const BYTE* lpData, DWORD cbData) {
   Call call(hKey);
-  if (call.status != ERROR_SUCCESS) return call.status;
-  if ((call.key.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (LONG rc = call.Allowed(KEY_SET_VALUE); rc != ERROR_SUCCESS) return rc;
   if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
   std::string name = ValueName(lpValueName);
   std::string data;
   if (lpData != nullptr) data.assign(reinterpret_cast<const char*>(lpData), cbData);
-  CallTransaction transaction(call.store, true);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
-  LONG rc = call.CheckAlive();
-  if (rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = call.BeginOnLiveKey(true); rc != ERROR_SUCCESS) return rc;
   // Replacing keeps the value's place in the creation order and the case of its name.
   {
     Query update = call.store.Prepared(Stmt::kUpdateValue);
@@ -79,17 +73,13 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwT
     int step = insert.Step();
     if (step != SQLITE_DONE) return ErrorFromSqlite(step);
   }
-  return transaction.Commit();
+  return call.Commit();
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   Call call(hKey);
-  if (call.status != ERROR_SUCCESS) return call.status;
-  if ((call.key.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  CallTransaction transaction(call.store, true);
-  if (transaction.status() != ERROR_SUCCESS) return transaction.status();
-  LONG rc = call.CheckAlive();
-  if (rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = call.Allowed(KEY_SET_VALUE); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = call.BeginOnLiveKey(true); rc != ERROR_SUCCESS) return rc;
   {
     Query remove = call.store.Prepared(Stmt::kDeleteValue);
     remove.Bind(1, call.key.id).Bind(2, Fold(ValueName(lpValueName)));
@@ -97,14 +87,13 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     if (step != SQLITE_DONE) return ErrorFromSqlite(step);
   }
   if (sqlite3_changes(call.store.Db()) == 0) return ERROR_FILE_NOT_FOUND;
-  return transaction.Commit();
+  return call.Commit();
 }
 
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                    LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   Call call(hKey);
-  if (call.status != ERROR_SUCCESS) return call.status;
-  if ((call.key.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (LONG rc = call.Allowed(KEY_QUERY_VALUE); rc != ERROR_SUCCESS) return rc;
   if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
       (lpData != nullptr && lpcbData == nullptr)) {
     return ERROR_INVALID_PARAMETER;

@@ -46,8 +46,8 @@ bool IsDamage(sqlite3* db) {
 // Whether the code page named recorded (another name of it, such as CP819 for
 // ISO-8859-1) has the characters of page, and so folds names alike.
 bool SameCharacters(const std::string& recorded, const codepage::CodePage& page) {
-  const std::optional<codepage::CodePage> other = codepage::CodePage::Load(recorded);
-  if (!other) return false;
+  const Result<codepage::CodePage> other = codepage::CodePage::Load(recorded);
+  if (!other.ok()) return false;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
     if (other->Decode(byte) != page.Decode(byte)) return false;
@@ -118,25 +118,25 @@ std::uint32_t BigEndian(const unsigned char* p, int bytes) {
 }
 
 std::string DescribeHeader(const unsigned char* header, std::size_t got,
-                           std::uint64_t file_size) {
+                           std::uint64_t fileSize) {
   std::size_t compare = got < sizeof kMagic ? got : sizeof kMagic;
   if (std::memcmp(header, kMagic, compare) != 0) {
     return "not a registry hive (the file is not an SQLite database)";
   }
-  const std::string size = std::to_string(file_size);
+  const std::string size = std::to_string(fileSize);
   if (got < kHeaderSize) return "truncated database (" + size + " bytes, shorter than its header)";
-  std::uint32_t page_size = BigEndian(header + 16, 2);
-  if (page_size == 1) page_size = 65536;
-  if (page_size < 512 || (page_size & (page_size - 1)) != 0) return {};
-  if (file_size % page_size != 0) {
+  std::uint32_t pageSize = BigEndian(header + 16, 2);
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return {};
+  if (fileSize % pageSize != 0) {
     return "truncated database (" + size + " bytes, not a whole number of pages)";
   }
   // The page count in the header is only trustworthy when it was written together with
   // the change counter.
   std::uint32_t pages = BigEndian(header + 28, 4);
-  bool pages_valid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4) && pages != 0;
-  std::uint64_t expected = static_cast<std::uint64_t>(pages) * page_size;
-  if (pages_valid && file_size < expected) {
+  bool pagesValid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4) && pages != 0;
+  std::uint64_t expected = static_cast<std::uint64_t>(pages) * pageSize;
+  if (pagesValid && fileSize < expected) {
     return "truncated database (" + size + " of " + std::to_string(expected) + " bytes)";
   }
   return {};
@@ -154,7 +154,7 @@ Finding CheckContents(sqlite3* db) {
   return found;
 }
 
-std::string DescribeDamage(const std::string& path, const std::string& sqlite_reason) {
+std::string DescribeDamage(const std::string& path, const std::string& sqliteReason) {
   std::string described;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
@@ -167,7 +167,7 @@ std::string DescribeDamage(const std::string& path, const std::string& sqlite_re
     }
   }
   if (fd >= 0) close(fd);
-  return described.empty() ? sqlite_reason : described;
+  return described.empty() ? sqliteReason : described;
 }
 
 std::string UriPath(const std::string& path) {

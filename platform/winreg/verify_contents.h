@@ -18,7 +18,7 @@ Finding CheckContents(sqlite3* db);
 
 // A more telling reason for damage that SQLite has reported in a file without a WAL,
 // from its header and size (cut short, not a database at all); otherwise SQLite's own.
-std::string DescribeDamage(const std::string& path, const std::string& sqlite_reason);
+std::string DescribeDamage(const std::string& path, const std::string& sqliteReason);
 
 // path with the characters that have a meaning in a file: URI escaped.
 std::string UriPath(const std::string& path);

@@ -37,11 +37,12 @@ bool Copy(const EntrySync& sync, const Side& from, const Side& to, bool toPc) {
               toPc && to.exists ? "dry run: not copied, no backup made" : "dry run: not copied");
     return true;
   }
-  std::string bytes, error;
-  if (!files::ReadFile(from.path, &bytes, &error)) {
-    sync.Step(action, "failed: " + error);
+  const Result<std::string> read = files::ReadFile(from.path);
+  if (!read.ok()) {
+    sync.Step(action, "failed: " + read.message());
     return false;
   }
+  const std::string& bytes = *read;
   std::error_code ec;
   fs::create_directories(fs::path(to.path).parent_path(), ec);
   if (toPc && to.exists) {
@@ -53,9 +54,10 @@ bool Copy(const EntrySync& sync, const Side& from, const Side& to, bool toPc) {
     }
     sync.Step("back up " + to.path, "done (" + std::to_string(backups - 1) + " backup files)");
   }
-  if (!files::ReplaceFile(
-          to.path, [&](files::Sink& sink) { return sink.Write(bytes); }, &error)) {
-    sync.Step(action, "failed: " + error +
+  if (const Status written =
+          files::ReplaceFile(to.path, [&](files::Sink& sink) { return sink.Write(bytes); });
+      !written.ok()) {
+    sync.Step(action, "failed: " + written.message() +
                           (toPc && to.exists ? " (the old file is the newest backup)" : ""));
     return false;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "tools/brndl20/brndl20.h"
 
 namespace brindle::brndl20 {

@@ -114,15 +114,11 @@ std::vector<MoneyRecordSpec> Records() {
   return records;
 }
 
-bool WriteNew(const std::string& path, const std::string& bytes, std::string* error) {
+Status WriteNew(const std::string& path, const std::string& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (ec) {
-    *error = "cannot create the folder of " + path + ": " + ec.message();
-    return false;
-  }
-  return files::ReplaceFile(
-      path, [&bytes](files::Sink& sink) { return sink.Write(bytes); }, error);
+  if (ec) return Status::Error("cannot create the folder of " + path + ": " + ec.message());
+  return files::ReplaceFile(path, [&bytes](files::Sink& sink) { return sink.Write(bytes); });
 }
 
 }  // namespace
@@ -173,11 +169,10 @@ void WriteDemoMoneyFiles(const std::string& pilotDir, const std::string& userDir
   for (std::size_t i = 0; i < std::size(wanted); ++i) {
     const auto& [path, bytes] = wanted[i];
     if (files::FileExists(path)) continue;
-    std::string why;
-    if (WriteNew(path, bytes, &why)) {
+    if (const Status written = WriteNew(path, bytes); written.ok()) {
       report->push_back(says[i] + (i == 0 ? std::string(kUserName) + " in " + path : path));
     } else {
-      report->push_back("no " + path + ": " + why);
+      report->push_back("no " + path + ": " + written.message());
     }
   }
 }

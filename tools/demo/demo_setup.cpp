@@ -29,35 +29,34 @@ std::string KeyPath(std::string_view key) {
   return path;
 }
 
-// Creates (or opens) one key under the root and stores its values; false on the first
+// Creates (or opens) one key under the root and stores its values; stops at the first
 // failure.
-bool WriteKey(std::string_view key, const Values& values, std::string* error) {
+Status WriteKey(std::string_view key, const Values& values) {
   HKEY h = nullptr;
   DWORD disposition = 0;
   const LONG created = RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(key).c_str(), 0, nullptr,
                                        REG_OPTION_NON_VOLATILE, layout::kKeyAccess, nullptr,
                                        &h, &disposition);
   if (created != ERROR_SUCCESS) {
-    *error = "cannot create the key " + KeyPath(key) + " (error " + std::to_string(created) + ")";
-    return false;
+    return Status::Error("cannot create the key " + KeyPath(key) + " (error " +
+                         std::to_string(created) + ")");
   }
-  bool ok = true;
+  Status stored;
   for (const auto& [name, value] : values) {
     const std::int32_t type = std::holds_alternative<std::string>(value) ? REG_SZ : REG_DWORD;
     if (const std::int32_t status = SetValueEx(h, std::string(name), type, value); status != 0) {
-      *error = "cannot store " + KeyPath(key) + "\\" + std::string(name) + " (error " +
-               std::to_string(status) + ")";
-      ok = false;
+      stored = Status::Error("cannot store " + KeyPath(key) + "\\" + std::string(name) +
+                             " (error " + std::to_string(status) + ")");
       break;
     }
   }
   RegCloseKey(h);
-  return ok;
+  return stored;
 }
 
 // A small database of BASIC programs where the LumoView entry puts it, so that the
 // editor has something to show. Bodies are Pilot text: LF line ends and a zero byte.
-bool WriteDemoPrograms(const std::string& path, std::string* error) {
+Status WriteDemoPrograms(const std::string& path) {
   static constexpr std::string_view kPrograms[] = {
       "10 REM Hello\n20 PRINT \"Hello from the Pilot\"\n30 END\n",
       "10 REM Count to ten\n20 FOR I = 1 TO 10\n30 PRINT I\n40 NEXT I\n",
@@ -77,62 +76,22 @@ bool WriteDemoPrograms(const std::string& path, std::string* error) {
     body.push_back('\0');
     db.records.push_back(body);
   }
-  return files::ReplaceFile(
-      path, [&](files::Sink& sink) { return WritePdb(db, sink); }, error);
+  return files::ReplaceFile(path, [&](files::Sink& sink) { return WritePdb(db, sink); });
 }
 
 RegValue Text(std::string text) { return text; }
 RegValue Number(std::int32_t n) { return n; }
 
-}  // namespace
+// One key of the set-up under the root, its values, and the line that reports it.
+struct DemoKey {
+  std::string_view name;
+  Values values;
+  std::string says;
+};
 
-std::string DefaultDirectory() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  // Windows' folder for a user's local data; Wine passes HOME on as well.
-  const char* local = std::getenv("LOCALAPPDATA");
-  std::filesystem::path base;
-  if (data && *data) {
-    base = data;
-  } else if (local && *local) {
-    base = local;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
-  }
-  return (base / "brindle" / "pilot").string();
-}
-
-bool SetupExists() {
-  HKEY h = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath("").c_str(), 0, layout::kKeyExistsAccess, &h) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(h);
-  return true;
-}
-
-bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* report,
-                     std::string* error) {
-  if (SetupExists()) {
-    *error = "the hive holds a Pilot Desktop set-up already; it is left as it is";
-    return false;
-  }
-  const std::string userDir = files::JoinPath(pilotDir, kUserDirectory);
-  const std::string lumoDir = files::JoinPath(userDir, "LumoView");
-  std::error_code ec;
-  std::filesystem::create_directories(lumoDir, ec);
-  if (ec) {
-    *error = "cannot create " + lumoDir + ": " + ec.message();
-    return false;
-  }
-
-  struct Key {
-    std::string_view name;
-    Values values;
-    std::string says;
-  };
-  const Key keys[] = {
+// The set-up's registry entries, in the order they are written and reported.
+std::vector<DemoKey> DemoKeys(const std::string& pilotDir, const std::string& userDir) {
+  return {
       {layout::kCoreKey, {{layout::kPath, Text(pilotDir)}}, "Core\\Path = " + pilotDir},
       {layout::kPreferencesKey,
        {{layout::kLastUserDir, Text(userDir)}},
@@ -168,33 +127,77 @@ bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* repo
        "Application1: LumoView (Brindle conduit brndl20.dll, notifies LumoView on topic notify)"},
       {kMoneyEntryKey, MoneyEntryValues(), MoneyEntryReport()},
   };
+}
 
-  std::string failure;
-  const bool stored = hive::InTransaction(
-      [&] {
-        for (const Key& key : keys) {
-          if (!WriteKey(key.name, key.values, &failure)) return false;
-        }
-        return true;
-      },
-      error);
-  if (!stored) {
-    if (!failure.empty()) *error = failure;
-    return false;
-  }
-  report->push_back("directory " + pilotDir + " with the user directory " + userDir);
+// Writes every key in one hive transaction: on failure none of them is stored.
+Status StoreKeys(const std::vector<DemoKey>& keys) {
+  return hive::InTransaction([&] {
+    for (const DemoKey& key : keys) {
+      if (Status written = WriteKey(key.name, key.values); !written.ok()) return written;
+    }
+    return Status();
+  });
+}
+
+// The BASIC programs (unless the user directory holds some already) and the money
+// files. Neither is needed for the set-up to work, so a failure is only reported.
+void WriteDemoFiles(const std::string& pilotDir, const std::string& lumoDir,
+                    std::vector<std::string>* report) {
   const std::string programs = files::JoinPath(lumoDir, "lumovw.pdb");
   if (!files::FileExists(programs)) {
-    std::string why;
-    if (WriteDemoPrograms(programs, &why)) {
+    if (const Status written = WriteDemoPrograms(programs); written.ok()) {
       report->push_back("BASIC programs for LumoView in " + programs);
     } else {
-      report->push_back("no BASIC programs for LumoView: " + why);
+      report->push_back("no BASIC programs for LumoView: " + written.message());
     }
   }
   WriteDemoMoneyFiles(pilotDir, kUserDirectory, report);
-  for (const Key& key : keys) report->push_back("registry " + key.says);
+}
+
+}  // namespace
+
+std::string DefaultDirectory() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  // Windows' folder for a user's local data; Wine passes HOME on as well.
+  const char* local = std::getenv("LOCALAPPDATA");
+  std::filesystem::path base;
+  if (data && *data) {
+    base = data;
+  } else if (local && *local) {
+    base = local;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+  }
+  return (base / "brindle" / "pilot").string();
+}
+
+bool SetupExists() {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath("").c_str(), 0, layout::kKeyExistsAccess, &h) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(h);
   return true;
+}
+
+Status CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* report) {
+  if (SetupExists()) {
+    return Status::Error("the hive holds a Pilot Desktop set-up already; it is left as it is");
+  }
+  const std::string userDir = files::JoinPath(pilotDir, kUserDirectory);
+  const std::string lumoDir = files::JoinPath(userDir, "LumoView");
+  std::error_code ec;
+  std::filesystem::create_directories(lumoDir, ec);
+  if (ec) return Status::Error("cannot create " + lumoDir + ": " + ec.message());
+
+  const std::vector<DemoKey> keys = DemoKeys(pilotDir, userDir);
+  if (Status stored = StoreKeys(keys); !stored.ok()) return stored;
+  report->push_back("directory " + pilotDir + " with the user directory " + userDir);
+  WriteDemoFiles(pilotDir, lumoDir, report);
+  for (const DemoKey& key : keys) report->push_back("registry " + key.says);
+  return {};
 }
 
 }  // namespace brindle::demo

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
+
 namespace brindle::demo {
 
 // Where the demo directory goes by default: $XDG_DATA_HOME/brindle/pilot, or
@@ -20,10 +22,9 @@ inline constexpr const char* kUserDirectory = "DemoUser";
 bool SetupExists();
 
 // Creates the directory tree under pilotDir and writes the registry entries, all in one
-// hive transaction: on failure nothing of it is stored and *error holds one line. Never
-// touches an existing set-up (fails when SetupExists()). *report gets one line per thing
-// created, for the user.
-bool CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* report,
-                     std::string* error);
+// hive transaction: on failure (one line) nothing of it is stored. Never touches an
+// existing set-up (fails when SetupExists()). *report gets one line per thing created,
+// for the user.
+Status CreateDemoSetup(const std::string& pilotDir, std::vector<std::string>* report);
 
 }  // namespace brindle::demo

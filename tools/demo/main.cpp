@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   }
   // A notice about the code page comes before a hive error that it may explain.
   brindle::codepage::Current();
-  if (const std::string error = brindle::hive::Open(); !error.empty()) {
-    std::fprintf(stderr, "brindle-demo: %s\n", error.c_str());
+  if (const brindle::Status opened = brindle::hive::Open(); !opened.ok()) {
+    std::fprintf(stderr, "brindle-demo: %s\n", opened.message().c_str());
     return 1;
   }
   // Windows has no hive file: the set-up goes into the system's registry.
@@ -65,9 +65,8 @@ int main(int argc, char** argv) {
   if (dir.empty()) dir = brindle::demo::DefaultDirectory();
 
   std::vector<std::string> report;
-  std::string error;
-  if (!brindle::demo::CreateDemoSetup(dir, &report, &error)) {
-    std::fprintf(stderr, "brindle-demo: %s\n", error.c_str());
+  if (const brindle::Status made = brindle::demo::CreateDemoSetup(dir, &report); !made.ok()) {
+    std::fprintf(stderr, "brindle-demo: %s\n", made.message().c_str());
     return 1;
   }
   std::printf("brindle-demo: created the demo Pilot Desktop set-up in %s\n", where.c_str());

@@ -43,8 +43,10 @@ int Host::MakeBackupFiles(void* context, const char* file, int limit) {
   auto* self = static_cast<Host*>(context);
   if (!self->triedLoad_) {
     self->triedLoad_ = true;
-    self->trilvwa_ = dynlib::Load("trilvwa.dll", &self->loadError_);
-    if (self->trilvwa_ != nullptr) {
+    const Result<dynlib::Handle> loaded = dynlib::Load("trilvwa.dll");
+    self->loadError_ = loaded.message();
+    if (loaded.ok()) {
+      self->trilvwa_ = *loaded;
       self->makeBackupFiles_ = dynlib::Bind(self->trilvwa_, "_MakeBackupFiles@8");
       if (self->makeBackupFiles_ == nullptr)
         self->loadError_ = "trilvwa.dll has no _MakeBackupFiles@8";

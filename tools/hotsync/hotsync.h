@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "common/status.h"
+
 namespace brindle::hotsync {
 
 struct Options {
@@ -16,9 +18,9 @@ struct Options {
   bool exec = false;     // run the Execute-mode command lines
 };
 
-// The user's folder that --user (or, without it, Preferences LastUserDir) names. False
-// with *error (one line) when there is none.
-bool FindUserDirectory(const std::string& user, std::string* dir, std::string* error);
+// The user's folder that --user (or, without it, Preferences LastUserDir) names. Fails
+// (one line) when there is none.
+Result<std::string> FindUserDirectory(const std::string& user);
 
 // Syncs every entry, one line per step on out ("<entry>: <action>: <result>"), and ends
 // with a summary line. 0 when every Brindle entry synced, 1 otherwise (a line on err

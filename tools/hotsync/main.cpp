@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
       return Usage("unknown option '" + arg + "'");
     }
   }
-  if (const std::string error = hive::Open(); !error.empty()) {
-    std::fprintf(stderr, "brindle-hotsync: %s\n", error.c_str());
+  if (const Status opened = hive::Open(); !opened.ok()) {
+    std::fprintf(stderr, "brindle-hotsync: %s\n", opened.message().c_str());
     return 1;
   }
   return notify::WithSender([&] { return hotsync::Sync(options, std::cout, std::cerr); });

@@ -129,14 +129,15 @@ bool Walk::One(const Entry& entry) {
 }
 
 bool Walk::SyncBrindle(const Entry& entry, const std::string& label) {
-  std::string error;
-  const dynlib::Handle library = dynlib::Load(*entry.conduit, &error);
+  const Result<dynlib::Handle> loaded = dynlib::Load(*entry.conduit);
+  const dynlib::Handle library = loaded.ok() ? *loaded : nullptr;
   const auto sync = library != nullptr
                         ? reinterpret_cast<SyncEntry>(dynlib::Bind(library, "BrndlSyncEntry"))
                         : nullptr;
   if (sync == nullptr) {
     host_.Print(label, "load " + *entry.conduit,
-                "failed: " + (library == nullptr ? error : "it has no export BrndlSyncEntry"));
+                "failed: " + (library == nullptr ? loaded.message()
+                                                  : "it has no export BrndlSyncEntry"));
     if (library != nullptr) dynlib::Unload(library);
     return false;
   }
@@ -184,11 +185,12 @@ bool Walk::SyncBrindle(const Entry& entry, const std::string& label) {
 }  // namespace
 
 int Sync(const Options& options, std::ostream& out, std::ostream& err) {
-  std::string userDir, error;
-  if (!FindUserDirectory(options.user, &userDir, &error)) {
-    err << "brindle-hotsync: " << error << '\n';
+  const Result<std::string> found = FindUserDirectory(options.user);
+  if (!found.ok()) {
+    err << "brindle-hotsync: " << found.message() << '\n';
     return 1;
   }
+  const std::string& userDir = *found;
   Host host(out);
   host.Print("HotSync", "user folder", userDir);
   Walk walk(options, userDir, host);

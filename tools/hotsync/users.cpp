@@ -46,43 +46,33 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-bool FindUserDirectory(const std::string& user, std::string* dir, std::string* error) {
+Result<std::string> FindUserDirectory(const std::string& user) {
   if (user.empty()) {
     const RegValue last =
         ReadKeyValue(KeyPath(layout::kPreferencesKey), std::string(layout::kLastUserDir));
     const auto* text = std::get_if<std::string>(&last);
     if (text == nullptr || text->empty()) {
-      *error =
+      return Status::Error(
           "no user: Preferences\\LastUserDir is not set in the registry; name one with "
-          "--user NAME|DIR";
-      return false;
+          "--user NAME|DIR");
     }
-    *dir = files::ResolvePath(*text);
-    return true;
+    return files::ResolvePath(*text);
   }
   if (user.find('/') != std::string::npos || user.find('\\') != std::string::npos) {
-    *dir = files::ResolvePath(user);
-    return true;
+    return files::ResolvePath(user);
   }
   const std::string pilot = PilotDirectory();
-  std::string bytes, folder;
-  if (files::ReadFile(files::ResolvePath(files::JoinPath(pilot, "users.dat")), &bytes) &&
-      FolderOfUser(bytes, user, &folder)) {
-    *dir = files::ResolvePath(files::JoinPath(pilot, folder));
-    return true;
+  const Result<std::string> bytes =
+      files::ReadFile(files::ResolvePath(files::JoinPath(pilot, "users.dat")));
+  std::string folder;
+  if (bytes.ok() && FolderOfUser(*bytes, user, &folder)) {
+    return files::ResolvePath(files::JoinPath(pilot, folder));
   }
-  const std::string byFolder = files::ResolvePath(files::JoinPath(pilot, user));
-  if (IsDirectory(byFolder)) {
-    *dir = byFolder;
-    return true;
-  }
-  if (IsDirectory(user)) {
-    *dir = files::ResolvePath(user);
-    return true;
-  }
-  *error = "no user " + user + " in " + files::JoinPath(pilot, "users.dat") +
-           " and no such folder there";
-  return false;
+  std::string byFolder = files::ResolvePath(files::JoinPath(pilot, user));
+  if (IsDirectory(byFolder)) return byFolder;
+  if (IsDirectory(user)) return files::ResolvePath(user);
+  return Status::Error("no user " + user + " in " + files::JoinPath(pilot, "users.dat") +
+                       " and no such folder there");
 }
 
 }  // namespace brindle::hotsync

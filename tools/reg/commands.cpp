@@ -184,8 +184,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     Console console{in, out, err};
     // A notice about the code page comes before a hive error that it may explain.
     codepage::Current();
-    if (const std::string problem = hive::Open(); !problem.empty()) {
-      return console.Fail("ERROR: " + problem);
+    if (const Status opened = hive::Open(); !opened.ok()) {
+      return console.Fail("ERROR: " + opened.message());
     }
     return entry.run(options, console);
   }

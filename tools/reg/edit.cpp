@@ -48,57 +48,51 @@ bool ParseDword(std::string_view text, std::uint32_t* out) {
   return true;
 }
 
-// The bytes to store for /t and /d, or false with *error set.
-bool EncodeData(DWORD type, const std::string& typeName, const std::optional<std::string>& data,
-                std::string* bytes, std::string* error) {
+// The bytes to store for /t and /d; a failure's message is the line to print.
+Result<std::string> EncodeData(DWORD type, const std::string& typeName,
+                               const std::optional<std::string>& data) {
   const std::string text = data.value_or("");
   const auto invalid = [&] {
-    *error = "ERROR: The data \"" + text + "\" is not valid for " + typeName + ".";
-    return false;
+    return Status::Error("ERROR: The data \"" + text + "\" is not valid for " + typeName + ".");
   };
+  std::string bytes;
   if (type == REG_DWORD) {
     std::uint32_t n = 0;
     if (data && !ParseDword(text, &n)) return invalid();
-    bytes->clear();
-    for (int shift = 0; shift < 32; shift += 8) bytes->push_back(static_cast<char>(n >> shift));
-    return true;
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(n >> shift));
+    return bytes;
   }
   if (type == REG_BINARY) {
     if (text.size() % 2 != 0) return invalid();
-    bytes->clear();
     for (std::size_t i = 0; i < text.size(); i += 2) {
       const int hi = HexDigit(text[i]);
       const int lo = HexDigit(text[i + 1]);
       if (hi < 0 || lo < 0) return invalid();
-      bytes->push_back(static_cast<char>(hi * 16 + lo));
+      bytes.push_back(static_cast<char>(hi * 16 + lo));
     }
-    return true;
+    return bytes;
   }
   std::size_t unmappable = 0;
-  *bytes = codepage::FromUtf8(text, &unmappable);
+  bytes = codepage::FromUtf8(text, &unmappable);
   if (unmappable != 0) {
-    *error = "ERROR: The data has characters that the code page " + codepage::Name() +
-             " cannot hold.";
-    return false;
+    return Status::Error("ERROR: The data has characters that the code page " +
+                         codepage::Name() + " cannot hold.");
   }
-  bytes->push_back('\0');
-  return true;
+  bytes.push_back('\0');
+  return bytes;
 }
 
 // Runs fn in a hive transaction; a refusal of the registry or of the transaction becomes
 // the failure line.
 int Transact(Console& console, const std::function<LONG()>& fn, const std::string& what) {
   LONG status = ERROR_SUCCESS;
-  std::string error;
-  const bool ok = hive::InTransaction(
-      [&] {
-        status = fn();
-        return status == ERROR_SUCCESS;
-      },
-      &error);
-  if (ok) return console.Succeed();
-  if (status != ERROR_SUCCESS) return console.Fail(RegistryError(what, status));
-  return console.Fail("ERROR: " + error);
+  const Status done = hive::InTransaction([&] {
+    status = fn();
+    return status == ERROR_SUCCESS ? Status() : Status::Error(RegistryError(what, status));
+  });
+  if (done.ok()) return console.Succeed();
+  if (status != ERROR_SUCCESS) return console.Fail(done.message());
+  return console.Fail("ERROR: " + done.message());
 }
 
 // Deletes the value called *name, or every value of the key when name is null.
@@ -123,16 +117,18 @@ std::string ShownName(const std::string& name) {
 }  // namespace
 
 int Add(const Options& options, Console& console) {
-  KeyPath key;
-  std::string error;
-  if (!ParseKeyPath(options.operands[0], &key, &error)) return console.Fail(error);
+  const Result<KeyPath> parsedKey = ParseKeyPath(options.operands[0]);
+  if (!parsedKey.ok()) return console.Fail(parsedKey.message());
+  const KeyPath& key = *parsedKey;
   const bool setsValue = options.valueName || options.defaultValue || options.type || options.data;
   if (!setsValue) {
     return Transact(console, [&] { return OpenKey().Create(key.path); }, "Creating " + key.display);
   }
   std::string name;
-  if (options.valueName && !ParseValueName(*options.valueName, &name, &error)) {
-    return console.Fail(error);
+  if (options.valueName) {
+    Result<std::string> parsedName = ParseValueName(*options.valueName);
+    if (!parsedName.ok()) return console.Fail(parsedName.message());
+    name = std::move(*parsedName);
   }
   const std::string typeName = options.type.value_or("REG_SZ");
   const TypeSpec* typeInfo = nullptr;
@@ -143,10 +139,9 @@ int Add(const Options& options, Console& console) {
     return console.Fail("ERROR: Unknown type " + typeName +
                         "; the types are REG_SZ, REG_EXPAND_SZ, REG_DWORD and REG_BINARY.");
   }
-  std::string bytes;
-  if (!EncodeData(typeInfo->type, typeInfo->name, options.data, &bytes, &error)) {
-    return console.Fail(error);
-  }
+  const Result<std::string> encoded = EncodeData(typeInfo->type, typeInfo->name, options.data);
+  if (!encoded.ok()) return console.Fail(encoded.message());
+  const std::string& bytes = *encoded;
   if (!options.force) {
     OpenKey existing;
     Value old;
@@ -170,12 +165,14 @@ int Add(const Options& options, Console& console) {
 }
 
 int Delete(const Options& options, Console& console) {
-  KeyPath key;
-  std::string error;
-  if (!ParseKeyPath(options.operands[0], &key, &error)) return console.Fail(error);
+  const Result<KeyPath> parsedKey = ParseKeyPath(options.operands[0]);
+  if (!parsedKey.ok()) return console.Fail(parsedKey.message());
+  const KeyPath& key = *parsedKey;
   std::string name;
-  if (options.valueName && !ParseValueName(*options.valueName, &name, &error)) {
-    return console.Fail(error);
+  if (options.valueName) {
+    Result<std::string> parsedName = ParseValueName(*options.valueName);
+    if (!parsedName.ok()) return console.Fail(parsedName.message());
+    name = std::move(*parsedName);
   }
   const bool oneValue = options.valueName || options.defaultValue;
   {

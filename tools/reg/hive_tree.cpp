@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/codepage/codepage.h"
+#include "platform/winreg/key_tree.h"
 
 namespace brindle::reg {
 namespace {
@@ -124,23 +125,11 @@ LONG ReadValues(HKEY key, std::vector<Value>* values) {
   });
 }
 
-LONG SubkeyAt(HKEY key, DWORD index, std::string* name) {
-  for (DWORD cap = 256;; cap *= 2) {
-    name->assign(cap, '\0');
-    const LONG status = RegEnumKeyA(key, index, name->data(), cap);
-    if (status == ERROR_MORE_DATA && cap < kMaxBuffer) continue;
-    if (status == ERROR_SUCCESS) {
-      if (const std::size_t end = name->find('\0'); end != std::string::npos) name->resize(end);
-    }
-    return status;
-  }
-}
-
 LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names) {
   names->clear();
   std::string name;
   for (DWORD index = 0;; ++index) {
-    const LONG status = SubkeyAt(key, index, &name);
+    const LONG status = winreg::SubkeyName(key, index, &name);
     if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (status != ERROR_SUCCESS) return status;
     names->push_back(name);

@@ -62,9 +62,6 @@ using ValueVisit = std::function<LONG(const ValueView& value)>;
 LONG ForEachValue(HKEY key, const ValueVisit& visit);
 // Values in creation order, each holding only its own bytes.
 LONG ReadValues(HKEY key, std::vector<Value>* values);
-// The name of the subkey at index, in the registry's (case-insensitive) order;
-// ERROR_NO_MORE_ITEMS past the last one.
-LONG SubkeyAt(HKEY key, DWORD index, std::string* name);
 // Subkey names in the registry's (case-insensitive) order.
 LONG ReadSubkeyNames(HKEY key, std::vector<std::string>* names);
 // The key and everything below it, deepest keys first.

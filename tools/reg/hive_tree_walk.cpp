@@ -1,88 +1,34 @@
 // The walks of whole key trees: reading, deleting and importing them.
 #include <algorithm>
-#include <deque>
+#include <cstddef>
+#include <vector>
 
+#include "platform/winreg/key_tree.h"
 #include "tools/reg/hive_tree.h"
 
 namespace brindle::reg {
-namespace {
-
-// Everything below key, deepest keys first: the first subkey, again and again, each one
-// found gone before the next look.
-LONG DeleteSubkeys(HKEY top) {
-  struct Doomed {
-    OpenKey key;
-    std::string name;  // below the level before
-  };
-  std::deque<Doomed> levels;  // a level stays where it is while others come and go
-  HKEY current = top;
-  std::string name;
-  for (;;) {
-    LONG status = SubkeyAt(current, 0, &name);
-    if (status == ERROR_SUCCESS) {
-      Doomed& child = levels.emplace_back();
-      child.name = std::move(name);
-      status = child.key.OpenBelow(current, child.name, KEY_ALL_ACCESS);
-      if (status != ERROR_SUCCESS) return status;
-      current = child.key.get();
-      continue;
-    }
-    if (status != ERROR_NO_MORE_ITEMS || levels.empty()) {
-      return status == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : status;
-    }
-    const std::string doomed = std::move(levels.back().name);
-    levels.pop_back();
-    current = levels.empty() ? top : levels.back().key.get();
-    if (status = RegDeleteKeyA(current, doomed.c_str()); status != ERROR_SUCCESS) return status;
-  }
-}
-
-}  // namespace
 
 LONG DeleteTree(const std::string& path) {
-  {
-    OpenKey top;
-    if (LONG status = top.Open(path, KEY_ALL_ACCESS); status != ERROR_SUCCESS) return status;
-    if (LONG status = DeleteSubkeys(top.get()); status != ERROR_SUCCESS) return status;
-  }
-  return RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
+  return winreg::DeleteKeyTree(HKEY_CURRENT_USER, path.c_str());
 }
 
 LONG WalkTree(const std::string& path, const KeyVisit& visit) {
-  struct Level {
-    OpenKey key;
-    DWORD next = 0;             // index of the next subkey to visit
-    std::size_t pathSize = 0;  // the length of the path to this key
-  };
-  std::deque<Level> levels;
-  std::string current = path;
-  {
-    Level& first = levels.emplace_back();
-    if (LONG status = first.key.Open(path, KEY_READ); status != ERROR_SUCCESS) return status;
-    first.pathSize = current.size();
-    if (LONG status = visit(first.key.get(), current, 0); status != ERROR_SUCCESS) return status;
-  }
-  std::string name;
-  while (!levels.empty()) {
-    Level& top = levels.back();
-    LONG status = SubkeyAt(top.key.get(), top.next, &name);
-    if (status == ERROR_NO_MORE_ITEMS) {
-      levels.pop_back();
-      continue;
-    }
-    if (status != ERROR_SUCCESS) return status;
-    ++top.next;
-    current.resize(top.pathSize);
-    if (!current.empty()) current += '\\';
-    current += name;
-    Level& child = levels.emplace_back();
-    child.pathSize = current.size();
-    if (status = child.key.OpenBelow(top.key.get(), name, KEY_READ); status != ERROR_SUCCESS) {
-      return status;
-    }
-    if (status = visit(child.key.get(), current, levels.size() - 1); status != ERROR_SUCCESS) return status;
-  }
-  return ERROR_SUCCESS;
+  std::string current;            // the path of the key visited
+  std::vector<std::size_t> ends;  // the length of current at each depth on the way there
+  return winreg::WalkKeyTree(
+      HKEY_CURRENT_USER, path.c_str(), KEY_READ,
+      [&](HKEY key, const std::string& name, std::size_t depth) {
+        if (depth == 0) {
+          current = path;
+        } else {
+          current.resize(ends[depth - 1]);
+          if (!current.empty()) current += '\\';
+          current += name;
+        }
+        ends.resize(depth + 1);
+        ends[depth] = current.size();
+        return visit(key, current, depth);
+      });
 }
 
 LONG CollectTree(const std::string& path, std::vector<regfile::Operation>* ops) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
+
 namespace brindle::reg {
 
 struct KeyPath {
@@ -12,10 +14,10 @@ struct KeyPath {
 };
 
 // "HKCU\a\b" or "HKEY_CURRENT_USER\a\b" (root in any case, one trailing '\' allowed).
-// On failure returns false with *error set to the line to print.
-bool ParseKeyPath(std::string_view arg, KeyPath* key, std::string* error);
+// A failure's message is the line to print.
+Result<KeyPath> ParseKeyPath(std::string_view arg);
 
 // A value name given on the command line, as code-page bytes.
-bool ParseValueName(std::string_view arg, std::string* name, std::string* error);
+Result<std::string> ParseValueName(std::string_view arg);
 
 }  // namespace brindle::reg

@@ -232,24 +232,24 @@ int Run(const KeyPath& key, const std::optional<std::string>& onlyValue, bool re
 }  // namespace
 
 int Query(const Options& options, Console& console) {
-  KeyPath key;
-  std::string error;
-  if (!ParseKeyPath(options.operands[0], &key, &error)) return console.Fail(error);
+  const Result<KeyPath> parsedKey = ParseKeyPath(options.operands[0]);
+  if (!parsedKey.ok()) return console.Fail(parsedKey.message());
+  const KeyPath& key = *parsedKey;
   std::optional<std::string> onlyValue;
   if (options.defaultValue) onlyValue = "";
   if (options.valueName) {
-    onlyValue.emplace();
-    if (!ParseValueName(*options.valueName, &*onlyValue, &error)) return console.Fail(error);
+    Result<std::string> parsedName = ParseValueName(*options.valueName);
+    if (!parsedName.ok()) return console.Fail(parsedName.message());
+    onlyValue = std::move(*parsedName);
   }
   // A reader's snapshot: the listing is of one moment, and no writer waits for it.
   int code = kExitFailure;
-  if (!hive::InReadTransaction(
-          [&] {
-            code = Run(key, onlyValue, options.recurse, console);
-            return true;
-          },
-          &error)) {
-    return console.Fail("ERROR: " + error);
+  if (const Status read = hive::InReadTransaction([&] {
+        code = Run(key, onlyValue, options.recurse, console);
+        return Status();
+      });
+      !read.ok()) {
+    return console.Fail("ERROR: " + read.message());
   }
   return code;
 }

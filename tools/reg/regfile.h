@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "platform/files/files.h"
 
 namespace brindle::regfile {
@@ -82,33 +83,29 @@ struct Operation {
 // stays far below it; anything larger is refused before it is read.
 inline constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 30;
 
-struct ParseResult {
-  bool ok = false;
+// What a file holds.
+struct RegFile {
   Form form = Form::kVersion5;
-  std::vector<Operation> operations;  // empty unless ok
-  int errorLine = 0;                  // 1-based line of the first fault
-  std::string reason;                 // what is wrong with it, one short phrase
+  std::vector<Operation> operations;
 };
 
 // Reads a whole file. Stops at the first malformed line and then returns no
-// operations at all, so that a caller never applies part of a faulty file.
-ParseResult Parse(std::string_view bytes, const Codec& codec);
+// operations at all, so that a caller never applies part of a faulty file. The fault
+// says "LINE: reason": the 1-based line of the first fault and what is wrong with it,
+// one short phrase.
+Result<RegFile> Parse(std::string_view bytes, const Codec& codec);
 
 // "FILE:LINE: reason", the form every tool prints a parse fault in.
-std::string FormatError(std::string_view fileName, const ParseResult& result);
-
-struct WriteResult {
-  bool ok = false;
-  std::string bytes;   // the whole file, on success
-  std::string reason;  // otherwise: which key or value cannot be written, and why
-};
+std::string FormatError(std::string_view fileName, const Status& fault);
 
 // Writes operations as a file of the given form, CRLF line ends, each key's section
 // opened by kCreateKey or kDeleteKey and followed by the values that come after it.
 // Text that a quoted string cannot carry losslessly (no single trailing zero, an inner
 // zero, a line break) goes out as hex(1). Fails only for a name that no .reg line can
-// hold (a line break in it) or a value before any key.
-WriteResult Write(const std::vector<Operation>& operations, Form form, const Codec& codec);
+// hold (a line break in it) or a value before any key; the failure says which key or
+// value cannot be written, and why.
+Result<std::string> Write(const std::vector<Operation>& operations, Form form,
+                          const Codec& codec);
 
 // The writer under Write, for a file too large to hold: it passes the bytes to sink as
 // it goes, in pieces of at most kChunkSize bytes, and holds no more than one piece, so

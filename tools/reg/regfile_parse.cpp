@@ -58,7 +58,7 @@ class Parser {
   Parser(std::string_view text, bool textIsUtf8, const Codec& codec)
       : text_(text), utf8_(textIsUtf8), codec_(codec) {}
 
-  std::optional<Fault> Run(ParseResult* result);
+  std::optional<Fault> Run(RegFile* result);
 
  private:
   bool NextLine(std::string_view* line);
@@ -94,7 +94,7 @@ bool Parser::NextLine(std::string_view* line) {
   return true;
 }
 
-std::optional<Fault> Parser::Run(ParseResult* result) {
+std::optional<Fault> Parser::Run(RegFile* result) {
   std::string_view line;
   if (!NextLine(&line) || (TrimRight(line) != kHeader4 && TrimRight(line) != kHeader5)) {
     line_ = 1;
@@ -316,8 +316,8 @@ std::optional<Fault> DecodeText(std::string_view bytes, std::string* text, bool*
 
 }  // namespace
 
-ParseResult Parse(std::string_view bytes, const Codec& codec) {
-  ParseResult result;
+Result<RegFile> Parse(std::string_view bytes, const Codec& codec) {
+  RegFile result;
   std::string text;
   bool utf8 = false;
   std::optional<Fault> fault = DecodeText(bytes, &text, &utf8);
@@ -325,18 +325,12 @@ ParseResult Parse(std::string_view bytes, const Codec& codec) {
     Parser parser(text, utf8, codec);
     fault = parser.Run(&result);
   }
-  if (fault) {
-    result.operations.clear();
-    result.errorLine = fault->line;
-    result.reason = std::move(fault->reason);
-    return result;
-  }
-  result.ok = true;
+  if (fault) return Status::Error(std::to_string(fault->line) + ": " + fault->reason);
   return result;
 }
 
-std::string FormatError(std::string_view fileName, const ParseResult& result) {
-  return std::string(fileName) + ":" + std::to_string(result.errorLine) + ": " + result.reason;
+std::string FormatError(std::string_view fileName, const Status& fault) {
+  return std::string(fileName) + ":" + fault.message();
 }
 
 }  // namespace brindle::regfile

@@ -59,6 +59,7 @@ class StringSink final : public files::Sink {
     bytes.append(static_cast<const char*>(data), size);
     return true;
   }
+  Status status() const override { return {}; }
   std::string bytes;
 };
 
@@ -122,7 +123,7 @@ void FileWriter::PutText(std::string_view hiveBytes, bool quoted, bool counted) 
 }
 
 bool FileWriter::Refuse(std::string_view key, std::string_view why) {
-  reason_ = std::string(kRoot) + (key.empty() ? "" : "\\") + codec_.ToUtf8(key) + ": ";
+  reason_ = FullKeyName(codec_.ToUtf8(key)) + ": ";
   reason_ += why;
   failed_ = true;
   return false;
@@ -251,20 +252,15 @@ bool FileWriter::Finish() {
   return !failed_;
 }
 
-WriteResult Write(const std::vector<Operation>& operations, Form form, const Codec& codec) {
-  WriteResult result;
+Result<std::string> Write(const std::vector<Operation>& operations, Form form,
+                          const Codec& codec) {
   StringSink sink;
   FileWriter writer(form, codec, sink);
   for (const Operation& op : operations) {
-    if (!writer.Add(op)) {
-      result.reason = writer.reason();
-      return result;
-    }
+    if (!writer.Add(op)) return Status::Error(writer.reason());
   }
   writer.Finish();
-  result.bytes = std::move(sink.bytes);
-  result.ok = true;
-  return result;
+  return std::move(sink.bytes);
 }
 
 }  // namespace brindle::regfile

@@ -29,11 +29,10 @@ std::string AsError(std::string line) {
 // What a visit returns when the writer can go no further; no registry status.
 constexpr LONG kStopped = -1;
 
-bool ReadWholeFile(const std::string& name, std::string* bytes, std::string* error) {
-  std::string reason;
-  if (files::ReadFile(name, bytes, &reason, regfile::kMaxFileSize)) return true;
-  *error = AsError(reason);
-  return false;
+Result<std::string> ReadWholeFile(const std::string& name) {
+  Result<std::string> read = files::ReadFile(name, regfile::kMaxFileSize);
+  if (!read.ok()) return Status::Error(AsError(read.message()));
+  return read;
 }
 
 // The key at path and its subtree into writer, each key as the walk comes to it.
@@ -51,27 +50,24 @@ LONG WriteTree(const std::string& path, regfile::FileWriter& writer) {
 
 int Import(const Options& options, Console& console) {
   const std::string& file = options.operands[0];
-  std::string bytes;
-  std::string error;
-  if (!ReadWholeFile(file, &bytes, &error)) return console.Fail(error);
+  const Result<std::string> bytes = ReadWholeFile(file);
+  if (!bytes.ok()) return console.Fail(bytes.message());
   const SystemCodec codec;
-  regfile::ParseResult parsed;
+  Result<regfile::RegFile> parsed = regfile::RegFile{};
   try {
-    parsed = regfile::Parse(bytes, codec);
+    parsed = regfile::Parse(*bytes, codec);
   } catch (const std::bad_alloc&) {
     return console.Fail("ERROR: Cannot import " + file + ": not enough memory to hold its contents.");
   }
-  if (!parsed.ok) return console.Fail(regfile::FormatError(file, parsed));
+  if (!parsed.ok()) return console.Fail(regfile::FormatError(file, parsed.status()));
 
   const regfile::Operation* failed = nullptr;
   LONG status = ERROR_SUCCESS;
-  const bool ok = hive::InTransaction(
-      [&] {
-        status = Apply(parsed.operations, &failed);
-        return status == ERROR_SUCCESS;
-      },
-      &error);
-  if (ok) return console.Succeed();
+  const Status imported = hive::InTransaction([&] {
+    status = Apply(parsed->operations, &failed);
+    return status == ERROR_SUCCESS ? Status() : Status::Error("the registry refused a line");
+  });
+  if (imported.ok()) return console.Succeed();
   if (failed != nullptr) {
     // Without transactions (Windows) what came before the line stays.
     const char* kept = hive::Transactional() ? "nothing was imported"
@@ -80,13 +76,13 @@ int Import(const Options& options, Console& console) {
                         ": the registry refused this line (error " + std::to_string(status) +
                         "); " + kept);
   }
-  return console.Fail("ERROR: " + error);
+  return console.Fail("ERROR: " + imported.message());
 }
 
 int Export(const Options& options, Console& console) {
-  KeyPath key;
-  std::string error;
-  if (!ParseKeyPath(options.operands[0], &key, &error)) return console.Fail(error);
+  const Result<KeyPath> parsedKey = ParseKeyPath(options.operands[0]);
+  if (!parsedKey.ok()) return console.Fail(parsedKey.message());
+  const KeyPath& key = *parsedKey;
   const std::string& file = options.operands[1];
   if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
   std::error_code ec;
@@ -98,23 +94,29 @@ int Export(const Options& options, Console& console) {
   // The file is written as the tree is read, so that a tree of any size goes out in the
   // memory of one piece; it takes the old file's place only once it is whole.
   files::FileReplacement out;
-  if (!out.Open(file, &error)) return console.Fail(AsError(error));
+  if (const Status opened = out.Open(file); !opened.ok()) {
+    return console.Fail(AsError(opened.message()));
+  }
   const SystemCodec codec;
   regfile::FileWriter writer(regfile::Form::kVersion5, codec, out.sink());
   LONG status = ERROR_SUCCESS;
   bool found = true;
   // One snapshot of the hive, so that a concurrent writer cannot tear the export, taken
   // as a reader, so that neither waits for the other.
-  const bool read = hive::InReadTransaction(
-      [&] {
-        found = KeyExists(key.path);
-        if (!found) return false;
-        status = WriteTree(StoredPath(key.path), writer);
-        return status == ERROR_SUCCESS && writer.Finish();
-      },
-      &error);
-  if (read) {
-    if (!out.Commit(&error)) return console.Fail(AsError(error));
+  // Once fn has run, a failure is its own: the snapshot was taken.
+  bool walked = false;
+  const Status read = hive::InReadTransaction([&] {
+    walked = true;
+    found = KeyExists(key.path);
+    if (!found) return Status::Error(std::string(text::kNotFound));
+    status = WriteTree(StoredPath(key.path), writer);
+    if (status != ERROR_SUCCESS || !writer.Finish()) return Status::Error("the export stopped");
+    return Status();
+  });
+  if (read.ok()) {
+    if (const Status committed = out.Commit(); !committed.ok()) {
+      return console.Fail(AsError(committed.message()));
+    }
     return console.Succeed();
   }
   if (!found) return console.Fail(text::kNotFound);
@@ -122,13 +124,12 @@ int Export(const Options& options, Console& console) {
   if (status != ERROR_SUCCESS && status != kStopped) {
     return console.Fail(RegistryError("Reading " + key.display, status));
   }
-  if (status == kStopped || error.empty()) {
+  if (status == kStopped || walked) {
     // The writer stopped without a reason of its own, so the file took no more, and
     // then Commit refuses and says why.
-    out.Commit(&error);
-    return console.Fail(AsError(error));
+    return console.Fail(AsError(out.Commit().message()));
   }
-  return console.Fail("ERROR: " + error);
+  return console.Fail("ERROR: " + read.message());
 }
 
 }  // namespace brindle::reg

@@ -22,9 +22,9 @@ using Rename = LONG(TRILVWA_CALL*)(HKEY, const char*, HKEY, const char*);
 class Exports : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    library_ = brindle::dynlib::Load("trilvwa.dll", &error);
-    ASSERT_NE(library_, nullptr) << error;
+    const auto loaded = brindle::dynlib::Load("trilvwa.dll");
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    library_ = *loaded;
   }
   void TearDown() override {
     if (library_ != nullptr) {
@@ -49,9 +49,9 @@ TEST(Loader, FindsTheLibraryBesideTheProgramAndExplainsAFailure) {
   ASSERT_GE(path.size(), 12u);
   EXPECT_TRUE(brindle::files::SameFileName(path.substr(path.size() - 12), "\\TrilVwA.dll"))
       << path;
-  std::string error;
-  EXPECT_EQ(brindle::dynlib::Load("no-such-library.dll", &error), nullptr);
-  EXPECT_EQ(error.rfind("cannot load no-such-library.dll: ", 0), 0u) << error;
+  const auto missing = brindle::dynlib::Load("no-such-library.dll");
+  EXPECT_EQ(missing.message().rfind("cannot load no-such-library.dll: ", 0), 0u)
+      << missing.message();
   EXPECT_EQ(brindle::dynlib::Locate("no-such-library.dll"), "");
 }
 

@@ -17,7 +17,7 @@ class HiveTest : public ::testing::Test {
   void SetUp() override {
     hive_ = std::make_unique<brindle::winreg::testing::TempHive>();
     ASSERT_FALSE(hive_->Dir().empty());
-    ASSERT_EQ(brindle::hive::Open(), "");
+    ASSERT_EQ(brindle::hive::Open(), brindle::Status());
   }
   void TearDown() override { hive_.reset(); }
   std::string dir() const { return hive_->Dir().string(); }

@@ -39,9 +39,9 @@ class LoadedLibrary : public trilvwa_test::HiveTest {
  protected:
   void SetUp() override {
     HiveTest::SetUp();
-    std::string error;
-    library_ = brindle::dynlib::Load("trilvwa.dll", &error);
-    ASSERT_NE(library_, nullptr) << error;
+    const auto loaded = brindle::dynlib::Load("trilvwa.dll");
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    library_ = *loaded;
   }
   void TearDown() override {
     if (library_ != nullptr) {

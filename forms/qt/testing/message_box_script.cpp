@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-namespace brindle::forms::qtview::testing {
+namespace brindle::forms::qt::testing {
 
 MessageBoxScript::MessageBoxScript() {
   QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
@@ -67,4 +67,4 @@ void MessageBoxScript::Answer(QMessageBox& box) {
   if (button != nullptr) button->click();
 }
 
-}  // namespace brindle::forms::qtview::testing
+}  // namespace brindle::forms::qt::testing

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace brindle::forms::qtview::testing {
+namespace brindle::forms::qt::testing {
 
 class MessageBoxScript {
  public:
@@ -48,4 +48,4 @@ class MessageBoxScript {
   std::vector<QPointer<QMessageBox>> handled_;
 };
 
-}  // namespace brindle::forms::qtview::testing
+}  // namespace brindle::forms::qt::testing

@@ -6,11 +6,14 @@
 
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview::testing {
+namespace brindle::forms::qt::testing {
 
 std::string SaveReadmeScreenshot(Form& form, const std::string& fileName, std::string* error) {
   const std::string here = (std::filesystem::current_path() / fileName).string();
-  if (!SaveScreenshot(form, here, error)) return {};
+  if (const Status saved = SaveScreenshot(form, here); !saved.ok()) {
+    if (error != nullptr) *error = saved.message();
+    return {};
+  }
   const char* docs = std::getenv("BRINDLE_SCREENSHOTS");
   if (docs != nullptr && *docs != '\0') {
     std::error_code failed;
@@ -24,4 +27,4 @@ std::string SaveReadmeScreenshot(Form& form, const std::string& fileName, std::s
   return here;
 }
 
-}  // namespace brindle::forms::qtview::testing
+}  // namespace brindle::forms::qt::testing

@@ -11,7 +11,7 @@
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 struct NamedForm : Form {
@@ -126,4 +126,4 @@ TEST_F(AccessibilityTest, MessageBoxesAreAlertsThatCarryTheirText) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -17,7 +17,7 @@
 #include "forms/qt/testing/message_box_script.h"
 #include "forms/qt/view.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 struct SmallForm : Form {
@@ -164,4 +164,4 @@ TEST_F(EventsTest, EnterStoresTheFieldBeingLeftBeforeTheDefaultButtonsClick) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 TEST(QtNameFiltersTest, ConvertsDescriptionPatternPairs) {
@@ -28,4 +28,4 @@ TEST(QtNameFiltersTest, ConvertsDescriptionPatternPairs) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

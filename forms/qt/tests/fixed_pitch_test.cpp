@@ -14,7 +14,7 @@
 #include "forms/qt/form_window.h"
 #include "forms/testing/scripted.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 // A transaction line: date, description, amount and balance in fixed columns.
@@ -65,4 +65,4 @@ TEST(FixedPitchScale, ATransactionLineFitsAListSizedForItAt96Dpi) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

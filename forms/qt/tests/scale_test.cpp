@@ -11,7 +11,7 @@
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 struct SmallForm : Form {
@@ -44,12 +44,12 @@ TEST(ViewScale, A144DpiScreenShowsTheFormHalfAsLargeAgain) {
 
   const std::string png =
       (std::filesystem::temp_directory_path() / "brindle_forms_scale_test.png").string();
-  std::string error;
-  ASSERT_TRUE(SaveScreenshot(form, png, &error)) << error;
+  const Status saved = SaveScreenshot(form, png);
+  ASSERT_TRUE(saved.ok()) << saved.message();
   const QImage shot(QString::fromStdString(png));
   EXPECT_EQ(shot.width(), 300);
   EXPECT_EQ(shot.height(), 150);
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

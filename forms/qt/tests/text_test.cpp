@@ -14,7 +14,7 @@
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 struct TextForm : Form {
@@ -122,4 +122,4 @@ TEST(DisplayCheck, ReadsThePlatformAndTheDisplayVariables) {
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

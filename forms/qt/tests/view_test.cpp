@@ -32,7 +32,7 @@
 #include "forms/qt/view.h"
 #include "forms/testing/scripted.h"
 
-namespace brindle::forms::qtview {
+namespace brindle::forms::qt {
 namespace {
 
 // A small form with one of every kind of control, laid out like a settings window.
@@ -149,8 +149,8 @@ TEST_F(ViewTest, ScreenshotShowsEveryControlKind) {
   form.imgLogo.SetPicture(logo);
 
   const std::string png = (dir / "sample.png").string();
-  std::string error;
-  ASSERT_TRUE(SaveScreenshot(form, png, &error)) << error;
+  const Status saved = SaveScreenshot(form, png);
+  ASSERT_TRUE(saved.ok()) << saved.message();
   QImage shot(QString::fromStdString(png));
   ASSERT_FALSE(shot.isNull());
 
@@ -572,16 +572,16 @@ TEST_F(ViewTest, RunLoadsShowsAndReturnsWhenTheFormCloses) {
       }
     });
   };
-  EXPECT_EQ(qtview::Run(form), 0);
+  EXPECT_EQ(forms::Run(form), 0);
   EXPECT_EQ(loads, 1);
   EXPECT_TRUE(form.Closed());
 }
 
 TEST_F(ViewTest, RunReturnsAtOnceWhenLoadEndsTheProgram) {
   form.OnLoad = [&] { form.End(); };
-  EXPECT_EQ(qtview::Run(form), 0);
+  EXPECT_EQ(forms::Run(form), 0);
   EXPECT_TRUE(form.Ended());
 }
 
 }  // namespace
-}  // namespace brindle::forms::qtview
+}  // namespace brindle::forms::qt

@@ -21,12 +21,13 @@ TEST(CodePageNotice, TheFirstReaderSaysItAndNoLaterReaderRepeatsIt) {
             "BRINDLE_CODEPAGE: \"UTF-8\" is not a single-byte code page; using WINDOWS-1252\n");
   EXPECT_STREQ(std::getenv("BRINDLE_CODEPAGE"), "WINDOWS-1252");
 
-  std::string error;  // a caller that asks for the reason gets it and prints nothing
+  // A caller that asks for the reason gets it and prints nothing.
   setenv("BRINDLE_CODEPAGE", "UTF-16LE", 1);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(FromEnvironment(&error).name(), "WINDOWS-1252");
+  const Result<CodePage> page = EnvironmentPage();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_NE(error.find("UTF-16LE"), std::string::npos) << error;
+  EXPECT_EQ(page.message(),
+            "BRINDLE_CODEPAGE: \"UTF-16LE\" is not a single-byte code page; using WINDOWS-1252");
 }
 
 }  // namespace

@@ -19,10 +19,9 @@ std::string AllBytes() {
 
 CodePage Page(const std::string& name) {
   if (name == "built-in") return CodePage::Windows1252();
-  std::string error;
-  auto page = CodePage::Load(name, &error);
-  if (!page) {
-    ADD_FAILURE() << name << ": " << error;
+  Result<CodePage> page = CodePage::Load(name);
+  if (!page.ok()) {
+    ADD_FAILURE() << name << ": " << page.message();
     return CodePage::Windows1252();
   }
   return *page;
@@ -229,15 +228,15 @@ TEST(CodePageTest, LoadRefusesWhatIsNotASingleByteCodePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    EXPECT_FALSE(CodePage::Load(c.name, &error).has_value());
-    EXPECT_EQ(error, c.error);
+    const Result<CodePage> page = CodePage::Load(c.name);
+    EXPECT_FALSE(page.ok());
+    EXPECT_EQ(page.message(), c.error);
   }
 }
 
 TEST(CodePageTest, LoadedNamesAreUpperCase) {
   const auto page = CodePage::Load("iso-8859-15");
-  ASSERT_TRUE(page.has_value());
+  ASSERT_TRUE(page.ok()) << page.message();
   EXPECT_EQ(page->name(), "ISO-8859-15");
 }
 

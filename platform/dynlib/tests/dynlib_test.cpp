@@ -26,10 +26,10 @@ class ScratchCwd {
     std::string templ =
         (std::filesystem::temp_directory_path() / "brindle-dynlib-XXXXXX").string();
     dir_ = mkdtemp(templ.data());
-    files::SetCurrentDirectory(dir_);
+    EXPECT_TRUE(files::SetCurrentDirectory(dir_).ok());
   }
   ~ScratchCwd() {
-    files::SetCurrentDirectory(before_);
+    EXPECT_TRUE(files::SetCurrentDirectory(before_).ok());
     std::filesystem::remove_all(dir_);
   }
   ScratchCwd(const ScratchCwd&) = delete;
@@ -48,9 +48,9 @@ class ScratchCwd {
 
 TEST(Load, FindsABareNameInTheProgramDirectoryWithoutRegardToCase) {
   for (const char* module : {"testlib.dll", "TESTLIB.DLL", "TestLib.dll"}) {
-    std::string error;
-    Handle library = Load(module, &error);
-    ASSERT_NE(library, nullptr) << module << ": " << error;
+    const Result<Handle> loaded = Load(module);
+    ASSERT_TRUE(loaded.ok()) << module << ": " << loaded.message();
+    Handle library = *loaded;
     EXPECT_EQ(VariantOf(library), 1);
     EXPECT_TRUE(Unload(library));
     EXPECT_EQ(Locate(module), files::ProgramDirectory() + "/TestLib.dll");
@@ -61,17 +61,16 @@ TEST(Load, TheProgramDirectoryComesBeforeTheCurrentOne) {
   ScratchCwd cwd;
   cwd.Place("testlib.DLL");
   cwd.Place("Only-Here.DLL");
-  Handle first = Load("testlib.dll");
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(VariantOf(first), 1);
+  const Result<Handle> first = Load("testlib.dll");
+  ASSERT_TRUE(first.ok()) << first.message();
+  EXPECT_EQ(VariantOf(*first), 1);
   // Only the current directory has this one.
-  std::string error;
-  Handle second = Load("only-here.dll", &error);
-  ASSERT_NE(second, nullptr) << error;
-  EXPECT_EQ(VariantOf(second), 2);
+  const Result<Handle> second = Load("only-here.dll");
+  ASSERT_TRUE(second.ok()) << second.message();
+  EXPECT_EQ(VariantOf(*second), 2);
   EXPECT_EQ(Locate("ONLY-HERE.dll"), cwd.dir() + "/Only-Here.DLL");
-  Unload(second);
-  Unload(first);
+  Unload(*second);
+  Unload(*first);
 }
 
 // The installed layout's library folder, PROGRAM_DIR/../lib/brindle, made for the test
@@ -111,32 +110,30 @@ TEST(Load, TheLibraryFolderComesBetweenTheProgramDirectoryAndTheCurrentOne) {
   EXPECT_EQ(Locate("testlib.dll"), files::ProgramDirectory() + "/TestLib.dll");
   EXPECT_EQ(Locate("INSTALLED.dll"), installed);
   EXPECT_EQ(Locate("cwdonly.dll"), cwd.dir() + "/CwdOnly.dll");
-  std::string error;
-  Handle library = Load("installed.dll", &error);
-  ASSERT_NE(library, nullptr) << error;
-  EXPECT_EQ(VariantOf(library), 2);
-  Unload(library);
+  const Result<Handle> library = Load("installed.dll");
+  ASSERT_TRUE(library.ok()) << library.message();
+  EXPECT_EQ(VariantOf(*library), 2);
+  Unload(*library);
 }
 
 TEST(Load, APathResolvesWithoutRegardToCase) {
   ScratchCwd cwd;
   cwd.Place("TrilVwA.dll");
-  Handle library = Load(cwd.dir() + "/trilvwa.DLL");
-  ASSERT_NE(library, nullptr);
-  EXPECT_EQ(VariantOf(library), 2);
-  Unload(library);
-  Handle relative = Load("./TRILVWA.dll");
-  ASSERT_NE(relative, nullptr);
-  Unload(relative);
+  const Result<Handle> library = Load(cwd.dir() + "/trilvwa.DLL");
+  ASSERT_TRUE(library.ok()) << library.message();
+  EXPECT_EQ(VariantOf(*library), 2);
+  Unload(*library);
+  const Result<Handle> relative = Load("./TRILVWA.dll");
+  ASSERT_TRUE(relative.ok()) << relative.message();
+  Unload(*relative);
 }
 
 TEST(Load, FallsBackOnTheSystemSearch) {
-  std::string error;
-  Handle library = Load("libm.so.6", &error);
-  ASSERT_NE(library, nullptr) << error;
-  EXPECT_NE(Bind(library, "cos"), nullptr);
+  const Result<Handle> library = Load("libm.so.6");
+  ASSERT_TRUE(library.ok()) << library.message();
+  EXPECT_NE(Bind(*library, "cos"), nullptr);
   EXPECT_NE(Locate("libm.so.6"), "");
-  Unload(library);
+  Unload(*library);
 }
 
 TEST(Load, AMissingOrBrokenLibraryGivesOneLineNamingIt) {
@@ -146,18 +143,19 @@ TEST(Load, AMissingOrBrokenLibraryGivesOneLineNamingIt) {
     fake << "not a library";
   }
   for (const char* module : {"nosuch.dll", "broken.dll"}) {
-    std::string error;
-    EXPECT_EQ(Load(module, &error), nullptr) << module;
+    const Result<Handle> library = Load(module);
+    EXPECT_FALSE(library.ok()) << module;
+    const std::string& error = library.message();
     EXPECT_NE(error.find(std::string("cannot load ") + module), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
   EXPECT_EQ(Locate("nosuch.dll"), "");
-  EXPECT_EQ(Load("nosuch.dll"), nullptr);  // without an error slot
 }
 
 TEST(Bind, DecoratedNamesBindThePlainSymbol) {
-  Handle library = Load("testlib.dll");
-  ASSERT_NE(library, nullptr);
+  const Result<Handle> loaded = Load("testlib.dll");
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
+  Handle library = *loaded;
   struct Row {
     const char* name;
     bool found;

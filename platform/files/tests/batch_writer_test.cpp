@@ -1,4 +1,5 @@
 #include "platform/files/batch_writer.h"
+#include "platform/files/testing/failing_device.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,15 +33,16 @@ TEST(BatchWriter, WritesUnderTheNamesTheFolderHolds) {
   dir.Write("A.BAS", "old A");
   ::chmod((dir / "3.BAS").c_str(), 0600);
   BatchWriter writer;
-  std::string error;
-  ASSERT_TRUE(writer.Open(dir.path(), &error)) << error;
+  const Status opened = writer.Open(dir.path());
+  ASSERT_TRUE(opened.ok()) << opened.message();
   struct Case {
     const char* name;
     const char* bytes;
   };
   for (const Case& c : {Case{"1.bas", "one"}, Case{"3.bas", "three"}, Case{"a.bas", "new a"},
                         Case{"1.BAS", "one again"}, Case{"empty.bas", ""}}) {
-    EXPECT_TRUE(writer.Write(c.name, c.bytes, &error)) << c.name << ": " << error;
+    const Status written = writer.Write(c.name, c.bytes);
+    EXPECT_TRUE(written.ok()) << c.name << ": " << written.message();
   }
   // "3.bas" went into "3.BAS", keeping its mode; "1.BAS" into the "1.bas" just written.
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"1.bas", "3.BAS", "A.BAS", "a.bas", "empty.bas"}));
@@ -61,9 +63,9 @@ TEST(BatchWriter, NeverWritesThroughAPlantedLink) {
   std::filesystem::create_symlink(elsewhere / "victim", dir / "out/0.bas");
   std::filesystem::create_symlink(elsewhere / "victim", dir / "out/1.BAS");
   BatchWriter writer;
-  ASSERT_TRUE(writer.Open(dir / "out"));
-  EXPECT_TRUE(writer.Write("0.bas", "program zero"));
-  EXPECT_TRUE(writer.Write("1.bas", "program one"));
+  ASSERT_TRUE(writer.Open(dir / "out").ok());
+  EXPECT_TRUE(writer.Write("0.bas", "program zero").ok());
+  EXPECT_TRUE(writer.Write("1.bas", "program one").ok());
   EXPECT_EQ(elsewhere.Read("victim"), "precious");
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "out/0.bas"));
   EXPECT_EQ(dir.Read("out/0.bas"), "program zero");
@@ -75,19 +77,23 @@ TEST(BatchWriter, FailuresLeaveTheOldFileAndNoTemporary) {
   dir.Write("keep.bas", "old");
   std::filesystem::create_directory(dir / "sub.bas");
   BatchWriter writer;
-  std::string error;
-  ASSERT_TRUE(writer.Open(dir.path()));
-  EXPECT_FALSE(writer.Write("keep.bas", [](Sink& sink) { return sink.Write("half") && false; },
-                            &error));
-  EXPECT_EQ(error, "cannot write " + (dir / "keep.bas") + ": the data could not be produced");
-  EXPECT_FALSE(writer.Write("sub.bas", "x", &error));  // a folder is not replaced
-  EXPECT_FALSE(writer.Write("../escape.bas", "x", &error));
+  ASSERT_TRUE(writer.Open(dir.path()).ok());
+  EXPECT_EQ(writer.Write("keep.bas", [](Sink& sink) { return sink.Write("half") && false; })
+                .message(),
+            "cannot write " + (dir / "keep.bas") + ": the data could not be produced");
+  {
+    testing::FailingDevice disk(2);
+    EXPECT_EQ(writer.Write("keep.bas", "whole").message(),
+              "cannot write " + (dir / "keep.bas") + ": No space left on device");
+  }
+  EXPECT_FALSE(writer.Write("sub.bas", "x").ok());  // a folder is not replaced
+  EXPECT_FALSE(writer.Write("../escape.bas", "x").ok());
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"keep.bas", "sub.bas"}));
   EXPECT_EQ(dir.Read("keep.bas"), "old");
 
   BatchWriter missing;
-  EXPECT_FALSE(missing.Open(dir / "none", &error));
-  EXPECT_EQ(error, "cannot open the folder " + (dir / "none") + ": No such file or directory");
+  EXPECT_EQ(missing.Open(dir / "none").message(),
+            "cannot open the folder " + (dir / "none") + ": No such file or directory");
 }
 
 // A writer killed half way through a file: the files before it are whole, and its own
@@ -99,9 +105,9 @@ TEST(BatchWriter, InterruptedBatchLeavesNoHalfWrittenFileUnderAFinalName) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     BatchWriter writer;
-    if (!writer.Open(dir.path())) ::_exit(2);
-    for (int i = 0; i < 3; ++i) writer.Write(std::to_string(i) + ".bas", whole);
-    writer.Write("3.bas", [&](Sink& sink) {
+    if (!writer.Open(dir.path()).ok()) ::_exit(2);
+    for (int i = 0; i < 3; ++i) (void)writer.Write(std::to_string(i) + ".bas", whole);
+    (void)writer.Write("3.bas", [&](Sink& sink) {
       sink.Write(whole.substr(0, 100));
       ::_exit(0);  // the process ends here, as on a kill
       return true;

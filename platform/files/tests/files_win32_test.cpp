@@ -83,69 +83,72 @@ TEST_F(Win32Files, SearchesFollowTheKitsRulesAndTheCodePage) {
 TEST_F(Win32Files, MoveDeleteAndCopy) {
   Make("a.pdb", "one");
   Make("b.pdb", "two");
-  std::string error;
-  EXPECT_FALSE(MoveFile(Path("a.pdb"), Path("B.PDB"), &error));
-  EXPECT_NE(error.find("the target exists"), std::string::npos) << error;
+  const Status onto = MoveFile(Path("a.pdb"), Path("B.PDB"));
+  EXPECT_NE(onto.message().find("the target exists"), std::string::npos) << onto.message();
   EXPECT_EQ(Read("b.pdb"), "two");
-  EXPECT_TRUE(MoveFile(Path("a.pdb"), Path("A.pdb"), &error)) << error;
+  const Status moved = MoveFile(Path("a.pdb"), Path("A.pdb"));
+  EXPECT_TRUE(moved.ok()) << moved.message();
   EXPECT_EQ(FindFiles(Path("a.*")), std::vector<std::string>{"A.pdb"});
 
-  EXPECT_TRUE(CopyFile(Path("A.pdb"), Path("c.pdb"), &error)) << error;
+  const Status copied = CopyFile(Path("A.pdb"), Path("c.pdb"));
+  EXPECT_TRUE(copied.ok()) << copied.message();
   EXPECT_EQ(Read("c.pdb"), "one");
-  EXPECT_FALSE(CopyFile(Path("c.pdb"), Path("C.PDB"), &error));
-  EXPECT_NE(error.find("onto itself"), std::string::npos) << error;
+  const Status itself = CopyFile(Path("c.pdb"), Path("C.PDB"));
+  EXPECT_NE(itself.message().find("onto itself"), std::string::npos) << itself.message();
   EXPECT_EQ(Read("c.pdb"), "one");
 
-  EXPECT_TRUE(DeleteFile(Path("C.pdb"), &error)) << error;
+  const Status deleted = DeleteFile(Path("C.pdb"));
+  EXPECT_TRUE(deleted.ok()) << deleted.message();
   EXPECT_FALSE(FileExists(Path("c.pdb")));
-  EXPECT_FALSE(DeleteFile(Path("c.pdb"), &error));
-  EXPECT_EQ(error.rfind("cannot delete ", 0), 0u) << error;
+  const Status again = DeleteFile(Path("c.pdb"));
+  EXPECT_EQ(again.message().rfind("cannot delete ", 0), 0u) << again.message();
 }
 
 TEST_F(Win32Files, ReplaceKeepsAReadOnlyFileAndLeavesNoTemporaryFile) {
   Make("users.dat", "old");
-  EXPECT_TRUE(ReplaceFile(Path("users.dat"), [](Sink& sink) { return sink.Write("new"); }));
+  EXPECT_TRUE(ReplaceFile(Path("users.dat"), [](Sink& sink) { return sink.Write("new"); }).ok());
   EXPECT_EQ(Read("users.dat"), "new");
-  std::string error;
-  EXPECT_FALSE(ReplaceFile(Path("users.dat"), [](Sink&) { return false; }, &error));
+  EXPECT_FALSE(ReplaceFile(Path("users.dat"), [](Sink&) { return false; }).ok());
   EXPECT_EQ(Read("users.dat"), "new");
 
   std::filesystem::permissions(Path("users.dat"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  EXPECT_FALSE(ReplaceFile(Path("users.dat"), [](Sink& sink) { return sink.Write("x"); },
-                           &error));
-  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  const Status refused = ReplaceFile(Path("users.dat"), [](Sink& sink) { return sink.Write("x"); });
+  EXPECT_NE(refused.message().find("read-only"), std::string::npos) << refused.message();
   EXPECT_EQ(Read("users.dat"), "new");
   EXPECT_EQ(FindFiles(Path("*")), std::vector<std::string>{"users.dat"});
 }
 
 TEST_F(Win32Files, ReadChecksWhatItOpens) {
   Make("four.bin", "1234");
-  std::string bytes;
-  std::string error;
-  EXPECT_TRUE(ReadFile(Path("four.bin"), &bytes, &error)) << error;
-  EXPECT_EQ(bytes, "1234");
-  EXPECT_EQ(CheckReadable(Path("four.bin"), 3, &error), ReadCheck::kTooLarge);
-  EXPECT_FALSE(ReadFile(Path("four.bin"), &bytes, &error, 3));
-  EXPECT_EQ(CheckReadable(dir_), ReadCheck::kNotRegularFile);
-  EXPECT_EQ(CheckReadable(Path("missing.bin")), ReadCheck::kCannotOpen);
+  const Result<std::string> bytes = ReadFile(Path("four.bin"));
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  EXPECT_EQ(*bytes, "1234");
+  ReadCheck kind = ReadCheck::kOk;
+  EXPECT_FALSE(CheckReadable(Path("four.bin"), 3, &kind).ok());
+  EXPECT_EQ(kind, ReadCheck::kTooLarge);
+  EXPECT_FALSE(ReadFile(Path("four.bin"), 3).ok());
+  EXPECT_FALSE(CheckReadable(dir_, kNoSizeLimit, &kind).ok());
+  EXPECT_EQ(kind, ReadCheck::kNotRegularFile);
+  EXPECT_FALSE(CheckReadable(Path("missing.bin"), kNoSizeLimit, &kind).ok());
+  EXPECT_EQ(kind, ReadCheck::kCannotOpen);
 }
 
 TEST_F(Win32Files, CurrentDirectoryAndBatchWrites) {
   const std::string before = CurrentDirectory();
-  ASSERT_TRUE(SetCurrentDirectory(dir_));
+  ASSERT_TRUE(SetCurrentDirectory(dir_).ok());
   EXPECT_TRUE(SameFileName(std::filesystem::path(CurrentDirectory()).filename().string(),
                            std::filesystem::path(dir_).filename().string()));
-  std::string error;
-  EXPECT_FALSE(SetCurrentDirectory(Path("missing"), &error));
-  EXPECT_TRUE(SetCurrentDirectory(before));
+  EXPECT_FALSE(SetCurrentDirectory(Path("missing")).ok());
+  EXPECT_TRUE(SetCurrentDirectory(before).ok());
   EXPECT_FALSE(ProgramDirectory().empty());
 
   BatchWriter batch;
-  ASSERT_TRUE(batch.Open(dir_, &error)) << error;
-  EXPECT_TRUE(batch.Write("Memo.pdb", "first", &error)) << error;
-  EXPECT_TRUE(batch.Write("MEMO.PDB", "second", &error)) << error;
-  EXPECT_FALSE(batch.Write("..\\escape", "x", &error));
+  const Status opened = batch.Open(dir_);
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  EXPECT_TRUE(batch.Write("Memo.pdb", "first").ok());
+  EXPECT_TRUE(batch.Write("MEMO.PDB", "second").ok());
+  EXPECT_FALSE(batch.Write("..\\escape", "x").ok());
   EXPECT_EQ(FindFiles(Path("*")), std::vector<std::string>{"Memo.pdb"});
   EXPECT_EQ(Read("memo.pdb"), "second");
 }

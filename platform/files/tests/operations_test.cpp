@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/testing/failing_device.h"
 #include "platform/files/tests/temp_dir.h"
 
 namespace brindle::files {
@@ -18,8 +19,8 @@ using Names = std::vector<std::string>;
 TEST(MoveFile, RenamesAndFindsTheSourceWithoutRegardToCase) {
   TempDir dir;
   dir.Write("Report.TXT", "data");
-  std::string error;
-  ASSERT_TRUE(MoveFile(dir / "report.txt", dir / "report.txt.1", &error)) << error;
+  const Status moved = MoveFile(dir / "report.txt", dir / "report.txt.1");
+  ASSERT_TRUE(moved.ok()) << moved.message();
   EXPECT_EQ(dir.List(), (Names{"report.txt.1"}));
   EXPECT_EQ(dir.Read("report.txt.1"), "data");
 }
@@ -30,10 +31,10 @@ TEST(MoveFile, NeverReplacesAnExistingTarget) {
     TempDir dir;
     dir.Write("a.txt", "new");
     dir.Write("b.txt", "old");
-    std::string error;
-    EXPECT_FALSE(MoveFile(dir / "a.txt", dir / target, &error)) << target;
-    EXPECT_NE(error.find("the target exists"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    const Status moved = MoveFile(dir / "a.txt", dir / target);
+    EXPECT_FALSE(moved.ok()) << target;
+    EXPECT_NE(moved.message().find("the target exists"), std::string::npos) << moved.message();
+    EXPECT_EQ(moved.message().find('\n'), std::string::npos);
     EXPECT_EQ(dir.Read("a.txt"), "new");
     EXPECT_EQ(dir.Read("b.txt"), "old");
   }
@@ -43,35 +44,35 @@ TEST(MoveFile, AHardLinkOfTheSourceIsAnExistingTarget) {
   TempDir dir;
   dir.Write("a.txt", "one file");
   std::filesystem::create_hard_link(dir / "a.txt", dir / "b.txt");
-  std::string error;
-  EXPECT_FALSE(MoveFile(dir / "a.txt", dir / "B.txt", &error));
-  EXPECT_NE(error.find("the target exists"), std::string::npos) << error;
+  const Status moved = MoveFile(dir / "a.txt", dir / "B.txt");
+  EXPECT_FALSE(moved.ok());
+  EXPECT_NE(moved.message().find("the target exists"), std::string::npos) << moved.message();
   EXPECT_EQ(dir.List(), (Names{"a.txt", "b.txt"}));
 }
 
 TEST(MoveFile, ChangingOnlyTheCaseRenames) {
   TempDir dir;
   dir.Write("notes.txt", "n");
-  ASSERT_TRUE(MoveFile(dir / "notes.txt", dir / "Notes.TXT"));
+  ASSERT_TRUE(MoveFile(dir / "notes.txt", dir / "Notes.TXT").ok());
   EXPECT_EQ(dir.List(), (Names{"Notes.TXT"}));
 }
 
 TEST(MoveFile, MissingSourceIsAnError) {
   TempDir dir;
-  std::string error;
-  EXPECT_FALSE(MoveFile(dir / "gone", dir / "there", &error));
-  EXPECT_NE(error.find("gone"), std::string::npos) << error;
+  const Status moved = MoveFile(dir / "gone", dir / "there");
+  EXPECT_FALSE(moved.ok());
+  EXPECT_NE(moved.message().find("gone"), std::string::npos) << moved.message();
   EXPECT_TRUE(dir.List().empty());
 }
 
 TEST(DeleteFile, RemovesAndReportsAMissingFile) {
   TempDir dir;
   dir.Write("Old.1", "");
-  EXPECT_TRUE(DeleteFile(dir / "old.1"));
+  EXPECT_TRUE(DeleteFile(dir / "old.1").ok());
   EXPECT_TRUE(dir.List().empty());
-  std::string error;
-  EXPECT_FALSE(DeleteFile(dir / "old.1", &error));
-  EXPECT_NE(error.find("old.1"), std::string::npos) << error;
+  const Status deleted = DeleteFile(dir / "old.1");
+  EXPECT_FALSE(deleted.ok());
+  EXPECT_NE(deleted.message().find("old.1"), std::string::npos) << deleted.message();
 }
 
 TEST(CopyFile, CopiesAndReplacesTheTargetWithTheSourceMode) {
@@ -80,8 +81,8 @@ TEST(CopyFile, CopiesAndReplacesTheTargetWithTheSourceMode) {
   chmod((dir / "brndl20.dll").c_str(), 0750);
   std::filesystem::create_directories(dir / "Pilot");
   dir.Write("Pilot/BRNDL20.DLL", "older copy");
-  std::string error;
-  ASSERT_TRUE(CopyFile(dir / "brndl20.dll", dir / "pilot/brndl20.dll", &error)) << error;
+  const Status copied = CopyFile(dir / "brndl20.dll", dir / "pilot/brndl20.dll");
+  ASSERT_TRUE(copied.ok()) << copied.message();
   EXPECT_EQ(dir.List("Pilot"), (Names{"BRNDL20.DLL"}));
   EXPECT_EQ(dir.Read("Pilot/BRNDL20.DLL"), std::string("MZ\0\x01\xff", 5));
   struct stat info {};
@@ -96,14 +97,15 @@ TEST(CopyFile, LeavesAProtectedTargetAndRefusesAFifoSource) {
   dir.Write("brndl20.dll", "new");
   dir.Write("copy.dll", "installed read-only");
   chmod((dir / "copy.dll").c_str(), 0444);
-  std::string error;
-  EXPECT_FALSE(CopyFile(dir / "brndl20.dll", dir / "copy.dll", &error));
-  EXPECT_EQ(error, "cannot write " + (dir / "copy.dll") + ": the file is read-only");
+  EXPECT_EQ(CopyFile(dir / "brndl20.dll", dir / "copy.dll").message(),
+            "cannot write " + (dir / "copy.dll") + ": the file is read-only");
   EXPECT_EQ(dir.Read("copy.dll"), "installed read-only");
 
   ASSERT_EQ(mkfifo((dir / "fifo.dll").c_str(), 0600), 0);
-  EXPECT_FALSE(CopyFile(dir / "fifo.dll", dir / "other.dll", &error));
-  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  const Status fromFifo = CopyFile(dir / "fifo.dll", dir / "other.dll");
+  EXPECT_FALSE(fromFifo.ok());
+  EXPECT_NE(fromFifo.message().find("not a regular file"), std::string::npos)
+      << fromFifo.message();
   EXPECT_EQ(dir.List(), (Names{"brndl20.dll", "copy.dll", "fifo.dll"}));
 }
 
@@ -116,9 +118,9 @@ TEST(CopyFile, RefusesAFileOntoItselfInAnySpelling) {
   for (const std::string& other :
        {dir / "Sub/lib.dll", dir / "SUB/LIB.DLL", dir / "Sub/./lib.dll",
         dir / "Sub/../sub/Lib.dll", dir / "link.dll", dir / "hard.dll"}) {
-    std::string error;
-    EXPECT_FALSE(CopyFile(dir / "Sub/lib.dll", other, &error)) << other;
-    EXPECT_NE(error.find("onto itself"), std::string::npos) << error;
+    const Status copied = CopyFile(dir / "Sub/lib.dll", other);
+    EXPECT_FALSE(copied.ok()) << other;
+    EXPECT_NE(copied.message().find("onto itself"), std::string::npos) << copied.message();
     EXPECT_EQ(dir.Read("Sub/lib.dll"), "keep me");
   }
   EXPECT_EQ(dir.List(), (Names{"Sub", "hard.dll", "link.dll"}));
@@ -127,13 +129,25 @@ TEST(CopyFile, RefusesAFileOntoItselfInAnySpelling) {
 
 TEST(CopyFile, MissingSourceOrTargetFolderLeavesNothingBehind) {
   TempDir dir;
-  std::string error;
-  EXPECT_FALSE(CopyFile(dir / "brndl20.dll", dir / "copy.dll", &error));
-  EXPECT_NE(error.find("brndl20.dll"), std::string::npos) << error;
+  const Status noSource = CopyFile(dir / "brndl20.dll", dir / "copy.dll");
+  EXPECT_FALSE(noSource.ok());
+  EXPECT_NE(noSource.message().find("brndl20.dll"), std::string::npos) << noSource.message();
   dir.Write("brndl20.dll", "x");
-  EXPECT_FALSE(CopyFile(dir / "brndl20.dll", dir / "no/such/dir/copy.dll", &error));
-  EXPECT_NE(error.find("copy.dll"), std::string::npos) << error;
+  const Status noFolder = CopyFile(dir / "brndl20.dll", dir / "no/such/dir/copy.dll");
+  EXPECT_FALSE(noFolder.ok());
+  EXPECT_NE(noFolder.message().find("copy.dll"), std::string::npos) << noFolder.message();
   EXPECT_EQ(dir.List(), (Names{"brndl20.dll"}));
+}
+
+TEST(CopyFile, AFullDiskKeepsTheOldCopyAndSaysSo) {
+  TempDir dir;
+  dir.Write("brndl20.dll", std::string(300, 'n'));
+  dir.Write("pilot.dll", "older copy");
+  testing::FailingDevice disk(100);
+  EXPECT_EQ(CopyFile(dir / "brndl20.dll", dir / "pilot.dll").message(),
+            "cannot write " + (dir / "pilot.dll") + ": No space left on device");
+  EXPECT_EQ(dir.Read("pilot.dll"), "older copy");
+  EXPECT_EQ(dir.List(), (Names{"brndl20.dll", "pilot.dll"}));
 }
 
 TEST(FileExists, RegularFilesOnlyWithoutRegardToCase) {
@@ -149,13 +163,12 @@ TEST(ReadFile, ReturnsEveryByteOrAReason) {
   TempDir dir;
   const std::string bytes("\0\r\n\x80\xff", 5);
   dir.Write("Data.PDB", bytes);
-  std::string got, error;
-  ASSERT_TRUE(ReadFile(dir / "data.pdb", &got, &error)) << error;
-  EXPECT_EQ(got, bytes);
-  got = "unchanged";
-  EXPECT_FALSE(ReadFile(dir / "missing.pdb", &got, &error));
-  EXPECT_EQ(got, "unchanged");
-  EXPECT_NE(error.find("missing.pdb"), std::string::npos) << error;
+  const Result<std::string> got = ReadFile(dir / "data.pdb");
+  ASSERT_TRUE(got.ok()) << got.message();
+  EXPECT_EQ(*got, bytes);
+  const Result<std::string> missing = ReadFile(dir / "missing.pdb");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find("missing.pdb"), std::string::npos) << missing.message();
 }
 
 // Only regular files are read, and never one larger than the caller's limit: a FIFO
@@ -182,15 +195,18 @@ TEST(ReadFile, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
            {dir / "huge.pdb", 1000, ReadCheck::kTooLarge, "1048576 bytes, more than the 1000"},
            {dir / "small.pdb", 4, ReadCheck::kTooLarge, "5 bytes, more than the 4"},
            {dir / "small.pdb", 5, ReadCheck::kOk, ""}}) {
-    std::string error;
-    EXPECT_EQ(CheckReadable(c.path, c.limit, &error), c.check) << c.path;
-    std::string got = "unchanged";
-    EXPECT_EQ(ReadFile(c.path, &got, &error, c.limit), c.check == ReadCheck::kOk) << c.path;
+    ReadCheck kind = ReadCheck::kOk;
+    const Status readable = CheckReadable(c.path, c.limit, &kind);
+    EXPECT_EQ(kind, c.check) << c.path;
+    EXPECT_EQ(readable.ok(), c.check == ReadCheck::kOk) << c.path;
+    const Result<std::string> got = ReadFile(c.path, c.limit);
+    EXPECT_EQ(got.ok(), c.check == ReadCheck::kOk) << c.path;
     if (c.check == ReadCheck::kOk) {
-      EXPECT_EQ(got, "12345");
+      EXPECT_EQ(*got, "12345");
       continue;
     }
-    EXPECT_EQ(got, "unchanged") << c.path;
+    EXPECT_EQ(got.status(), readable) << c.path;
+    const std::string& error = got.message();
     EXPECT_EQ(error.rfind("cannot read " + c.path + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;

@@ -56,14 +56,14 @@ TEST_F(ResolvePathTest, ExactMatchWinsOverAnotherCase) {
 
 TEST_F(ResolvePathTest, RelativePathsResolveFromTheCurrentDirectory) {
   const std::string before = CurrentDirectory();
-  ASSERT_TRUE(SetCurrentDirectory(dir / "PILOT"));
+  ASSERT_TRUE(SetCurrentDirectory(dir / "PILOT").ok());
   EXPECT_EQ(std::filesystem::path(CurrentDirectory()),
             std::filesystem::canonical(dir / "Pilot"));
   EXPECT_EQ(ResolvePath("smithj/lumoview"), "SmithJ/LumoView");
-  ASSERT_TRUE(SetCurrentDirectory(before));
-  std::string error;
-  EXPECT_FALSE(SetCurrentDirectory(dir / "nowhere", &error));
-  EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
+  ASSERT_TRUE(SetCurrentDirectory(before).ok());
+  const Status changed = SetCurrentDirectory(dir / "nowhere");
+  EXPECT_FALSE(changed.ok());
+  EXPECT_NE(changed.message().find("nowhere"), std::string::npos) << changed.message();
 }
 
 TEST(FindFiles, ListsMatchingNamesOfACaseInsensitiveDirectory) {

@@ -12,6 +12,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/internal.h"
+#include "platform/files/testing/failing_device.h"
 #include "platform/files/tests/temp_dir.h"
 
 namespace brindle::files {
@@ -39,13 +40,13 @@ mode_t ModeOf(const std::string& path) {
 
 TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
   TempDir dir;
-  ASSERT_TRUE(ReplaceFile(dir / "fresh.pdb", Fill(20)));
+  ASSERT_TRUE(ReplaceFile(dir / "fresh.pdb", Fill(20)).ok());
   EXPECT_EQ(dir.Read("fresh.pdb"), std::string(20, 'n'));
 
   dir.Write("LumoVw.pdb", "old contents");
   chmod((dir / "LumoVw.pdb").c_str(), 0640);
-  std::string error;
-  ASSERT_TRUE(ReplaceFile(dir / "lumovw.pdb", Fill(3), &error)) << error;
+  const Status written = ReplaceFile(dir / "lumovw.pdb", Fill(3));
+  ASSERT_TRUE(written.ok()) << written.message();
   EXPECT_EQ(dir.List(), (Names{"LumoVw.pdb", "fresh.pdb"}));
   EXPECT_EQ(dir.Read("LumoVw.pdb"), "nnn");
   EXPECT_EQ(ModeOf(dir / "LumoVw.pdb"), 0640u);
@@ -60,8 +61,8 @@ TEST(ReplaceFile, ReplacesASymbolicLinkNotTheFileItPointsAt) {
   std::filesystem::create_symlink(dir / "victim", dir / "export.reg");
   std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.reg");
   for (const char* name : {"export.reg", "dangling.reg"}) {
-    std::string error;
-    ASSERT_TRUE(ReplaceFile(dir / name, Fill(2), &error)) << error;
+    const Status written = ReplaceFile(dir / name, Fill(2));
+    ASSERT_TRUE(written.ok()) << written.message();
     EXPECT_FALSE(std::filesystem::is_symlink(dir / name)) << name;
     EXPECT_EQ(dir.Read(name), "nn");
   }
@@ -75,11 +76,11 @@ TEST(ReplaceFile, TheNewFileTakesTheReplacedFilesModeOrTheUmasks) {
   dir.Write("private.reg", "old");
   chmod((dir / "private.reg").c_str(), 0600);
   const mode_t saved = umask(027);
-  std::string error;
-  const bool replaced = ReplaceFile(dir / "private.reg", Fill(1), &error);
-  const bool created = ReplaceFile(dir / "new.reg", Fill(1), &error);
+  const Status replaced = ReplaceFile(dir / "private.reg", Fill(1));
+  const Status created = ReplaceFile(dir / "new.reg", Fill(1));
   umask(saved);
-  ASSERT_TRUE(replaced && created) << error;
+  ASSERT_TRUE(replaced.ok()) << replaced.message();
+  ASSERT_TRUE(created.ok()) << created.message();
   EXPECT_EQ(ModeOf(dir / "private.reg"), 0600u);
   EXPECT_EQ(ModeOf(dir / "new.reg"), 0640u);
 }
@@ -106,11 +107,9 @@ TEST(ReplaceFile, AProtectedFileIsNeverReplaced) {
         return -1;
       };
     }
-    std::string error;
-    const bool ok = ReplaceFile(dir / "db.pdb", Fill(5), &error);
+    const Status written = ReplaceFile(dir / "db.pdb", Fill(5));
     detail::accessCheck = ::access;
-    EXPECT_FALSE(ok) << c.situation;
-    EXPECT_EQ(error, "cannot write " + (dir / "db.pdb") + ": " + c.says) << c.situation;
+    EXPECT_EQ(written.message(), "cannot write " + (dir / "db.pdb") + ": " + c.says) << c.situation;
     EXPECT_EQ(dir.Read("db.pdb"), "precious") << c.situation;
     EXPECT_EQ(ModeOf(dir / "db.pdb"), c.mode) << c.situation;
     EXPECT_EQ(dir.List(), (Names{"db.pdb"})) << c.situation;
@@ -125,7 +124,7 @@ TEST(ReplaceFile, RemovesTheLeftoverOfAKilledWriter) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ReplaceFile(dir / "db.pdb", [](Sink& sink) {
+    (void)ReplaceFile(dir / "db.pdb", [](Sink& sink) {
       sink.Write(std::string(1000, 'x'));
       raise(SIGKILL);
       return true;
@@ -143,7 +142,7 @@ TEST(ReplaceFile, RemovesTheLeftoverOfAKilledWriter) {
   const std::string foreign = ".notes.tmp-backup";
   dir.Write(live, "in progress");
   dir.Write(foreign, "someone else's");
-  ASSERT_TRUE(ReplaceFile(dir / "other.pdb", Fill(1)));
+  ASSERT_TRUE(ReplaceFile(dir / "other.pdb", Fill(1)).ok());
   EXPECT_EQ(dir.List(), (Names{foreign, live, "db.pdb", "other.pdb"}));
   EXPECT_EQ(dir.Read("db.pdb"), "old");
 }
@@ -152,19 +151,17 @@ TEST(ReplaceFile, AFillThatFailsKeepsTheOldFile) {
   for (std::size_t failAfter : {0u, 7u, 70u}) {
     TempDir dir;
     dir.Write("db.pdb", "precious");
-    std::string error;
-    EXPECT_FALSE(ReplaceFile(dir / "db.pdb", Fill(100, failAfter), &error));
+    EXPECT_EQ(ReplaceFile(dir / "db.pdb", Fill(100, failAfter)).message(),
+              "cannot write " + (dir / "db.pdb") + ": the data could not be produced");
     EXPECT_EQ(dir.Read("db.pdb"), "precious");
     EXPECT_EQ(dir.List(), (Names{"db.pdb"})) << "temporary file left behind";
-    EXPECT_NE(error.find(dir / "db.pdb"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }
 
 TEST(ReplaceFile, AThrowingFillKeepsTheOldFile) {
   TempDir dir;
   dir.Write("db.pdb", "precious");
-  EXPECT_THROW(ReplaceFile(dir / "db.pdb", [](Sink& sink) -> bool {
+  EXPECT_THROW((void)ReplaceFile(dir / "db.pdb", [](Sink& sink) -> bool {
                  sink.Write("partial");
                  throw std::runtime_error("out of memory");
                }),
@@ -173,54 +170,58 @@ TEST(ReplaceFile, AThrowingFillKeepsTheOldFile) {
   EXPECT_EQ(dir.List(), (Names{"db.pdb"}));
 }
 
-TEST(ReplaceFile, AFullDiskKeepsTheOldFile) {
-  // A file size limit makes write(2) fail part-way, as a full disk does, even for root.
-  TempDir dir;
-  dir.Write("db.pdb", "precious");
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 50;
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  bool writeFailed = false;
-  std::string error;
-  const bool ok = ReplaceFile(dir / "db.pdb", [&](Sink& sink) {
-    for (int i = 0; i < 20; ++i) {
-      if (!sink.Write(std::string(10, 'x'))) {
-        writeFailed = true;
-        EXPECT_FALSE(sink.Write("more"));  // a failed sink stays failed
-        return false;
+// The sink says why it failed, and the failure says it with the file's name, whether the
+// writer gives up at once or carries on writing into the failed sink.
+TEST(ReplaceFile, AFullDiskKeepsTheOldFileAndSaysSo) {
+  for (const bool stopsAtOnce : {true, false}) {
+    TempDir dir;
+    dir.Write("db.pdb", "precious");
+    testing::FailingDevice disk(45);
+    std::size_t failedAt = 0;
+    const Status written = ReplaceFile(dir / "db.pdb", [&](Sink& sink) {
+      EXPECT_TRUE(sink.status().ok());
+      for (std::size_t i = 0; i < 20; ++i) {
+        if (!sink.Write(std::string(10, 'x')) && failedAt == 0) {
+          failedAt = i;
+          EXPECT_FALSE(sink.Write("more"));  // a failed sink stays failed
+          EXPECT_EQ(sink.status().message(), "No space left on device");
+          if (stopsAtOnce) return false;
+        }
       }
-    }
-    return true;
-  }, &error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(ok);
-  EXPECT_TRUE(writeFailed);
-  EXPECT_EQ(dir.Read("db.pdb"), "precious");
-  EXPECT_EQ(dir.List(), (Names{"db.pdb"}));
-  EXPECT_NE(error.find("db.pdb"), std::string::npos) << error;
+      return true;
+    });
+    EXPECT_EQ(failedAt, 4u);
+    EXPECT_EQ(disk.written(), 45u);
+    EXPECT_EQ(written.message(), "cannot write " + (dir / "db.pdb") + ": No space left on device");
+    EXPECT_EQ(dir.Read("db.pdb"), "precious");
+    EXPECT_EQ(dir.List(), (Names{"db.pdb"}));
+  }
+}
+
+TEST(ReplaceFile, TheDevicesOwnReasonIsPassedOn) {
+  TempDir dir;
+  testing::FailingDevice disk(0, EIO);
+  EXPECT_EQ(ReplaceFile(dir / "db.pdb", Fill(5)).message(),
+            "cannot write " + (dir / "db.pdb") + ": Input/output error");
+  EXPECT_TRUE(dir.List().empty());
 }
 
 TEST(ReplaceFile, APathUnderAPlainFileFails) {
   TempDir dir;
   dir.Write("plain", "");
-  std::string error;
-  EXPECT_FALSE(ReplaceFile(dir / "plain/db.pdb", Fill(5), &error));
-  EXPECT_NE(error.find("db.pdb"), std::string::npos) << error;
+  const Status written = ReplaceFile(dir / "plain/db.pdb", Fill(5));
+  EXPECT_FALSE(written.ok());
+  EXPECT_NE(written.message().find("db.pdb"), std::string::npos) << written.message();
   EXPECT_EQ(dir.List(), (Names{"plain"}));
 }
 
 TEST(ReplaceFile, AReadOnlyFolderKeepsTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempDir dir;
-  std::string error;
   std::filesystem::create_directories(dir / "ro");
   dir.Write("ro/db.pdb", "precious");
   chmod((dir / "ro").c_str(), 0555);
-  EXPECT_FALSE(ReplaceFile(dir / "ro/db.pdb", Fill(5), &error));
+  EXPECT_FALSE(ReplaceFile(dir / "ro/db.pdb", Fill(5)).ok());
   chmod((dir / "ro").c_str(), 0755);
   EXPECT_EQ(dir.Read("ro/db.pdb"), "precious");
   EXPECT_EQ(dir.List("ro"), (Names{"db.pdb"}));
@@ -233,14 +234,14 @@ TEST(FileReplacement, TheOldFileStandsUntilCommit) {
   dir.Write("out.reg", "old");
   ::chmod((dir / "out.reg").c_str(), 0600);
   FileReplacement file;
-  ASSERT_TRUE(file.Open(dir / "out.reg"));
+  ASSERT_TRUE(file.Open(dir / "out.reg").ok());
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(file.sink().Write("piece " + std::to_string(i) + "\n"));
     EXPECT_EQ(dir.Read("out.reg"), "old");
     EXPECT_EQ(dir.List().size(), 2u);  // the old file and the temporary one
   }
-  std::string error;
-  ASSERT_TRUE(file.Commit(&error)) << error;
+  const Status committed = file.Commit();
+  ASSERT_TRUE(committed.ok()) << committed.message();
   EXPECT_EQ(dir.Read("out.reg"), "piece 0\npiece 1\npiece 2\n");
   EXPECT_EQ(ModeOf(dir / "out.reg"), 0600u);
   EXPECT_EQ(dir.List(), (Names{"out.reg"}));
@@ -252,10 +253,9 @@ TEST(FileReplacement, NotFinishingKeepsTheOldFile) {
   for (const End end : {End::kAbandon, End::kDestroy, End::kFailedWrite}) {
     TempDir dir;
     dir.Write("out.reg", "precious");
-    std::string error;
     {
       FileReplacement file;
-      ASSERT_TRUE(file.Open(dir / "out.reg"));
+      ASSERT_TRUE(file.Open(dir / "out.reg").ok());
       ASSERT_TRUE(file.sink().Write("partial"));
       if (end == End::kAbandon) file.Abandon();
       if (end == End::kFailedWrite) {
@@ -269,8 +269,8 @@ TEST(FileReplacement, NotFinishingKeepsTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(wrote);
-        EXPECT_FALSE(file.Commit(&error));
-        EXPECT_EQ(error, "cannot write " + (dir / "out.reg") + ": File too large");
+        EXPECT_EQ(file.Commit().message(),
+                  "cannot write " + (dir / "out.reg") + ": File too large");
       }
     }
     EXPECT_EQ(dir.Read("out.reg"), "precious") << static_cast<int>(end);

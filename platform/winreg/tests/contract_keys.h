@@ -127,20 +127,20 @@ TYPED_TEST_P(RegistryContract, SubkeysEnumerateInCaseInsensitiveOrder) {
   }
   EXPECT_EQ(SubkeyNames(sub.get()),
             (std::vector<std::string>{"Zoo", "_x", "\xE9" "cole", "\xC9t\xE9", "\x8Cuvre"}));
-  char short_name[5];  // "Alpha" needs six with its terminator
-  EXPECT_EQ(RegEnumKeyA(this->root(), 0, short_name, sizeof short_name), ERROR_MORE_DATA);
+  char shortName[5];  // "Alpha" needs six with its terminator
+  EXPECT_EQ(RegEnumKeyA(this->root(), 0, shortName, sizeof shortName), ERROR_MORE_DATA);
 }
 
 TYPED_TEST_P(RegistryContract, QueryInfoKeyCountsAndLongestLengths) {
-  DWORD subkeys = 99, longest_subkey = 99, values = 99, longest_name = 99, longest_data = 99;
+  DWORD subkeys = 99, longestSubkey = 99, values = 99, longestName = 99, longestData = 99;
   auto query = [&](HKEY key) {
-    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &longest_subkey,
-                            nullptr, &values, &longest_name, &longest_data, nullptr,
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey,
+                            nullptr, &values, &longestName, &longestData, nullptr,
                             nullptr);
   };
   Key empty(this->Create("Empty"));
   ASSERT_EQ(query(empty.get()), ERROR_SUCCESS);
-  EXPECT_EQ(std::vector<DWORD>({subkeys, longest_subkey, values, longest_name, longest_data}),
+  EXPECT_EQ(std::vector<DWORD>({subkeys, longestSubkey, values, longestName, longestData}),
             std::vector<DWORD>({0, 0, 0, 0, 0}));
 
   Key parent(this->Create("Full"));
@@ -150,17 +150,17 @@ TYPED_TEST_P(RegistryContract, QueryInfoKeyCountsAndLongestLengths) {
   ASSERT_EQ(SetText(parent.get(), "LongerName", "ab"), ERROR_SUCCESS);      // 3 bytes
   ASSERT_EQ(query(parent.get()), ERROR_SUCCESS);
   // Lengths without terminators; data in bytes as stored.
-  EXPECT_EQ(std::vector<DWORD>({subkeys, longest_subkey, values, longest_name, longest_data}),
+  EXPECT_EQ(std::vector<DWORD>({subkeys, longestSubkey, values, longestName, longestData}),
             std::vector<DWORD>({2, 7, 2, 10, 11}));
 
   char cls[8] = "junk";
-  DWORD cls_size = sizeof cls;
+  DWORD clsSize = sizeof cls;
   FILETIME written{1, 1};
-  ASSERT_EQ(RegQueryInfoKeyA(parent.get(), cls, &cls_size, nullptr, nullptr, nullptr,
+  ASSERT_EQ(RegQueryInfoKeyA(parent.get(), cls, &clsSize, nullptr, nullptr, nullptr,
                              nullptr, nullptr, nullptr, nullptr, nullptr, &written),
             ERROR_SUCCESS);
   EXPECT_STREQ(cls, "");
-  EXPECT_EQ(cls_size, 0u);
+  EXPECT_EQ(clsSize, 0u);
 }
 
 TYPED_TEST_P(RegistryContract, NarrowMaskRefusesEveryWrite) {
@@ -185,11 +185,11 @@ TYPED_TEST_P(RegistryContract, NarrowMaskRefusesEveryWrite) {
   EXPECT_EQ(Values(full.get()).size(), 1u);
 
   // The short forms open with full access.
-  Key short_form;
-  ASSERT_EQ(RegOpenKeyA(this->root(), "Guarded", short_form.out()), ERROR_SUCCESS);
-  EXPECT_EQ(SetText(short_form.get(), "New", "ok"), ERROR_SUCCESS);
+  Key shortForm;
+  ASSERT_EQ(RegOpenKeyA(this->root(), "Guarded", shortForm.out()), ERROR_SUCCESS);
+  EXPECT_EQ(SetText(shortForm.get(), "New", "ok"), ERROR_SUCCESS);
   RegCloseKey(child.release());
-  EXPECT_EQ(RegDeleteKeyA(short_form.get(), "Child"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(shortForm.get(), "Child"), ERROR_SUCCESS);
 }
 
 TYPED_TEST_P(RegistryContract, DeleteKeyRefusesAKeyWithSubkeys) {
@@ -214,7 +214,7 @@ TYPED_TEST_P(RegistryContract, HandleToADeletedKey) {
   for (HKEY dead : {doomed.get(), other.get()}) {
     DWORD size = 0;
     char name[16];
-    DWORD name_size = sizeof name;
+    DWORD nameSize = sizeof name;
     DWORD count = 0;
     Key sub;
     EXPECT_EQ(RegQueryValueExA(dead, "V", nullptr, nullptr, nullptr, &size),
@@ -222,7 +222,7 @@ TYPED_TEST_P(RegistryContract, HandleToADeletedKey) {
     EXPECT_EQ(SetText(dead, "V", "2"), ERROR_KEY_DELETED);
     EXPECT_EQ(RegDeleteValueA(dead, "V"), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumKeyA(dead, 0, name, sizeof name), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegEnumValueA(dead, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(RegEnumValueA(dead, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
               ERROR_KEY_DELETED);
     EXPECT_EQ(RegQueryInfoKeyA(dead, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr),
@@ -295,8 +295,8 @@ TYPED_TEST_P(RegistryContract, KeyNameLengthLimit) {
   std::string longest(255, 'k');
   Key fits(this->Create(longest.c_str()));
   EXPECT_NE(fits.get(), nullptr);
-  Key too_long;
-  EXPECT_EQ(RegCreateKeyA(this->root(), (longest + "k").c_str(), too_long.out()),
+  Key tooLong;
+  EXPECT_EQ(RegCreateKeyA(this->root(), (longest + "k").c_str(), tooLong.out()),
             ERROR_INVALID_PARAMETER);
 }
 

@@ -125,34 +125,34 @@ TYPED_TEST_P(RegistryContract, NullAndEmptyValueNameAreTheDefaultValue) {
 TYPED_TEST_P(RegistryContract, EnumValueBuffers) {
   ASSERT_EQ(SetText(this->root(), "Name", "0123456789"), ERROR_SUCCESS);
   char name[5];
-  DWORD name_size = sizeof name;
+  DWORD nameSize = sizeof name;
   DWORD type = 0;
-  DWORD data_size = 0;
+  DWORD dataSize = 0;
   // No data buffer: the size of the data.
-  EXPECT_EQ(RegEnumValueA(this->root(), 0, name, &name_size, nullptr, &type, nullptr,
-                          &data_size),
+  EXPECT_EQ(RegEnumValueA(this->root(), 0, name, &nameSize, nullptr, &type, nullptr,
+                          &dataSize),
             ERROR_SUCCESS);
   EXPECT_STREQ(name, "Name");
-  EXPECT_EQ(name_size, 4u);
+  EXPECT_EQ(nameSize, 4u);
   EXPECT_EQ(type, REG_SZ);
-  EXPECT_EQ(data_size, 11u);
+  EXPECT_EQ(dataSize, 11u);
 
   BYTE data[4];
-  name_size = sizeof name;
-  data_size = sizeof data;
-  EXPECT_EQ(RegEnumValueA(this->root(), 0, name, &name_size, nullptr, &type, data,
-                          &data_size),
+  nameSize = sizeof name;
+  dataSize = sizeof data;
+  EXPECT_EQ(RegEnumValueA(this->root(), 0, name, &nameSize, nullptr, &type, data,
+                          &dataSize),
             ERROR_MORE_DATA);
-  EXPECT_EQ(data_size, 11u);
+  EXPECT_EQ(dataSize, 11u);
 
-  char short_name[4];
-  name_size = sizeof short_name;  // "Name" needs five with its terminator
-  EXPECT_EQ(RegEnumValueA(this->root(), 0, short_name, &name_size, nullptr, nullptr,
+  char shortName[4];
+  nameSize = sizeof shortName;  // "Name" needs five with its terminator
+  EXPECT_EQ(RegEnumValueA(this->root(), 0, shortName, &nameSize, nullptr, nullptr,
                           nullptr, nullptr),
             ERROR_MORE_DATA);
 
-  name_size = sizeof name;
-  EXPECT_EQ(RegEnumValueA(this->root(), 1, name, &name_size, nullptr, nullptr, nullptr,
+  nameSize = sizeof name;
+  EXPECT_EQ(RegEnumValueA(this->root(), 1, name, &nameSize, nullptr, nullptr, nullptr,
                           nullptr),
             ERROR_NO_MORE_ITEMS);
 }

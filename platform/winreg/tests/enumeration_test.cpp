@@ -65,7 +65,7 @@ class Enumeration : public ::testing::Test {
   void SetUp() override {
     setenv("BRINDLE_HIVE", dir.File("hive.sqlite").c_str(), 1);
     hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
   }
   void TearDown() override {
@@ -113,8 +113,8 @@ std::string KeyId() { return "(SELECT id FROM keys WHERE name = CAST('Walk' AS B
 // and the walk goes on at index 2 and 3.
 struct ValueChange {
   const char* what;
-  bool other_connection;
-  std::string sql_or_name;  // SQL for the other connection, else a value to delete here
+  bool otherConnection;
+  std::string sqlOrName;  // SQL for the other connection, else a value to delete here
   const char* at2;
   const char* at3;
 };
@@ -141,10 +141,10 @@ TEST_F(Enumeration, ValuesChangedBetweenCallsAnswerAsACountFromTheStart) {
     AddValues({"A", "B", "C", "D", "E"});
     EXPECT_EQ(ValueName(key, 0), "A");
     EXPECT_EQ(ValueName(key, 1), "B");
-    if (c.other_connection) {
-      Other(dir.File("hive.sqlite")).Exec(c.sql_or_name);
+    if (c.otherConnection) {
+      Other(dir.File("hive.sqlite")).Exec(c.sqlOrName);
     } else {
-      ASSERT_EQ(RegDeleteValueA(key, c.sql_or_name.c_str()), ERROR_SUCCESS);
+      ASSERT_EQ(RegDeleteValueA(key, c.sqlOrName.c_str()), ERROR_SUCCESS);
     }
     EXPECT_EQ(ValueName(key, 2), c.at2);
     EXPECT_EQ(ValueName(key, 3), c.at3);
@@ -230,7 +230,7 @@ TEST_F(Enumeration, ReadOnlyWorkTakesNoWriteLock) {
   hive::Reset();
   Other writer(dir.File("hive.sqlite"));
   writer.Exec("BEGIN IMMEDIATE");
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
   HKEY read = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &read), ERROR_SUCCESS);
   EXPECT_EQ(ValueName(read, 1), "B");

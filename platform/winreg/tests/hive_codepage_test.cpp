@@ -18,7 +18,7 @@ TEST(HiveCodePageTest, CyrillicNamesIgnoreCaseAndSortByLetter) {
   TempDir dir;
   setenv("BRINDLE_HIVE", dir.File("hive.sqlite").c_str(), 1);
   hive::Reset();
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
 
   const std::string beetle = codepage::FromUtf8("\u0416\u0443\u043A");     // Жук
   const std::string shouted = codepage::FromUtf8("\u0436\u0423\u041A");    // жУК

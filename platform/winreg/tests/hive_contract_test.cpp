@@ -17,7 +17,7 @@ struct SqliteHive {
     dir = std::make_unique<TempDir>();
     setenv("BRINDLE_HIVE", dir->File("hive.sqlite").c_str(), 1);
     hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
   static void TearDown() {
     hive::Reset();

@@ -82,7 +82,7 @@ class HiveFileTest : public ::testing::Test {
   std::string SoundHiveBytes() {
     std::string path = dir_.File("sound.sqlite");
     UseHive(path);
-    EXPECT_EQ(hive::Open(), "");
+    EXPECT_EQ(hive::Open(), Status());
     for (int i = 0; i < 40; ++i) {
       Key key;
       std::string name = "Software\\Sound\\Key" + std::to_string(i);

@@ -34,7 +34,7 @@ TEST_F(HiveFileTest, PathFollowsTheEnvironment) {
       {std::nullopt, std::nullopt, std::nullopt, ""},
   };
   for (const Case& c : cases) {
-    EnvSetting hive_var("BRINDLE_HIVE", c.hive);
+    EnvSetting hiveVar("BRINDLE_HIVE", c.hive);
     EnvSetting xdg("XDG_CONFIG_HOME", c.xdg);
     EnvSetting home("HOME", c.home);
     EXPECT_EQ(hive::Path(), c.expected) << c.expected;
@@ -44,9 +44,9 @@ TEST_F(HiveFileTest, PathFollowsTheEnvironment) {
 TEST_F(HiveFileTest, OpenCreatesTheHiveAndItsFolder) {
   std::string path = dir_.File("deep/er/hive.sqlite");
   UseHive(path);
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(hive::Open(), "") << "opening again is harmless";
+  EXPECT_EQ(hive::Open(), Status()) << "opening again is harmless";
   hive::Reset();
   EXPECT_EQ(SqlText(path, "PRAGMA user_version"), "1");
   EXPECT_EQ(SqlText(path, "PRAGMA journal_mode"), "wal");
@@ -55,7 +55,7 @@ TEST_F(HiveFileTest, OpenCreatesTheHiveAndItsFolder) {
   std::string empty = dir_.File("empty.sqlite");
   WriteFile(empty, "");
   UseHive(empty);
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
   Key key;
   EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software", key.out()), ERROR_SUCCESS);
 }
@@ -63,8 +63,8 @@ TEST_F(HiveFileTest, OpenCreatesTheHiveAndItsFolder) {
 TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
   const std::string sound = SoundHiveBytes();
   ASSERT_GT(sound.size(), 4u * 4096);
-  std::string bad_page = sound;
-  for (std::size_t i = 4096; i < 4096 + 16; ++i) bad_page[i] = '\xFF';
+  std::string badPage = sound;
+  for (std::size_t i = 4096; i < 4096 + 16; ++i) badPage[i] = '\xFF';
 
   std::string foreign = dir_.File("foreign.sqlite");
   std::string newer = dir_.File("newer.sqlite");
@@ -103,7 +103,7 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
       {"cut-in-header.sqlite", sound.substr(0, 60), "truncated database (60 bytes"},
       {"cut-mid-page.sqlite", sound.substr(0, 4096 + 1000), "not a whole number of pages"},
       {"cut-to-one-page.sqlite", sound.substr(0, 4096), "truncated database (4096 of "},
-      {"bad-page.sqlite", bad_page, "corrupt database"},
+      {"bad-page.sqlite", badPage, "corrupt database"},
       {"foreign.sqlite", "", "a database of something else"},
       {"newer.sqlite", "", "written by a newer version of the hive (schema 7)"},
       {"other-codepage.sqlite", "",
@@ -118,7 +118,7 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
     const std::string before = ReadFile(path);
     UseHive(path);
 
-    std::string message = hive::Open();
+    std::string message = hive::Open().message();
     EXPECT_EQ(message.rfind("registry hive " + path + ": ", 0), 0u) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(HiveFileTest, CodePageRecordedUnderAnotherNameIsTheSame) {
   WriteFile(path, SoundHiveBytes());
   EXPECT_EQ(SqlText(path, "UPDATE settings SET value = 'CP1252' RETURNING value"), "CP1252");
   UseHive(path);
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
   Key key;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\sound\\key7", 0, 0x3F, key.out()),
             ERROR_SUCCESS);
@@ -162,14 +162,14 @@ TEST_F(HiveFileTest, UnreadableFileIsReported) {
   WriteFile(path, SoundHiveBytes());
   chmod(path.c_str(), 0);
   UseHive(path);
-  std::string message = hive::Open();
+  std::string message = hive::Open().message();
   EXPECT_NE(message.find(path + ": cannot read: "), std::string::npos) << message;
   chmod(path.c_str(), 0600);
 }
 
 TEST_F(HiveFileTest, InTransactionCommitsOrRollsBackEverything) {
   UseHive(dir_.File("hive.sqlite"));
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   Key settings;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Settings", settings.out()),
             ERROR_SUCCESS);
@@ -183,44 +183,42 @@ TEST_F(HiveFileTest, InTransactionCommitsOrRollsBackEverything) {
         << "a transaction reads its own writes";
     // A call that fails inside undoes only itself.
     EXPECT_EQ(RegDeleteKeyA(settings.get(), "Made"), ERROR_ACCESS_DENIED);
-    return keep;
+    return keep ? Status() : Status::Error("given up");
   };
 
-  std::string error;
-  EXPECT_FALSE(hive::InTransaction([&] { return change(false); }, &error));
-  EXPECT_EQ(error, "");
+  // fn's own failure comes back as it gave it.
+  EXPECT_EQ(hive::InTransaction([&] { return change(false); }), Status::Error("given up"));
   EXPECT_EQ(Read(settings.get(), "Mode").bytes, std::string("old", 4));
   EXPECT_EQ(SubkeyNames(settings.get()), std::vector<std::string>{});
 
-  EXPECT_TRUE(hive::InTransaction([&] { return change(true); }, &error));
+  EXPECT_EQ(hive::InTransaction([&] { return change(true); }), Status());
   EXPECT_EQ(Read(settings.get(), "Mode").bytes, std::string("new", 4));
   EXPECT_EQ(SubkeyNames(settings.get()), std::vector<std::string>{"Made"});
 
-  bool inner_ran = false;
-  EXPECT_TRUE(hive::InTransaction(
-      [&] {
-        std::string inner_error;
-        EXPECT_FALSE(hive::InTransaction([&] { return inner_ran = true; }, &inner_error));
-        EXPECT_NE(inner_error, "");
-        return true;
-      },
-      &error));
-  EXPECT_FALSE(inner_ran);
+  bool innerRan = false;
+  EXPECT_EQ(hive::InTransaction([&] {
+              EXPECT_EQ(hive::InTransaction([&] {
+                          innerRan = true;
+                          return Status();
+                        }),
+                        Status::Error("registry transactions do not nest"));
+              return Status();
+            }),
+            Status());
+  EXPECT_FALSE(innerRan);
 }
 
 TEST_F(HiveFileTest, HandleFromARolledBackTransactionNamesNoKey) {
   UseHive(dir_.File("hive.sqlite"));
   HKEY made = nullptr;
-  std::string error;
-  EXPECT_FALSE(hive::InTransaction(
-      [&] {
-        EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Undone", &made), ERROR_SUCCESS);
-        Key again;  // opening by path inside the transaction, too
-        EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Undone", again.out()),
-                  ERROR_SUCCESS);
-        return false;
-      },
-      &error));
+  EXPECT_FALSE(hive::InTransaction([&] {
+                 EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Undone", &made),
+                           ERROR_SUCCESS);
+                 Key again;  // opening by path inside the transaction, too
+                 EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Undone", again.out()),
+                           ERROR_SUCCESS);
+                 return Status::Error("given up");
+               }).ok());
   // The next keys made take the ids that the rolled-back ones had.
   Key later;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Later", later.out()), ERROR_SUCCESS);
@@ -238,10 +236,12 @@ TEST_F(HiveFileTest, InTransactionReportsAnUnusableHive) {
   WriteFile(path, "plain text, not a hive\n");
   UseHive(path);
   bool ran = false;
-  std::string error;
-  EXPECT_FALSE(hive::InTransaction([&] { return ran = true; }, &error));
+  const Status done = hive::InTransaction([&] {
+    ran = true;
+    return Status();
+  });
   EXPECT_FALSE(ran);
-  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_NE(done.message().find(path), std::string::npos) << done;
 }
 
 TEST_F(HiveFileTest, ResetInvalidatesOpenHandles) {

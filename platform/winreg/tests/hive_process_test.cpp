@@ -75,7 +75,7 @@ TEST_F(HiveProcessTest, FourProcessesShareOneHive) {
     EXPECT_EQ(workers[i]->Wait(), 0) << "worker " << i << ": " << errors;
   }
 
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   Key shared;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Brindle Workers", 0, 0x3F,
                           shared.out()),
@@ -99,7 +99,7 @@ TEST_F(HiveProcessTest, FourProcessesShareOneHive) {
 TEST_F(HiveProcessTest, ThreadsOfOneProcessShareItsHandles) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 100;
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
   for (int t = 0; t < kThreads; ++t) {
@@ -110,13 +110,12 @@ TEST_F(HiveProcessTest, ThreadsOfOneProcessShareItsHandles) {
         bool ok = RegCreateKeyA(HKEY_CURRENT_USER, own.c_str(), key.out()) == ERROR_SUCCESS &&
                   SetText(key.get(), "Round", std::to_string(round)) == ERROR_SUCCESS &&
                   Read(key.get(), "Round").bytes == std::to_string(round) + '\0';
-        std::string error;
         ok = ok && hive::InTransaction(
                        [] {
                          Key shared;
                          if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Threads",
                                            shared.out()) != ERROR_SUCCESS) {
-                           return false;
+                           return Status::Error("the round failed");
                          }
                          Stored counter = Read(shared.get(), "Counter");
                          DWORD n = 0;
@@ -126,9 +125,10 @@ TEST_F(HiveProcessTest, ThreadsOfOneProcessShareItsHandles) {
                          ++n;
                          return RegSetValueExA(shared.get(), "Counter", 0, REG_DWORD,
                                                reinterpret_cast<const BYTE*>(&n),
-                                               sizeof n) == ERROR_SUCCESS;
-                       },
-                       &error);
+                                               sizeof n) == ERROR_SUCCESS
+                                    ? Status()
+                                    : Status::Error("the round failed");
+                       }).ok();
         if (!ok) ++failures;
       }
     });
@@ -146,8 +146,8 @@ TEST_F(HiveProcessTest, KeyDeletedByAnotherProcess) {
   Key mine;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kPath, mine.out()), ERROR_SUCCESS);
   ASSERT_EQ(SetText(mine.get(), "Old", "1"), ERROR_SUCCESS);
-  Key by_path;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, by_path.out()), ERROR_SUCCESS);
+  Key byPath;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, byPath.out()), ERROR_SUCCESS);
 
   Child other({HIVE_WORKER_PROGRAM, "recreate", kPath});
   ASSERT_TRUE(other.started());
@@ -155,7 +155,7 @@ TEST_F(HiveProcessTest, KeyDeletedByAnotherProcess) {
   ASSERT_EQ(other.Wait(), 0) << errors;
 
   EXPECT_EQ(Read(mine.get(), "Old").status, ERROR_KEY_DELETED);
-  EXPECT_EQ(SetText(by_path.get(), "Old", "2"), ERROR_KEY_DELETED);
+  EXPECT_EQ(SetText(byPath.get(), "Old", "2"), ERROR_KEY_DELETED);
   // The same path now leads to the other process's new key.
   Key fresh;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kPath, 0, 0x3F, fresh.out()), ERROR_SUCCESS);
@@ -179,7 +179,7 @@ TEST_F(HiveProcessTest, KilledWriterKeepsEveryCompletedCall) {
     EXPECT_EQ(writer.Wait(), 128 + SIGKILL);
   }
 
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   Key parent;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Brindle Writer", 0, 0x3F,
                           parent.out()),

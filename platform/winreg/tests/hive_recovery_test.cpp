@@ -84,7 +84,7 @@ TEST_F(HiveRecoveryTest, CheckpointCutShortByAFullDiskStillOpens) {
   ASSERT_TRUE(fs::exists(path + "-wal"));
 
   EXPECT_EQ(CheckInChild(), "");
-  EXPECT_EQ(hive::Open(), "");
+  EXPECT_EQ(hive::Open(), Status());
   Key key;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Big", 0, 0x3F, key.out()),
             ERROR_SUCCESS);
@@ -97,7 +97,7 @@ TEST_F(HiveRecoveryTest, PendingWalIsRecoveredOrTheDamageReported) {
   const std::string sound = SoundHiveBytes();
   struct Case {
     const char* file;
-    bool keep_index;
+    bool keepIndex;
     bool damage;
   };
   const Case cases[] = {
@@ -111,7 +111,7 @@ TEST_F(HiveRecoveryTest, PendingWalIsRecoveredOrTheDamageReported) {
     const std::string path = dir_.File(c.file);
     WriteFile(path, sound);
     LeaveInWal(path, "Pending");
-    if (!c.keep_index) fs::remove(path + "-shm");
+    if (!c.keepIndex) fs::remove(path + "-shm");
     if (c.damage) {
       std::string bytes = ReadFile(path);
       // The last page holds values, which the pending write did not touch.
@@ -123,7 +123,7 @@ TEST_F(HiveRecoveryTest, PendingWalIsRecoveredOrTheDamageReported) {
     const std::string db = ReadFile(path);
     const std::string wal = ReadFile(path + "-wal");
     UseHive(path);
-    const std::string message = hive::Open();
+    const std::string message = hive::Open().message();
     if (!c.damage) {
       EXPECT_EQ(message, "");
       EXPECT_TRUE(HasKey("Pending"));
@@ -135,7 +135,7 @@ TEST_F(HiveRecoveryTest, PendingWalIsRecoveredOrTheDamageReported) {
     hive::Reset();
     EXPECT_TRUE(ReadFile(path) == db) << "the file must stay as it was";
     EXPECT_TRUE(ReadFile(path + "-wal") == wal) << "the WAL must stay as it was";
-    EXPECT_EQ(fs::exists(path + "-shm"), c.keep_index);
+    EXPECT_EQ(fs::exists(path + "-shm"), c.keepIndex);
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(HiveRecoveryTest, ReadOnlyFileOrFolderIsNamedAsSuch) {
     if (!std::string(c.file).ends_with("new.sqlite")) WriteFile(path, sound);
     UseHive(path);
     hive::SetWriteCheckForTesting(c.check);
-    const std::string message = hive::Open();
+    const std::string message = hive::Open().message();
     hive::SetWriteCheckForTesting(nullptr);
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(message.find("corrupt"), std::string::npos) << message;
@@ -187,7 +187,7 @@ TEST_F(HiveRecoveryTest, HiveOnAReadOnlyFileSystemIsNamedAsSuch) {
   }
   hive::Reset();
   ASSERT_TRUE(disk.MakeReadOnly());
-  const std::string message = hive::Open();
+  const std::string message = hive::Open().message();
   EXPECT_NE(message.find("the file is on a read-only file system"), std::string::npos)
       << message;
 }
@@ -203,36 +203,36 @@ namespace {
 TEST_F(HiveRecoveryTest, KilledLargeWriterLeavesAHiveThatOpens) {
   const std::string path = dir_.File("killed.sqlite");
   UseHive(path);
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   hive::Reset();  // the child opens the hive on its own
   const std::string filler(2000, 'f');
-  for (int delay_ms : {3, 11, 25, 47, 80, 130}) {
-    SCOPED_TRACE(delay_ms);
+  for (int delayMs : {3, 11, 25, 47, 80, 130}) {
+    SCOPED_TRACE(delayMs);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int round = 0;; ++round) {
-        std::string error;
-        hive::InTransaction(
+        (void)hive::InTransaction(
             [&] {
               for (int i = 0; i < 300; ++i) {
                 Key key;
                 const std::string name =
                     "Software\\Import" + std::to_string(round % 4) + "\\K" + std::to_string(i);
-                if (RegCreateKeyA(HKEY_CURRENT_USER, name.c_str(), key.out()) != 0) return false;
+                if (RegCreateKeyA(HKEY_CURRENT_USER, name.c_str(), key.out()) != 0) {
+                  return Status::Error("not stored");
+                }
                 SetText(key.get(), "Filler", filler);
               }
-              return true;
-            },
-            &error);
+              return Status();
+            });
         hive::Reset();  // the end of a program: its checkpoint
       }
     }
-    usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    usleep(static_cast<useconds_t>(delayMs) * 1000);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_EQ(hive::Open(), "");
+    EXPECT_EQ(hive::Open(), Status());
     EXPECT_EQ(SqlText(path, "PRAGMA quick_check"), "ok");
     hive::Reset();
   }
@@ -258,23 +258,21 @@ TEST_F(HiveRecoveryTest, WriteOnAFullDiskSaysSoAndLosesNothing) {
   WriteFile(filler, std::string(700 * 1024, 'f'));
 
   LONG status = ERROR_SUCCESS;
-  std::string error;
-  const bool stored = hive::InTransaction(
+  const Status stored = hive::InTransaction(
       [&] {
         // More than SQLite's page cache holds, so that pages go to the WAL mid-way.
         for (int i = 0; i < 40 && status == ERROR_SUCCESS; ++i) {
           status = SetText(key.get(), ("Big" + std::to_string(i)).c_str(),
                            std::string(120000, 'a'));
         }
-        return status == ERROR_SUCCESS;
-      },
-      &error);
-  EXPECT_FALSE(stored);
-  EXPECT_EQ(status, ERROR_DISK_FULL) << error;
+        return status == ERROR_SUCCESS ? Status() : Status::Error("not stored");
+      });
+  EXPECT_FALSE(stored.ok());
+  EXPECT_EQ(status, ERROR_DISK_FULL) << stored;
 
   fs::remove(filler);
   hive::Reset();
-  ASSERT_EQ(hive::Open(), "");
+  ASSERT_EQ(hive::Open(), Status());
   Key again;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, 0x3F, again.out()),
             ERROR_SUCCESS);

@@ -36,23 +36,21 @@ LONG GetDword(HKEY key, const char* name, DWORD* value) {
 // The counter goes up by one per round in a read-modify-write that only a transaction
 // keeps from losing other processes' updates.
 bool Increment() {
-  std::string error;
-  bool ok = brindle::hive::InTransaction(
+  const brindle::Status ok = brindle::hive::InTransaction(
       [] {
         HKEY shared = nullptr;
         if (!Check(RegCreateKeyA(HKEY_CURRENT_USER, kShared, &shared), "create shared")) {
-          return false;
+          return brindle::Status::Error("the increment failed");
         }
         DWORD counter = 0;
         LONG rc = GetDword(shared, "Counter", &counter);
         bool done = (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) &&
                     Check(SetDword(shared, "Counter", counter + 1), "set counter");
         RegCloseKey(shared);
-        return done;
-      },
-      &error);
-  if (!ok) std::fprintf(stderr, "hive_worker: increment: %s\n", error.c_str());
-  return ok;
+        return done ? brindle::Status() : brindle::Status::Error("the increment failed");
+      });
+  if (!ok.ok()) std::fprintf(stderr, "hive_worker: increment: %s\n", ok.message().c_str());
+  return ok.ok();
 }
 
 bool Round(const std::string& own, DWORD round) {
@@ -117,9 +115,8 @@ int Recreate(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string problem = brindle::hive::Open();
-  if (!problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+  if (const brindle::Status opened = brindle::hive::Open(); !opened.ok()) {
+    std::fprintf(stderr, "%s\n", opened.message().c_str());
     return 1;
   }
   if (argc == 4 && std::strcmp(argv[1], "share") == 0) {

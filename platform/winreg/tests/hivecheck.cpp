@@ -6,9 +6,8 @@
 #include "platform/winreg/hive.h"
 
 int main() {
-  std::string problem = brindle::hive::Open();
-  if (!problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+  if (const brindle::Status opened = brindle::hive::Open(); !opened.ok()) {
+    std::fprintf(stderr, "%s\n", opened.message().c_str());
     return 1;
   }
   return 0;

@@ -89,17 +89,17 @@ inline std::vector<EnumeratedValue> Values(HKEY key) {
   std::vector<EnumeratedValue> values;
   for (DWORD i = 0;; ++i) {
     char name[512];
-    DWORD name_size = sizeof name;
+    DWORD nameSize = sizeof name;
     BYTE data[512];
-    DWORD data_size = sizeof data;
+    DWORD dataSize = sizeof data;
     DWORD type = 0;
-    LONG rc = RegEnumValueA(key, i, name, &name_size, nullptr, &type, data, &data_size);
+    LONG rc = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize);
     if (rc != ERROR_SUCCESS) {
       EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
       break;
     }
-    EXPECT_EQ(name_size, std::strlen(name));
-    values.push_back({name, type, std::string(reinterpret_cast<char*>(data), data_size)});
+    EXPECT_EQ(nameSize, std::strlen(name));
+    values.push_back({name, type, std::string(reinterpret_cast<char*>(data), dataSize)});
   }
   return values;
 }

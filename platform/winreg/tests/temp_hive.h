@@ -2,6 +2,8 @@
 // test's own in one.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -33,10 +35,15 @@ class TempDir {
 // The registry of this process made a private, empty one (hive::UsePrivateForTesting):
 // a hive.sqlite in a fresh TempDir that $BRINDLE_HIVE names, opened by the next call or
 // hive::Open; closed again (hive::Reset) before the folder is removed. On Windows a
-// private key of the system's registry. Whether the hive opens is the test's to check.
+// private key of the system's registry; a test that cannot have one fails. Whether the
+// hive opens is the test's to check.
 class TempHive {
  public:
-  TempHive() { hive::UsePrivateForTesting(dir_.path()); }
+  TempHive() {
+    if (const Status made = hive::UsePrivateForTesting(dir_.path()); !made.ok()) {
+      ADD_FAILURE() << made.message();
+    }
+  }
   ~TempHive() { hive::Reset(); }
   TempHive(const TempHive&) = delete;
   TempHive& operator=(const TempHive&) = delete;

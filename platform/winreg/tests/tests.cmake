@@ -34,3 +34,7 @@ brindle_test(winreg_codepage_test
 brindle_test(winreg_enumeration_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/enumeration_test.cpp
   LIBS brindle_winreg brindle_files SQLite::SQLite3)
+
+brindle_test(winreg_key_tree_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/key_tree_test.cpp
+  LIBS brindle_winreg brindle_files)

@@ -59,9 +59,9 @@ class Brndl20Test : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(scratch_.path().empty());
     dir_ = scratch_.path();
-    std::string error;
-    library_ = dynlib::Load("brndl20.dll", &error);
-    ASSERT_NE(library_, nullptr) << error;
+    const auto loaded = dynlib::Load("brndl20.dll");
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    library_ = *loaded;
     sync_ = reinterpret_cast<SyncEntry>(dynlib::Bind(library_, "BrndlSyncEntry"));
     ASSERT_NE(sync_, nullptr);
     pc_ = (dir_ / "pc" / "lumovw.pdb").string();
@@ -80,8 +80,8 @@ class Brndl20Test : public ::testing::Test {
     fs::last_write_time(path, base - std::chrono::seconds(age));
   }
   static std::string Read(const std::string& path) {
-    std::string bytes;
-    return files::ReadFile(path, &bytes) ? bytes : "(none)";
+    const Result<std::string> bytes = files::ReadFile(path);
+    return bytes.ok() ? *bytes : "(none)";
   }
 
   BrndlEntry Dde(int direction, int flags = 0) const {

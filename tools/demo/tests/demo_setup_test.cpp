@@ -19,8 +19,8 @@ class DemoSetupTest : public ::testing::Test {
     const Result<std::string> made = files::MakeTempDirectory("brindle-demo");
     ASSERT_TRUE(made.ok()) << made.message();
     dir_ = *made;
-    ASSERT_EQ(hive::UsePrivateForTesting(dir_.string()), "");
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::UsePrivateForTesting(dir_.string()), Status());
+    ASSERT_EQ(hive::Open(), Status());
   }
   void TearDown() override {
     hive::Reset();
@@ -35,9 +35,8 @@ class DemoSetupTest : public ::testing::Test {
 TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   const std::string pilot = (dir_ / "pilot").string();
   std::vector<std::string> report;
-  std::string error;
   ASSERT_FALSE(SetupExists());
-  ASSERT_TRUE(CreateDemoSetup(pilot, &report, &error)) << error;
+  ASSERT_EQ(CreateDemoSetup(pilot, &report), Status());
   EXPECT_TRUE(SetupExists());
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "pilot" / "DemoUser" / "LumoView"));
   EXPECT_EQ(Read("Core", "Path"), RegValue(pilot));
@@ -53,21 +52,20 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   EXPECT_EQ(Read("Application1", "NotifyAppTopic"), RegValue(std::string("notify")));
   EXPECT_EQ(report.size(), 12u);
 
-  std::string bytes;
-  ASSERT_TRUE(files::ReadFile((dir_ / "pilot" / "DemoUser" / "LumoView" / "lumovw.pdb").string(),
-                              &bytes));
-  const PdbReadResult programs = ReadPdb(bytes);
-  ASSERT_TRUE(programs.Complete()) << programs.Describe();
+  const Result<std::string> bytes =
+      files::ReadFile((dir_ / "pilot" / "DemoUser" / "LumoView" / "lumovw.pdb").string());
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  const PdbReadResult programs = ReadPdb(*bytes);
+  ASSERT_TRUE(programs.ok()) << programs.status.message();
   EXPECT_EQ(programs.database.records.size(), 3u);
 }
 
 TEST_F(DemoSetupTest, NeverTouchesAnExistingSetup) {
   std::vector<std::string> report;
-  std::string error;
-  ASSERT_TRUE(CreateDemoSetup((dir_ / "first").string(), &report, &error)) << error;
+  ASSERT_EQ(CreateDemoSetup((dir_ / "first").string(), &report), Status());
   report.clear();
-  EXPECT_FALSE(CreateDemoSetup((dir_ / "second").string(), &report, &error));
-  EXPECT_NE(error.find("already"), std::string::npos) << error;
+  const Status again = CreateDemoSetup((dir_ / "second").string(), &report);
+  EXPECT_NE(again.message().find("already"), std::string::npos) << again;
   EXPECT_TRUE(report.empty());
   EXPECT_EQ(Read("Core", "Path"), RegValue((dir_ / "first").string()));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "second"));

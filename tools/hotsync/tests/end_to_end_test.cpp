@@ -95,12 +95,12 @@ struct Served {
   forms::testing::TestDesktop desktop;
   FormT form{desktop.services};
   std::vector<Seen> seen;
-  std::unique_ptr<forms::qtview::FormWindow> window;
+  std::unique_ptr<forms::qt::FormWindow> window;
   std::unique_ptr<notify::Server> server;
 
   void Show(const std::string& service) {
     form.Load();
-    window = std::make_unique<forms::qtview::FormWindow>(form);
+    window = std::make_unique<forms::qt::FormWindow>(form);
     window->show();
     notify::Serving serving = notify::StartServer(
         service, std::string(layout::kNotifyTopic),
@@ -117,8 +117,8 @@ struct Served {
 };
 
 std::string Read(const fs::path& path) {
-  std::string bytes;
-  return files::ReadFile(path.string(), &bytes) ? bytes : "(missing)";
+  const Result<std::string> bytes = files::ReadFile(path.string());
+  return bytes.ok() ? *bytes : "(missing)";
 }
 
 // The demo database with one more program, as the handheld would bring it.
@@ -142,8 +142,7 @@ void Put(const std::string& key, const std::string& name, const RegValue& value)
 TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   const fs::path pilot = Environment::dir / "pilot";
   std::vector<std::string> report;
-  std::string error;
-  ASSERT_TRUE(demo::CreateDemoSetup(pilot.string(), &report, &error)) << error;
+  ASSERT_EQ(demo::CreateDemoSetup(pilot.string(), &report), Status());
   // An entry for the manager, named in other letter cases than it serves.
   for (const auto& [name, value] :
        std::vector<std::pair<std::string, RegValue>>{{"Name", std::string("Manager")},
@@ -159,8 +158,9 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   const fs::path handheld = Environment::dir / "handheld";
   fs::create_directories(handheld);
   const std::string handheldBytes = HandheldCopy(Read(pcFile));
-  ASSERT_TRUE(files::ReplaceFile((handheld / "LUMODB.PDB").string(),
-                                 [&](files::Sink& sink) { return sink.Write(handheldBytes); }));
+  ASSERT_EQ(files::ReplaceFile((handheld / "LUMODB.PDB").string(),
+                               [&](files::Sink& sink) { return sink.Write(handheldBytes); }),
+            Status());
 
   Served<lumoview::Form1> lumo;
   lumo.Show("LumoView");

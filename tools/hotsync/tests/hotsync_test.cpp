@@ -28,7 +28,7 @@ class HotSyncTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(hive_.Dir().empty());
     dir_ = hive_.Dir();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
     pilot_ = dir_ / "pilot";
     fs::create_directories(pilot_ / "Pat Doe" / "LumoView");
     fs::create_directories(dir_ / "handheld");
@@ -49,8 +49,8 @@ class HotSyncTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
   static std::string Read(const fs::path& path) {
-    std::string bytes;
-    return files::ReadFile(path.string(), &bytes) ? bytes : "(missing)";
+    const Result<std::string> bytes = files::ReadFile(path.string());
+    return bytes.ok() ? *bytes : "(missing)";
   }
 
   winreg::testing::TempHive hive_;
@@ -141,19 +141,18 @@ TEST_F(HotSyncTest, TheUserFolderComesFromTheRegistryUsersDatOrTheCommandLine) {
   for (const Case& c :
        {Case{"PAT DOE", pat}, Case{"pat doe", pat}, Case{pat, pat},
         Case{upper, files::ResolvePath(upper)}, Case{"Nobody", ""}, Case{"", ""}}) {
-    std::string dir, error;
-    const bool found = FindUserDirectory(c.user, &dir, &error);
-    EXPECT_EQ(found, !c.dir.empty()) << c.user << ": " << error;
-    if (found) {
-      EXPECT_EQ(dir, c.dir) << c.user;
+    const Result<std::string> found = FindUserDirectory(c.user);
+    EXPECT_EQ(found.ok(), !c.dir.empty()) << c.user << ": " << found.message();
+    if (found.ok()) {
+      EXPECT_EQ(*found, c.dir) << c.user;
     } else {
-      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(found.message().empty());
     }
   }
   Put("Preferences", {{"LastUserDir", pat}});
-  std::string dir, error;
-  ASSERT_TRUE(FindUserDirectory("", &dir, &error)) << error;
-  EXPECT_EQ(dir, pat);
+  const Result<std::string> last = FindUserDirectory("");
+  ASSERT_TRUE(last.ok()) << last.message();
+  EXPECT_EQ(*last, pat);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "tools/reg/commands.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <sstream>
 
 #include "platform/codepage/codepage.h"
+#include "platform/files/testing/failing_device.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
 #include "tools/reg/command_line.h"
@@ -53,7 +52,7 @@ class RegTest : public ::testing::Test {
     fs::create_directories(dir_);
     ::setenv("BRINDLE_HIVE", (dir_ / "hive.sqlite").c_str(), 1);
     hive::Reset();
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
   void TearDown() override {
     hive::Reset();
@@ -585,8 +584,7 @@ TEST_F(RegTest, ReadingCommandsDoNotWaitForAWriter) {
   EXPECT_EQ(ReadFile(during), ReadFile(before));
 
   LONG status = ERROR_SUCCESS;
-  std::string error;
-  EXPECT_TRUE(hive::InReadTransaction(
+  EXPECT_EQ(hive::InReadTransaction(
       [&] {
         OpenKey key;
         status = key.Open("Software\\R", KEY_ALL_ACCESS);
@@ -594,10 +592,9 @@ TEST_F(RegTest, ReadingCommandsDoNotWaitForAWriter) {
           status = RegSetValueExA(key.get(), "c", 0, REG_SZ,
                                   reinterpret_cast<const BYTE*>("3"), 2);
         }
-        return true;
-      },
-      &error))
-      << error;
+        return Status();
+      }),
+      Status());
   EXPECT_NE(status, ERROR_SUCCESS);
   EXPECT_EQ(sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(writer);
@@ -632,18 +629,13 @@ TEST_F(RegTest, AnExportThatFailsKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(file), "precious");
   EXPECT_EQ(others(), std::vector<std::string>{});
 
-  // A file size limit makes a write fail part way, as a full disk does.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 200000;
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  r = Reg({"export", "HKCU\\Software\\X\\A", file.string(), "/y"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  // The disk fills up part way.
+  {
+    files::testing::FailingDevice disk(200000);
+    r = Reg({"export", "HKCU\\Software\\X\\A", file.string(), "/y"});
+  }
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "ERROR: Cannot write " + file.string() + ": File too large.\n");
+  EXPECT_EQ(r.err, "ERROR: Cannot write " + file.string() + ": No space left on device.\n");
   EXPECT_EQ(ReadFile(file), "precious");
   EXPECT_EQ(others(), std::vector<std::string>{});
 }

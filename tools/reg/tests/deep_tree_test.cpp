@@ -61,7 +61,7 @@ class DeepTreeTest : public ::testing::Test {
   void SetUp() override {
     dir_ = hive_.Dir();
     ASSERT_FALSE(dir_.empty());
-    ASSERT_EQ(hive::Open(), "");
+    ASSERT_EQ(hive::Open(), Status());
   }
   winreg::testing::TempHive hive_;
   fs::path dir_;

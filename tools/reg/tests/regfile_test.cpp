@@ -76,13 +76,13 @@ TEST(RegfileParse, EachValueSyntax) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParseResult r =
+    const Result<RegFile> r =
         Parse("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n" + c.line + "\n",
               kCodec);
-    ASSERT_TRUE(r.ok) << r.reason;
-    ASSERT_EQ(r.operations.size(), 2u);
-    EXPECT_EQ(r.operations[1].line, 4);
-    EXPECT_EQ(WithoutLines(r.operations)[1], c.expected);
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(r->operations.size(), 2u);
+    EXPECT_EQ(r->operations[1].line, 4);
+    EXPECT_EQ(WithoutLines(r->operations)[1], c.expected);
   }
 }
 
@@ -99,15 +99,15 @@ TEST(RegfileParse, KeysCommentsBlankLinesAndLineEnds) {
       "@=hex:01,\\\r\n"
       "    02,\\\n"
       "\t03\n";
-  const ParseResult r = Parse(file, kCodec);
-  ASSERT_TRUE(r.ok) << r.reason;
-  EXPECT_EQ(r.form, Form::kVersion5);
+  const Result<RegFile> r = Parse(file, kCodec);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->form, Form::kVersion5);
   const std::vector<Operation> expected = {
       Key("Software\\A b"), Key("x]y"), Key("Old\\Tree", Kind::kDeleteKey), Key(""),
       Set("", "", kTypeBinary, "\x01\x02\x03")};
-  EXPECT_EQ(WithoutLines(r.operations), expected);
-  EXPECT_EQ(r.operations[0].line, 4);
-  EXPECT_EQ(r.operations[4].line, 9);
+  EXPECT_EQ(WithoutLines(r->operations), expected);
+  EXPECT_EQ(r->operations[0].line, 4);
+  EXPECT_EQ(r->operations[4].line, 9);
 }
 
 struct BadCase {
@@ -152,11 +152,11 @@ TEST(RegfileParse, MalformedLinesNameTheirLineAndGiveNothing) {
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParseResult r = Parse("Windows Registry Editor Version 5.00\n" + c.body, kCodec);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.operations.empty());
-    EXPECT_EQ(r.errorLine, c.line);
-    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+    const Result<RegFile> r = Parse("Windows Registry Editor Version 5.00\n" + c.body, kCodec);
+    EXPECT_FALSE(r.ok());
+    const std::string line = std::to_string(c.line) + ": ";
+    EXPECT_EQ(r.message().rfind(line, 0), 0u) << r.message();
+    EXPECT_NE(r.message().find(c.reason, line.size()), std::string::npos) << r.message();
   }
 }
 
@@ -178,32 +178,30 @@ TEST(RegfileParse, HeaderAndEncodings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParseResult r = Parse(c.file, kCodec);
-    ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(r.form, c.form);
-    EXPECT_EQ(WithoutLines(r.operations), expected);
+    const Result<RegFile> r = Parse(c.file, kCodec);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->form, c.form);
+    EXPECT_EQ(WithoutLines(r->operations), expected);
   }
   // REGEDIT4 keeps the bytes of hex(2) as they are.
-  const ParseResult r4 = Parse("REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"e\"=hex(2):25,00\n", kCodec);
-  ASSERT_TRUE(r4.ok);
-  EXPECT_EQ(r4.operations[1].data, "%\0"s);
+  const Result<RegFile> r4 =
+      Parse("REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"e\"=hex(2):25,00\n", kCodec);
+  ASSERT_TRUE(r4.ok()) << r4.message();
+  EXPECT_EQ(r4->operations[1].data, "%\0"s);
 
   for (const std::string& bad : {std::string(""), std::string("REGEDIT5\n"),
                                  std::string("\n[HKEY_CURRENT_USER\\A]\n"),
                                  std::string("Windows Registry Editor Version 5.0\n")}) {
-    const ParseResult r = Parse(bad, kCodec);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.errorLine, 1);
-    EXPECT_EQ(FormatError("x.reg", r),
+    const Result<RegFile> r = Parse(bad, kCodec);
+    EXPECT_EQ(FormatError("x.reg", r.status()),
               "x.reg:1: not a registry file: the first line must be \"REGEDIT4\" or "
               "\"Windows Registry Editor Version 5.00\"");
   }
   // A UTF-16 file cut in the middle of a character on its third line.
   std::string cut = Utf16File("Windows Registry Editor Version 5.00\r\n\r\n[HKEY");
   cut.pop_back();
-  const ParseResult r = Parse(cut, kCodec);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.errorLine, 3);
+  const Result<RegFile> r = Parse(cut, kCodec);
+  EXPECT_EQ(r.message().rfind("3: ", 0), 0u) << r.message();
 }
 
 TEST(RegfileWrite, ByteExactLayout) {
@@ -217,9 +215,9 @@ TEST(RegfileWrite, ByteExactLayout) {
       Set("Soft\\A", "raw", kTypeSz, "ab"),
       Key("Soft\\A\\B"),
   };
-  const WriteResult v4 = Write(ops, Form::kRegedit4, kCodec);
-  ASSERT_TRUE(v4.ok);
-  EXPECT_EQ(v4.bytes,
+  const Result<std::string> v4 = Write(ops, Form::kRegedit4, kCodec);
+  ASSERT_TRUE(v4.ok()) << v4.message();
+  EXPECT_EQ(*v4,
             "REGEDIT4\r\n\r\n"
             "[HKEY_CURRENT_USER\\Soft\\A]\r\n"
             "@=\"q\\\"\\\\\"\r\n"
@@ -230,9 +228,9 @@ TEST(RegfileWrite, ByteExactLayout) {
             "\r\n"
             "[HKEY_CURRENT_USER\\Soft\\A\\B]\r\n"
             "\r\n");
-  const WriteResult v5 = Write(ops, Form::kVersion5, kCodec);
-  ASSERT_TRUE(v5.ok);
-  EXPECT_EQ(v5.bytes, Utf16File("Windows Registry Editor Version 5.00\r\n\r\n"
+  const Result<std::string> v5 = Write(ops, Form::kVersion5, kCodec);
+  ASSERT_TRUE(v5.ok()) << v5.message();
+  EXPECT_EQ(*v5, Utf16File("Windows Registry Editor Version 5.00\r\n\r\n"
                                 "[HKEY_CURRENT_USER\\Soft\\A]\r\n"
                                 "@=\"q\\\"\\\\\"\r\n"
                                 "\"n\"=dword:0000000a\r\n"
@@ -246,12 +244,12 @@ TEST(RegfileWrite, ByteExactLayout) {
 
 TEST(RegfileWrite, LongHexListsWrapWithinTheLine) {
   const std::vector<Operation> ops = {Key("A"), Set("A", "big", kTypeBinary, std::string(100, 'x'))};
-  const WriteResult w = Write(ops, Form::kRegedit4, kCodec);
-  ASSERT_TRUE(w.ok);
+  const Result<std::string> w = Write(ops, Form::kRegedit4, kCodec);
+  ASSERT_TRUE(w.ok()) << w.message();
   std::size_t lines = 0;
   std::size_t start = 0;
-  for (std::size_t end; (end = w.bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    const std::string_view line(w.bytes.data() + start, end - start);
+  for (std::size_t end; (end = w->find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string_view line(w->data() + start, end - start);
     EXPECT_LE(line.size(), 80u) << line;
     if (line.starts_with("  ")) {
       EXPECT_EQ(line.substr(0, 4), "  78");
@@ -259,17 +257,16 @@ TEST(RegfileWrite, LongHexListsWrapWithinTheLine) {
     ++lines;
   }
   EXPECT_GT(lines, 5u);
-  const ParseResult back = Parse(w.bytes, kCodec);
-  ASSERT_TRUE(back.ok) << back.reason;
-  EXPECT_EQ(WithoutLines(back.operations), ops);
+  const Result<RegFile> back = Parse(*w, kCodec);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(WithoutLines(back->operations), ops);
 }
 
 TEST(RegfileWrite, RefusesWhatNoLineCanHold) {
-  EXPECT_FALSE(Write({Key("A\nB")}, Form::kVersion5, kCodec).ok);
-  EXPECT_FALSE(Write({Key("A"), Set("A", "x\ry", kTypeSz, "")}, Form::kVersion5, kCodec).ok);
-  const WriteResult orphan = Write({Set("A", "x", kTypeSz, "")}, Form::kRegedit4, kCodec);
-  EXPECT_FALSE(orphan.ok);
-  EXPECT_EQ(orphan.reason, "HKEY_CURRENT_USER\\A: a value must follow its key");
+  EXPECT_FALSE(Write({Key("A\nB")}, Form::kVersion5, kCodec).ok());
+  EXPECT_FALSE(Write({Key("A"), Set("A", "x\ry", kTypeSz, "")}, Form::kVersion5, kCodec).ok());
+  EXPECT_EQ(Write({Set("A", "x", kTypeSz, "")}, Form::kRegedit4, kCodec).message(),
+            "HKEY_CURRENT_USER\\A: a value must follow its key");
 }
 
 // Keeps every piece the writer passes on; refuses everything once `room` bytes came.
@@ -282,6 +279,7 @@ class RecordingSink final : public files::Sink {
     bytes.append(static_cast<const char*>(data), size);
     return true;
   }
+  Status status() const override { return {}; }
   std::size_t room = SIZE_MAX;
   std::vector<std::size_t> pieces;
   std::string bytes;
@@ -308,10 +306,10 @@ TEST(RegfileWrite, StreamsADeepTreeInBoundedPieces) {
     ASSERT_TRUE(writer.Finish());
     EXPECT_GT(sink.pieces.size(), sink.bytes.size() / FileWriter::kChunkSize);
     for (const std::size_t piece : sink.pieces) EXPECT_LE(piece, FileWriter::kChunkSize);
-    EXPECT_EQ(sink.bytes, Write(ops, form, kCodec).bytes);
-    const ParseResult back = Parse(sink.bytes, kCodec);
-    ASSERT_TRUE(back.ok) << FormatError("deep.reg", back);
-    EXPECT_EQ(WithoutLines(back.operations), ops);
+    EXPECT_EQ(sink.bytes, *Write(ops, form, kCodec));
+    const Result<RegFile> back = Parse(sink.bytes, kCodec);
+    ASSERT_TRUE(back.ok()) << FormatError("deep.reg", back.status());
+    EXPECT_EQ(WithoutLines(back->operations), ops);
   }
 }
 
@@ -364,13 +362,13 @@ TEST(RegfileRoundTrip, EveryTypeAndOddData) {
   };
   for (const Form form : {Form::kRegedit4, Form::kVersion5}) {
     SCOPED_TRACE(form == Form::kRegedit4 ? "REGEDIT4" : "version 5");
-    const WriteResult w = Write(ops, form, kCodec);
-    ASSERT_TRUE(w.ok) << w.reason;
-    const ParseResult r = Parse(w.bytes, kCodec);
-    ASSERT_TRUE(r.ok) << FormatError("out.reg", r);
-    EXPECT_EQ(r.form, form);
-    EXPECT_EQ(WithoutLines(r.operations), ops);
-    EXPECT_EQ(Write(r.operations, form, kCodec).bytes, w.bytes);
+    const Result<std::string> w = Write(ops, form, kCodec);
+    ASSERT_TRUE(w.ok()) << w.message();
+    const Result<RegFile> r = Parse(*w, kCodec);
+    ASSERT_TRUE(r.ok()) << FormatError("out.reg", r.status());
+    EXPECT_EQ(r->form, form);
+    EXPECT_EQ(WithoutLines(r->operations), ops);
+    EXPECT_EQ(*Write(r->operations, form, kCodec), *w);
   }
 }
 
@@ -379,18 +377,18 @@ TEST(RegfileRoundTrip, EveryTypeAndOddData) {
 TEST(RegfileParse, TruncatedFilesGiveAllOrNothing) {
   const std::vector<Operation> ops = {Key("A"), Set("A", "b", kTypeBinary, std::string(60, '\x11')),
                                       Set("A", "s", kTypeSz, std::string("t\0", 2))};
-  const std::string full = Write(ops, Form::kRegedit4, kCodec).bytes;
+  const std::string full = *Write(ops, Form::kRegedit4, kCodec);
   for (std::size_t n = 0; n < full.size(); ++n) {
-    const ParseResult r = Parse(std::string_view(full).substr(0, n), kCodec);
-    if (!r.ok) {
-      EXPECT_TRUE(r.operations.empty());
-      EXPECT_GE(r.errorLine, 1);
+    const Result<RegFile> r = Parse(std::string_view(full).substr(0, n), kCodec);
+    if (!r.ok()) {
+      EXPECT_NE(r.message().find(": "), std::string::npos) << r.message();
+      EXPECT_NE(r.message()[0], '0') << r.message();
       continue;
     }
-    for (std::size_t i = 0; i < r.operations.size(); ++i) {
+    for (std::size_t i = 0; i < r->operations.size(); ++i) {
       // A hex list cut after a comma still parses; only that value can be shorter.
-      if (r.operations[i].name == "b") continue;
-      EXPECT_EQ(WithoutLines({r.operations[i]})[0], ops[i]) << n;
+      if (r->operations[i].name == "b") continue;
+      EXPECT_EQ(WithoutLines({r->operations[i]})[0], ops[i]) << n;
     }
   }
 }

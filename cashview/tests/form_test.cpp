@@ -404,12 +404,12 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
   struct Case {
     const char* situation;
     bool lockedFolder;  // else the disk fills up midway
-    const char* reason;
+    std::string reason;
   };
   for (const Case& c :
        {Case{"a read-only folder", true,
              "cannot create a temporary file in its folder: Permission denied"},
-        Case{"a full disk", false, "No space left on device"}}) {
+        Case{"a full disk", false, files::testing::FullDiskReason()}}) {
     SCOPED_TRACE(c.situation);
     const auto folder = box.Dir() / "locked";
     const auto target = folder / "out.qif";

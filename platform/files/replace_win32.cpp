@@ -20,7 +20,7 @@ class HandleSink : public Sink {
     while (error_ == 0 && size > 0) {
       const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
       DWORD written = 0;
-      if (WriteFile(file_, bytes, chunk, &written, nullptr) == 0) {
+      if (detail::writeCall(file_, bytes, chunk, &written) == 0) {
         error_ = GetLastError();
       } else {
         bytes += written;
@@ -144,6 +144,11 @@ void FileReplacement::Abandon() {
 namespace detail {
 
 int (*accessCheck)(const char* path, int mode) = ReadOnlyCheck;
+
+int (*writeCall)(void* file, const void* data, unsigned long size, unsigned long* written) =
+    [](void* file, const void* data, unsigned long size, unsigned long* written) -> int {
+  return WriteFile(file, data, size, written, nullptr);
+};
 
 Status WriteReplacing(const std::string& path, const std::function<bool(Sink&)>& fill,
                       int mode) {

@@ -3,8 +3,8 @@
 #include "platform/winreg/hive.h"
 
 #include <string>
-#include <vector>
 
+#include "platform/winreg/key_tree.h"
 #include "platform/winreg/winreg.h"
 
 namespace brindle::hive {
@@ -16,25 +16,6 @@ constexpr char kTestsKey[] = "Software\\Brindle tests";
 // there is none.
 std::string gPrivatePath;
 HKEY gPrivateKey = nullptr;
-
-// The key at path below parent and everything under it, deepest keys first.
-void DeleteTree(HKEY parent, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  std::vector<std::string> subkeys;
-  char name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD size = sizeof name;
-    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
-      break;
-    }
-    subkeys.emplace_back(name, size);
-  }
-  for (const std::string& subkey : subkeys) DeleteTree(key, subkey);
-  RegCloseKey(key);
-  RegDeleteKeyA(parent, path.c_str());
-}
 
 }  // namespace
 
@@ -57,7 +38,7 @@ void Reset() {
   RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
   RegCloseKey(gPrivateKey);
   gPrivateKey = nullptr;
-  DeleteTree(HKEY_CURRENT_USER, gPrivatePath);
+  winreg::DeleteKeyTree(HKEY_CURRENT_USER, gPrivatePath.c_str());
   gPrivatePath.clear();
 }
 
@@ -67,7 +48,8 @@ Status UsePrivateForTesting(const std::string& /*dir*/) {
   static unsigned serial = 0;
   const std::string path = std::string(kTestsKey) + "\\" +
                            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-  DeleteTree(HKEY_CURRENT_USER, path);  // left by an earlier process of the same id
+  // One left by an earlier process of the same id.
+  winreg::DeleteKeyTree(HKEY_CURRENT_USER, path.c_str());
   HKEY key = nullptr;
   DWORD disposition = 0;
   LONG code = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
@@ -78,7 +60,7 @@ Status UsePrivateForTesting(const std::string& /*dir*/) {
   code = RegOverridePredefKey(HKEY_CURRENT_USER, key);
   if (code != ERROR_SUCCESS) {
     RegCloseKey(key);
-    DeleteTree(HKEY_CURRENT_USER, path);
+    winreg::DeleteKeyTree(HKEY_CURRENT_USER, path.c_str());
     return Status::Error("cannot map HKEY_CURRENT_USER to HKCU\\" + path + ": error " +
                          std::to_string(code));
   }

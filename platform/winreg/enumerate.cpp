@@ -83,58 +83,72 @@ LONG ReadAhead(Query& query, std::vector<Row>* rows, bool* complete, ReadRow rea
   return rc;
 }
 
+// Whether the cursor's rows tell the entry at index: they hold it, or they reach the
+// last entry and index lies beyond.
+template <typename Row>
+bool Tells(const EnumCursor<Row>& cursor, std::int64_t index) {
+  return index >= cursor.first &&
+         (index < cursor.first + static_cast<std::int64_t>(cursor.rows.size()) ||
+          cursor.complete);
+}
+
+// The entry at index from a cursor that Tells it.
+template <typename Row>
+LONG Answer(const EnumCursor<Row>& cursor, std::int64_t index, const Row** row) {
+  const std::int64_t at = index - cursor.first;
+  if (at >= 0 && at < static_cast<std::int64_t>(cursor.rows.size())) {
+    *row = &cursor.rows[static_cast<std::size_t>(at)];
+    return ERROR_SUCCESS;
+  }
+  return ERROR_NO_MORE_ITEMS;
+}
+
+// Inside the call's read transaction, whose stamp is now: the rows from index on read into
+// the cursor's spare rows (*fetched), unless the cursor, unchanged since, Tells the entry
+// already. fetch(start, rows, complete) runs the query.
+template <typename Row, typename Fetch>
+LONG FetchFrom(Call& call, EnumCursor<Row>& cursor, std::int64_t index, const HiveStamp& now,
+               Fetch& fetch, bool* fetched, bool* complete) {
+  *fetched = false;
+  const bool same = now.connection != 0 && now == cursor.stamp;
+  if (same && Tells(cursor, index)) return ERROR_SUCCESS;
+  // Unchanged since the cursor was set: the key then still exists.
+  if (!same) {
+    if (LONG rc = call.CheckAlive(); rc != ERROR_SUCCESS) return rc;
+  }
+  // Into the spare rows: the fetch still reads the cursor's rows to know where to start.
+  const LONG rc = fetch(StartFor(cursor, same, index), &cursor.spare, complete);
+  *fetched = rc == ERROR_SUCCESS;
+  return rc;
+}
+
 // One enumeration call: from the cursor while the hive is unchanged, else a read
-// transaction that checks the key, reads the rows from the index on and sets the
-// cursor. fetch(start, rows, complete) runs the query.
+// transaction that checks the key, reads the rows from the index on and sets the cursor.
 template <typename Row, typename Fetch>
 LONG RowAt(Call& call, EnumCursor<Row>& cursor, DWORD dwIndex, const Row** row, Fetch fetch) {
   const auto index = static_cast<std::int64_t>(dwIndex);
-  auto answer = [&]() -> LONG {
-    const std::int64_t at = index - cursor.first;
-    if (at >= 0 && at < static_cast<std::int64_t>(cursor.rows.size())) {
-      *row = &cursor.rows[static_cast<std::size_t>(at)];
-      return ERROR_SUCCESS;
-    }
-    return ERROR_NO_MORE_ITEMS;
-  };
-  auto answers = [&] {
-    return index >= cursor.first &&
-           (index < cursor.first + static_cast<std::int64_t>(cursor.rows.size()) ||
-            cursor.complete);
-  };
-  if (answers() && call.store.Unchanged(cursor.stamp)) return answer();
-
+  if (Tells(cursor, index) && call.store.Unchanged(cursor.stamp)) {
+    return Answer(cursor, index, row);
+  }
   // A deferred BEGIN: the stamp's header is read before the snapshot starts.
   CallTransaction transaction(call.store, false);
   if (transaction.status() != ERROR_SUCCESS) return transaction.status();
   const HiveStamp now = call.store.Stamp();
-  const bool same = now.connection != 0 && now == cursor.stamp;
+  bool fetched = false;
+  bool complete = false;
+  const LONG rc = FetchFrom(call, cursor, index, now, fetch, &fetched, &complete);
   // Every path ends in a commit: a rollback would count as a change and spoil every
   // cursor of the process.
-  auto finish = [&](LONG rc) {
-    const LONG commit = transaction.Commit();
-    if (rc != ERROR_SUCCESS) return rc;
-    return commit;
-  };
-  if (same && answers()) {
-    if (LONG rc = finish(ERROR_SUCCESS); rc != ERROR_SUCCESS) return rc;
-    return answer();
-  }
-  // Unchanged since the cursor was set: the key then still exists.
-  if (!same) {
-    if (LONG rc = call.CheckAlive(); rc != ERROR_SUCCESS) return finish(rc);
-  }
-  const Start start = StartFor(cursor, same, index);
-  // Into the spare rows: the fetch still reads the cursor's rows to know where to start.
-  bool complete = false;
-  LONG rc = fetch(start, &cursor.spare, &complete);
-  rc = finish(rc);
+  const LONG commit = transaction.Commit();
   if (rc != ERROR_SUCCESS) return rc;
-  cursor.stamp = now;
-  cursor.first = index;
-  cursor.rows.swap(cursor.spare);
-  cursor.complete = complete;
-  return answer();
+  if (commit != ERROR_SUCCESS) return commit;
+  if (fetched) {
+    cursor.stamp = now;
+    cursor.first = index;
+    cursor.rows.swap(cursor.spare);
+    cursor.complete = complete;
+  }
+  return Answer(cursor, index, row);
 }
 
 }  // namespace

@@ -47,6 +47,54 @@ LONG WriteTree(const std::string& path, regfile::FileWriter& writer) {
   });
 }
 
+// Whether the export may take the file's place: there is none, /y was given, or the user
+// agrees.
+bool MayReplace(const std::string& file, const Options& options, Console& console) {
+  std::error_code ec;
+  return !fs::exists(file, ec) || options.overwriteFile ||
+         console.Confirm("File " + file + " exists, overwrite(Yes/No)?");
+}
+
+// How the reading of the tree into the writer went.
+struct ExportRun {
+  bool complete = false;  // the whole tree is in the writer, and the writer finished
+  bool found = true;      // the key was there when the reading began
+  LONG status = ERROR_SUCCESS;  // the registry's, or kStopped
+  std::string error;            // the hive transaction's
+};
+
+// In one snapshot of the hive, so that a concurrent writer cannot tear the export, taken
+// as a reader, so that neither waits for the other.
+ExportRun ReadTree(const KeyPath& key, regfile::FileWriter& writer) {
+  ExportRun run;
+  run.complete = hive::InReadTransaction(
+      [&] {
+        run.found = KeyExists(key.path);
+        if (!run.found) return false;
+        run.status = WriteTree(StoredPath(key.path), writer);
+        return run.status == ERROR_SUCCESS && writer.Finish();
+      },
+      &run.error);
+  return run;
+}
+
+// The one line for an export that did not complete, from what stopped it.
+int ExportFailed(ExportRun run, const KeyPath& key, const regfile::FileWriter& writer,
+                 files::FileReplacement& out, Console& console) {
+  if (!run.found) return console.Fail(text::kNotFound);
+  if (!writer.reason().empty()) return console.Fail("ERROR: " + writer.reason() + ".");
+  if (run.status != ERROR_SUCCESS && run.status != kStopped) {
+    return console.Fail(RegistryError("Reading " + key.display, run.status));
+  }
+  if (run.status == kStopped || run.error.empty()) {
+    // The writer stopped without a reason of its own, so the file took no more, and
+    // then Commit refuses and says why.
+    out.Commit(&run.error);
+    return console.Fail(AsError(run.error));
+  }
+  return console.Fail("ERROR: " + run.error);
+}
+
 }  // namespace
 
 int Import(const Options& options, Console& console) {
@@ -86,11 +134,7 @@ int Export(const Options& options, Console& console) {
   if (!ParseKeyPath(options.operands[0], &key, &error)) return console.Fail(error);
   const std::string& file = options.operands[1];
   if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
-  std::error_code ec;
-  if (fs::exists(file, ec) && !options.overwriteFile &&
-      !console.Confirm("File " + file + " exists, overwrite(Yes/No)?")) {
-    return console.Fail(text::kCanceled);
-  }
+  if (!MayReplace(file, options, console)) return console.Fail(text::kCanceled);
 
   // The file is written as the tree is read, so that a tree of any size goes out in the
   // memory of one piece; it takes the old file's place only once it is whole.
@@ -98,34 +142,10 @@ int Export(const Options& options, Console& console) {
   if (!out.Open(file, &error)) return console.Fail(AsError(error));
   const SystemCodec codec;
   regfile::FileWriter writer(regfile::Form::kVersion5, codec, out.sink());
-  LONG status = ERROR_SUCCESS;
-  bool found = true;
-  // One snapshot of the hive, so that a concurrent writer cannot tear the export, taken
-  // as a reader, so that neither waits for the other.
-  const bool read = hive::InReadTransaction(
-      [&] {
-        found = KeyExists(key.path);
-        if (!found) return false;
-        status = WriteTree(StoredPath(key.path), writer);
-        return status == ERROR_SUCCESS && writer.Finish();
-      },
-      &error);
-  if (read) {
-    if (!out.Commit(&error)) return console.Fail(AsError(error));
-    return console.Succeed();
-  }
-  if (!found) return console.Fail(text::kNotFound);
-  if (!writer.reason().empty()) return console.Fail("ERROR: " + writer.reason() + ".");
-  if (status != ERROR_SUCCESS && status != kStopped) {
-    return console.Fail(RegistryError("Reading " + key.display, status));
-  }
-  if (status == kStopped || error.empty()) {
-    // The writer stopped without a reason of its own, so the file took no more, and
-    // then Commit refuses and says why.
-    out.Commit(&error);
-    return console.Fail(AsError(error));
-  }
-  return console.Fail("ERROR: " + error);
+  const ExportRun run = ReadTree(key, writer);
+  if (!run.complete) return ExportFailed(run, key, writer, out, console);
+  if (!out.Commit(&error)) return console.Fail(AsError(error));
+  return console.Succeed();
 }
 
 }  // namespace brindle::reg

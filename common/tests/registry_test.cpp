@@ -38,7 +38,7 @@ std::string Dword(std::uint32_t n) {
                 static_cast<int>((n >> 16) & 0xFF), static_cast<int>(n >> 24)});
 }
 
-std::string FullPath(const std::string& key) { return std::string(layout::kRoot) + "\\" + key; }
+std::string FullPath(const std::string& key) { return layout::KeyPath(key); }
 
 // A fresh registry of the test's own for every test and every case.
 class RegistryTest : public testing::Test {

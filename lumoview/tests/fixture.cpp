@@ -78,7 +78,7 @@ Sandbox::~Sandbox() {
 }
 
 void Sandbox::SetLastUserDir(const std::string& dir) {
-  const std::string key = std::string(layout::kRoot) + "\\" + std::string(layout::kPreferencesKey);
+  const std::string key = layout::KeyPath(layout::kPreferencesKey);
   HKEY hKey = nullptr;
   DWORD disposition = 0;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

@@ -20,14 +20,7 @@ namespace {
 
 using Values = std::vector<std::pair<std::string_view, RegValue>>;
 
-std::string KeyPath(std::string_view key) {
-  std::string path(layout::kRoot);
-  if (!key.empty()) {
-    path += '\\';
-    path += key;
-  }
-  return path;
-}
+using layout::KeyPath;
 
 // Creates (or opens) one key under the root and stores its values; stops at the first
 // failure.

@@ -131,7 +131,7 @@ std::string HandheldCopy(const std::string& pcBytes) {
 
 void Put(const std::string& key, const std::string& name, const RegValue& value) {
   HKEY h = nullptr;
-  const std::string path = std::string(layout::kRoot) + "\\" + key;
+  const std::string path = layout::KeyPath(key);
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, layout::kKeyAccess,
                             nullptr, &h, nullptr),
             ERROR_SUCCESS);
@@ -211,7 +211,7 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   EXPECT_EQ(lumoForm.List1.List(programs), "10 PRINT \"FROM THE HANDHELD\"\r\n");
   EXPECT_FALSE(lumoForm.bDbModified);
   EXPECT_EQ(
-      ReadKeyValue(std::string(layout::kRoot) + "\\Application1", "NextSyncDirection").index(), 0u);
+      ReadKeyValue(layout::KeyPath("Application1"), "NextSyncDirection").index(), 0u);
   EXPECT_EQ(managerForm.ListMain.ListCount(), 6);  // 3 entries and 3 components
 
   // A second instance of each program says once that the first one has the

@@ -36,7 +36,7 @@ class HotSyncTest : public ::testing::Test {
   }
   static void Put(const std::string& key, const Values& values) {
     HKEY h = nullptr;
-    const std::string path = std::string(layout::kRoot) + "\\" + key;
+    const std::string path = layout::KeyPath(key);
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, layout::kKeyAccess,
                               nullptr, &h, nullptr),
               ERROR_SUCCESS);
@@ -119,9 +119,9 @@ TEST_F(HotSyncTest, WalksTheEntriesInNumberOrderWithTheirSkipsAndDirections) {
   EXPECT_EQ(Read(hh), "pc copy");
   EXPECT_FALSE(fs::exists(pc + ".1"));  // the PC file was not replaced: no backup
   EXPECT_TRUE(
-      IsNothing(ReadKeyValue(std::string(layout::kRoot) + "\\Application4", "NextSyncDirection")));
+      IsNothing(ReadKeyValue(layout::KeyPath("Application4"), "NextSyncDirection")));
   EXPECT_EQ(std::get<std::int32_t>(
-                ReadKeyValue(std::string(layout::kRoot) + "\\Application4", "SyncDirection")),
+                ReadKeyValue(layout::KeyPath("Application4"), "SyncDirection")),
             2);
 }
 

@@ -70,8 +70,7 @@ struct Fixture {
     if (!hive::Open().ok()) std::abort();
   }
   void UseDatabaseOf(int programs) const {
-    const std::string key =
-        std::string(layout::kRoot) + "\\" + std::string(layout::kPreferencesKey);
+    const std::string key = layout::KeyPath(layout::kPreferencesKey);
     HKEY hKey = nullptr;
     DWORD disposition = 0;
     RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

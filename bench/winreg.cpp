@@ -287,21 +287,23 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_RegQuerySubtree)->Apply(Sizes);
-BENCHMARK(BM_RegExport)->Apply(Sizes);
+// Each export waits for its file to reach the disk, a wait that varies a lot with what
+// else uses the disk: a figure of one run says more about the disk than the export.
+BENCHMARK(BM_RegExport)->Apply(Sizes)->MinTime(0.5);
 BENCHMARK(BM_RegEnumValues)->Apply(Sizes);
 BENCHMARK(BM_RegEnumKeys)->Apply(Sizes);
 BENCHMARK(BM_SqliteSelectValues)->Apply(Sizes);
 BENCHMARK(BM_SqliteSelectKeys)->Apply(Sizes);
 
 BRINDLE_RATIO("BM_RegQuerySubtree/100000", "BM_SqliteSelectValues/100000", 3);
-BRINDLE_RATIO("BM_RegExport/100000", "BM_SqliteSelectValues/100000", 3);
+BRINDLE_RATIO("BM_RegExport/100000/min_time:0.500", "BM_SqliteSelectValues/100000", 3);
 BRINDLE_RATIO("BM_RegEnumValues/100000", "BM_SqliteSelectValues/100000", 3);
 BRINDLE_RATIO("BM_RegEnumKeys/100000", "BM_SqliteSelectKeys/100000", 3);
 // Growth: the time at ten times the entries over the time at one time.
 BRINDLE_RATIO("BM_RegQuerySubtree/10000", "BM_RegQuerySubtree/1000", 12);
 BRINDLE_RATIO("BM_RegQuerySubtree/100000", "BM_RegQuerySubtree/10000", 12);
-BRINDLE_RATIO("BM_RegExport/10000", "BM_RegExport/1000", 12);
-BRINDLE_RATIO("BM_RegExport/100000", "BM_RegExport/10000", 12);
+BRINDLE_RATIO("BM_RegExport/10000/min_time:0.500", "BM_RegExport/1000/min_time:0.500", 12);
+BRINDLE_RATIO("BM_RegExport/100000/min_time:0.500", "BM_RegExport/10000/min_time:0.500", 12);
 BRINDLE_RATIO("BM_RegEnumValues/10000", "BM_RegEnumValues/1000", 12);
 BRINDLE_RATIO("BM_RegEnumValues/100000", "BM_RegEnumValues/10000", 12);
 BRINDLE_RATIO("BM_RegEnumKeys/10000", "BM_RegEnumKeys/1000", 12);

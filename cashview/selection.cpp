@@ -23,7 +23,7 @@ bool ReadText(HKEY hKey, std::string_view name, std::string* out) {
 }
 
 HKEY OpenKey(const std::string& subKey) {
-  const std::string path = std::string(layout::kRoot) + "\\" + subKey;
+  const std::string path = layout::KeyPath(subKey);
   HKEY hKey = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, layout::kKeyAccess, &hKey) !=
       ERROR_SUCCESS) {

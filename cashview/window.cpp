@@ -48,18 +48,17 @@ int BrindleWindowMain(int argc, char** argv) {
   };
   std::string said;  // the same reason for both names (no session bus) is said once
   for (std::string_view service : cashview::kServiceNames) {
-    std::string warning;
-    bool nameTaken = false;
-    auto server = notify::StartServer(
+    notify::Serving serving = notify::StartServer(
         std::string(service), std::string(layout::kNotifyTopic),
         [&form](const std::string& command, std::function<void()> reply) {
           form.LinkExecute(command, std::move(reply));
         },
-        &warning, &nameTaken, takeOver);
-    if (nameTaken) ++namesWaiting;
+        takeOver);
+    if (serving.nameTaken) ++namesWaiting;
+    const std::string& warning = serving.notice.message();
     if (!warning.empty() && warning != said) std::cerr << "CashView: " << warning << "\n";
     said = warning;
-    if (server) servers.push_back(std::move(server));
+    if (serving.server) servers.push_back(std::move(serving.server));
   }
   // A user at the desktop never sees standard error.
   if (namesWaiting > 0) form.SetCaption(form.Caption() + note);

@@ -38,6 +38,17 @@ function(brindle_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE} brindle_warnings)
 endfunction()
 
+# brindle_gtest_skip(VAR TEST ...): in VAR the setting GTEST_FILTER=-TEST:TEST... that
+# leaves those tests out (for ENV of brindle_test), or nothing when none is given.
+function(brindle_gtest_skip var)
+  if(ARGN)
+    list(JOIN ARGN ":" skipped)
+    set(${var} "GTEST_FILTER=-${skipped}" PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 include(GoogleTest)
 
 # brindle_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TIMEOUT seconds] [LABELS ...]

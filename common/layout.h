@@ -4,12 +4,24 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace brindle::layout {
 
 // Root of every key below, under HKEY_CURRENT_USER.
 inline constexpr std::string_view kRoot = "Software\\Palm Computing\\Pilot Desktop";
+
+// The path below HKEY_CURRENT_USER of subKey (one key or a path of keys) below the root;
+// the root itself for an empty subKey.
+inline std::string KeyPath(std::string_view subKey) {
+  std::string path(kRoot);
+  if (!subKey.empty()) {
+    path += '\\';
+    path += subKey;
+  }
+  return path;
+}
 
 // Subkeys of the root. Numbered keys: prefix and the number in plain decimal.
 inline constexpr std::string_view kApplicationPrefix = "Application";

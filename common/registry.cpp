@@ -153,7 +153,7 @@ RegValue ReadKeyValue(const std::string& sKeyName, const std::string& sValueName
 
 bool IsBrindleConduit(const std::string& sKeyName) {
   const RegValue conduit =
-      ReadKeyValue(std::string(layout::kRoot) + "\\" + sKeyName, std::string(layout::kConduit));
+      ReadKeyValue(layout::KeyPath(sKeyName), std::string(layout::kConduit));
   const auto* text = std::get_if<std::string>(&conduit);
   if (text == nullptr) return false;
   std::string lower = *text;

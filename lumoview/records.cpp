@@ -12,7 +12,7 @@ namespace brindle::lumoview {
 
 std::string Form1::GetDefaultDbFile() {
   std::string result;
-  const std::string key = std::string(layout::kRoot) + "\\" + std::string(layout::kPreferencesKey);
+  const std::string key = layout::KeyPath(layout::kPreferencesKey);
   HKEY hKey = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, layout::kKeyAccess, &hKey) != ERROR_SUCCESS) {
     return result;

@@ -39,14 +39,11 @@ int BrindleWindowMain(int argc, char** argv) {
   forms::WindowSystem windows(argc, argv);
   lumoview::Form1 form(windows.services());
   if (!startFile.empty()) form.SetStartFile(startFile);
-  std::string warning;
-  bool nameTaken = false;
-  const auto server = notify::StartServer(
+  const notify::Serving serving = notify::StartServer(
       std::string(lumoview::kServiceName), std::string(layout::kNotifyTopic),
       [&form](const std::string& c, std::function<void()> reply) {
         form.LinkExecute(c, std::move(reply));
       },
-      &warning, &nameTaken,
       // The first LumoView has ended and the notifications come here now.
       [&form] {
         std::string caption = form.Caption();
@@ -55,8 +52,8 @@ int BrindleWindowMain(int argc, char** argv) {
           form.SetCaption(caption.erase(at, note.size()));
         }
       });
-  if (!warning.empty()) std::cerr << "LumoView: " << warning << "\n";
+  if (!serving.notice.ok()) std::cerr << "LumoView: " << serving.notice.message() << "\n";
   // A user at the desktop never sees standard error.
-  if (nameTaken) form.SetCaption(form.Caption() + kNotificationsElsewhere);
+  if (serving.nameTaken) form.SetCaption(form.Caption() + kNotificationsElsewhere);
   return forms::Run(form);
 }

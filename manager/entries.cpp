@@ -31,12 +31,7 @@ bool IsText(const RegValue& value, const std::string** text) {
 
 }  // namespace
 
-std::string EntryPath(std::string_view keyName) {
-  std::string path(layout::kRoot);
-  path += '\\';
-  path += keyName;
-  return path;
-}
+std::string EntryPath(std::string_view keyName) { return layout::KeyPath(keyName); }
 
 std::string NumberedKey(std::string_view prefix, int number) {
   return std::string(prefix) + std::to_string(number);

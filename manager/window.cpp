@@ -24,16 +24,13 @@ int BrindleWindowMain(int argc, char** argv) {
 
   brindle::forms::WindowSystem windows(argc, argv);
   brindle::manager::Form1 form(windows.services());
-  std::string warning;
-  bool nameTaken = false;
   const std::string note(brindle::manager::texts::kNotificationsElsewhere);
-  const auto server = brindle::notify::StartServer(
+  const brindle::notify::Serving serving = brindle::notify::StartServer(
       std::string(brindle::manager::texts::kServiceName),
       std::string(brindle::layout::kNotifyTopic),
       [&form](const std::string& c, std::function<void()> reply) {
         form.LinkExecute(c, std::move(reply));
       },
-      &warning, &nameTaken,
       // The first tamsel has ended and the notifications come here now.
       [&form, &note] {
         std::string caption = form.Caption();
@@ -41,8 +38,10 @@ int BrindleWindowMain(int argc, char** argv) {
           form.SetCaption(caption.erase(at, note.size()));
         }
       });
-  if (!warning.empty()) std::fprintf(stderr, "tamsel: %s\n", warning.c_str());
+  if (!serving.notice.ok()) {
+    std::fprintf(stderr, "tamsel: %s\n", serving.notice.message().c_str());
+  }
   // A user at the desktop never sees standard error.
-  if (nameTaken) form.SetCaption(form.Caption() + note);
+  if (serving.nameTaken) form.SetCaption(form.Caption() + note);
   return brindle::forms::Run(form);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests under Wine need, when any is missing: the
 # i686 MinGW-w64 cross compilers, Wine (32- and 64-bit, so the i386 architecture is added),
-# Xvfb and netpbm (the window's screenshot, BMP to PNG) from Debian, and GoogleTest built
+# Xvfb and netpbm (the window's screenshot, BMP to PNG) from Debian, the native compiler
+# and SQLite for the Linux tools that write the tests' .reg files, and GoogleTest built
 # for i686 from Debian's googletest sources into $BRINDLE_MINGW_PREFIX (default
 # /opt/brindle/mingw-i686), where cmake/mingw-i686.cmake looks for it.
 set -euo pipefail
@@ -13,7 +14,7 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
 packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth
-          netpbm googletest cmake ninja-build)
+          netpbm googletest cmake ninja-build build-essential libsqlite3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

@@ -1,45 +1,33 @@
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+
+#include "platform/files/files.h"
 
 namespace brindle::test_support {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string MakeFolder() {
-  const std::string pattern = (fs::temp_directory_path() / "brindle-test-XXXXXX").string();
-#ifdef _WIN32
-  // No mkdtemp: a random name, made only if no one has it yet.
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = pattern;
-    for (auto i = name.size() - 6; i < name.size(); ++i) {
-      name[i] = "0123456789abcdef"[random() % 16];
-    }
-    std::error_code ec;
-    if (fs::create_directory(name, ec)) return name;
-  }
-  return "";
-#else
-  std::string name = pattern;
-  return mkdtemp(name.data()) != nullptr ? name : std::string();
-#endif
+// name inside folder; name is UTF-8 whatever the platform's narrow paths are (the code
+// page on Windows).
+fs::path Inside(const std::string& folder, const std::string& name) {
+  return fs::path(folder) / fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string Made(const Result<std::string>& made) {
+  if (!made.ok()) ADD_FAILURE() << "cannot make a temporary folder: " << made.message();
+  return made.ok() ? *made : std::string();
 }
 
 }  // namespace
 
-TempDir::TempDir() : path_(MakeFolder()) {
-  if (path_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
-}
+TempDir::TempDir() : path_(Made(files::MakeTempDirectory("brindle-test"))) {}
 
 TempDir::~TempDir() {
   if (path_.empty()) return;
@@ -49,19 +37,21 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(Inside(path_, name), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
+  std::ifstream in(Inside(path_, name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> TempDir::List(const std::string& sub) const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(sub.empty() ? path_ : File(sub))) {
-    names.push_back(entry.path().filename().string());
+  const fs::path folder = sub.empty() ? fs::path(path_) : Inside(path_, sub);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
   }
   std::sort(names.begin(), names.end());
   return names;

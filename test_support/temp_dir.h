@@ -9,8 +9,8 @@ namespace brindle::test_support {
 
 class TempDir {
  public:
-  // Makes a fresh folder under the system's temporary folder. When none can be made the
-  // test fails (a non-fatal failure) and path() is empty.
+  // Makes a fresh folder under the system's temporary folder (files::MakeTempDirectory).
+  // When none can be made the test fails (a non-fatal failure) and path() is empty.
   TempDir();
   // Removes the folder and everything in it, first giving the owner back every right on
   // the folder itself, which tests may have taken away.
@@ -23,6 +23,8 @@ class TempDir {
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   std::string operator/(const std::string& name) const { return File(name); }
 
+  // Names given to Write, Read and List and the names List returns are UTF-8, whatever
+  // the platform's paths are (the code page on Windows).
   // Writes bytes to name, replacing what was there.
   void Write(const std::string& name, const std::string& bytes) const;
   // The bytes of name; empty when it cannot be read.

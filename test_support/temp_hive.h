@@ -1,4 +1,5 @@
-// A registry hive of a test's own: the hive file in a fresh TempDir.
+// A registry of a test's own: the hive file in a fresh TempDir, or on Windows a private
+// key of the system's registry.
 #pragma once
 
 #include <filesystem>
@@ -8,10 +9,12 @@
 
 namespace brindle::test_support {
 
-// Points $BRINDLE_HIVE at hive.sqlite in a fresh TempDir and closes the process's hive
-// (hive::Reset), so that the next registry call or hive::Open opens that one; closes it
-// again before the folder is removed. Whether the hive opens is the test's to check.
-// Fixtures hold one as a member instead of calling hive::Reset themselves.
+// Makes the process's registry a private, empty one (hive::UsePrivateForTesting): a
+// hive.sqlite in a fresh TempDir that $BRINDLE_HIVE names, opened by the next registry
+// call or hive::Open, or on Windows a fresh key that stands for HKEY_CURRENT_USER; ends
+// it (hive::Reset) before the folder is removed. A test that cannot have one fails;
+// whether the hive opens is the test's to check. Fixtures hold one as a member instead
+// of calling hive::Reset themselves.
 class TempHive {
  public:
   TempHive();
@@ -22,11 +25,11 @@ class TempHive {
   // The folder, which tests may fill with files of their own.
   std::filesystem::path Dir() const { return dir_.path(); }
   const TempDir& dir() const { return dir_; }
-  // The hive file.
+  // The hive file (none on Windows).
   std::string path() const { return dir_.File("hive.sqlite"); }
 
   // Points $BRINDLE_HIVE at another file (which tests make or spoil themselves) and
-  // closes the hive, so that the next call opens that one.
+  // closes the hive, so that the next call opens that one. For the hive file's own tests.
   static void Use(const std::string& file);
 
  private:

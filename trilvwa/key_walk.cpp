@@ -9,12 +9,19 @@
 namespace trilvwa {
 namespace {
 
+bool IsEmpty(const char* name) { return name == nullptr || *name == '\0'; }
+
 LONG OpenPartner(Partner partner, HKEY parent, const char* name, HKEY* out) {
-  if (partner == Partner::kCreated) return RegCreateKeyA(parent, name, out);
-  return RegOpenKeyA(parent, name, out);
+  if (partner == Partner::kCreated && !IsEmpty(name)) return RegCreateKeyA(parent, name, out);
+  return OpenOwnKey(parent, name, out);
 }
 
 }  // namespace
+
+LONG OpenOwnKey(HKEY parent, const char* name, HKEY* out) {
+  if (IsEmpty(name)) return RegOpenKeyExA(parent, "", 0, KEY_ALL_ACCESS, out);
+  return RegOpenKeyA(parent, name, out);
+}
 
 LONG WalkTree(HKEY parent, const char* name, HKEY partnerParent, const char* partnerName,
               Partner partner, const std::function<LONG(HKEY key, HKEY partner)>& visit) {

@@ -13,6 +13,11 @@ namespace trilvwa {
 // A key handle closed at the end of its scope.
 using Key = brindle::winreg::ScopedKey;
 
+// Opens parent\name as RegOpenKey does (all access), always as a handle of its own: for
+// a null or empty name RegOpenKey and RegCreateKey of Windows hand back parent itself,
+// which closing would take from the caller.
+LONG OpenOwnKey(HKEY parent, const char* name, HKEY* out);
+
 // What the walk does with the key of the same path under the second tree.
 enum class Partner {
   kNone,      // there is no second tree; visit gets null for it

@@ -108,7 +108,7 @@ class Probe {
 LONG DestinationWithin(HKEY source, HKEY hDstParent, const char* pszDstName, bool* within) {
   *within = false;
   Key deepest;
-  LONG code = RegOpenKeyA(hDstParent, nullptr, deepest.out());
+  LONG code = trilvwa::OpenOwnKey(hDstParent, nullptr, deepest.out());
   if (code != ERROR_SUCCESS) return code;
   const std::string path = pszDstName != nullptr ? pszDstName : "";
   // One level more each time, each opened from the one before.
@@ -158,7 +158,7 @@ LONG MoveKey(HKEY hSrcParent, const char* pszSrcName, HKEY hDstParent,
   }
   {
     Key source;
-    LONG code = RegOpenKeyA(hSrcParent, pszSrcName, source.out());
+    LONG code = trilvwa::OpenOwnKey(hSrcParent, pszSrcName, source.out());
     if (code != ERROR_SUCCESS) return code;
     bool refused = false;
     if (hSrcParent != hDstParent) {

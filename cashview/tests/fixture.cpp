@@ -109,7 +109,7 @@ Sandbox::Sandbox() : dir_(hive_.Dir()) {
 
 void Sandbox::SetValues(const std::string& key,
                         const std::vector<std::pair<std::string, RegValue>>& values) {
-  const std::string path = std::string(layout::kRoot) + "\\" + key;
+  const std::string path = layout::KeyPath(key);
   HKEY hKey = nullptr;
   DWORD disposition = 0;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,8 +100,9 @@ TEST_F(CashViewForm, FindDatabaseFile) {
   box.SetMoneyEntry(0);
   WriteBytes(box.PilotDir() / "USER1" / "pcash" / "PCash.PDB", "x");
   Start();
+  // In their spelling on disk where the file system tells case apart.
   EXPECT_EQ(form->FindDatabaseFile("user1"),
-            (box.PilotDir() / "USER1" / "pcash" / "PCash.PDB").string());
+            files::ResolvePath((box.PilotDir() / "user1" / "PCash" / "pcash.pdb").string()));
   struct Case {
     const char* name;
     std::function<void(Sandbox&)> setUp;
@@ -150,7 +151,8 @@ TEST_F(CashViewForm, FindDatabaseFile) {
     TestDesktop local;
     Form1 f(local.services);
     f.Load();
-    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / c.expected).string())
+    const std::filesystem::path below = std::filesystem::path(c.expected).make_preferred();
+    EXPECT_EQ(f.FindDatabaseFile("User1"), (fresh.PilotDir() / "User1" / below).string())
         << c.name;
   }
 }
@@ -402,15 +404,13 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
   struct Case {
     const char* situation;
     bool lockedFolder;  // else the disk fills up midway
-    const char* reason;
+    std::string reason;
   };
   for (const Case& c :
        {Case{"a read-only folder", true,
              "cannot create a temporary file in its folder: Permission denied"},
-        Case{"a full disk", false, "No space left on device"}}) {
+        Case{"a full disk", false, files::testing::FullDiskReason()}}) {
     SCOPED_TRACE(c.situation);
-    // The superuser writes into read-only folders.
-    if (c.lockedFolder && ::geteuid() == 0) continue;
     const auto folder = box.Dir() / "locked";
     const auto target = folder / "out.qif";
     WriteBytes(target, "old");
@@ -418,6 +418,12 @@ TEST_F(CashViewForm, FailedExportKeepsTheOldFileAndSaysWhy) {
     if (c.lockedFolder) {
       std::filesystem::permissions(
           folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      // The superuser writes into read-only folders, and Windows has no folder modes.
+      if (std::ofstream(folder / "probe").is_open()) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::remove(folder / "probe");
+        continue;
+      }
     } else {
       disk.emplace(20);
     }

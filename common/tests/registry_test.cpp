@@ -36,7 +36,7 @@ std::string Dword(std::uint32_t n) {
                 static_cast<int>((n >> 16) & 0xFF), static_cast<int>(n >> 24)});
 }
 
-std::string FullPath(const std::string& key) { return std::string(layout::kRoot) + "\\" + key; }
+std::string FullPath(const std::string& key) { return layout::KeyPath(key); }
 
 // A fresh hive in a temporary folder for every test and every case.
 class RegistryTest : public ::testing::Test {
@@ -95,6 +95,9 @@ struct QueryCase {
   RegValue in;
   std::int32_t status;
   RegValue out;
+  // Only the hive keeps the bytes as stored: the system's registry of Windows ends a text
+  // stored without its terminator with one when it is read.
+  bool hiveOnly = false;
 };
 
 const QueryCase kQueryCases[] = {
@@ -111,7 +114,7 @@ const QueryCase kQueryCases[] = {
     {"text with terminator", {{kApp, "Name", REG_SZ, Sz("LumoView")}}, "Name", {}, 0,
      std::string("LumoView")},
     {"text without terminator loses its last byte", {{kApp, "Name", REG_SZ, "LumoView"}},
-     "Name", {}, 0, std::string("LumoVie")},
+     "Name", {}, 0, std::string("LumoVie"), true},
     {"code-page text comes back as UTF-8", {{kApp, "Name", REG_SZ, Sz("Caf\xE9 \x80")}},
      "Name", {}, 0, std::string("Caf\u00E9 \u20AC")},
     {"value name converted too", {{kApp, "Gr\xF6\xDF" "e", REG_SZ, Sz("1")}},
@@ -133,6 +136,7 @@ using QueryValueExTest = test_support::CasesOf<RegistryTest, QueryCase>;
 
 TEST_P(QueryValueExTest, GivesTheStoredValue) {
   const QueryCase& c = GetParam();
+  if (c.hiveOnly && hive::Path().empty()) GTEST_SKIP() << "no hive: the system's registry";
   for (const Raw& raw : c.hive) Put(raw);
   HKEY h = Create(kApp);
   RegValue value = c.in;

@@ -4,6 +4,7 @@
 
 #include "lumoview/cli.h"
 #include "lumoview/tests/fixture.h"
+#include "platform/files/files.h"
 
 namespace brindle::lumoview {
 namespace {
@@ -87,9 +88,11 @@ TEST(LumoViewCli, ExtractWritesEachListedProgram) {
   std::filesystem::create_directory(out);
   const CliRun run = Cli({"--extract", out.string(), db.string()});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(ReadBytes(out / "0.bas"), "10 PRINT \"HI\"\n20 GOTO 10");
+  // The platform's line ends: LF here, CR LF on Windows.
+  const std::string eol = files::kCrLfLineEnds ? "\r\n" : "\n";
+  EXPECT_EQ(ReadBytes(out / "0.bas"), "10 PRINT \"HI\"" + eol + "20 GOTO 10");
   EXPECT_FALSE(std::filesystem::exists(out / "1.bas"));  // deleted
-  EXPECT_EQ(ReadBytes(out / "2.bas"), "5 REM caf\xE9\n");
+  EXPECT_EQ(ReadBytes(out / "2.bas"), "5 REM caf\xE9" + eol);
   EXPECT_EQ(ReadBytes(db), bytes);
 }
 
@@ -143,6 +146,26 @@ TEST(LumoViewCli, UsageAndInformation) {
   EXPECT_FALSE(WantsWindow({"a.pdb", "b.pdb"}));
   EXPECT_FALSE(WantsWindow({""}));
   EXPECT_EQ(Cli({"a.pdb", "b.pdb"}).code, 2);
+}
+
+// Database bytes reach a terminal escaped, a file or pipe unchanged.
+TEST(LumoViewCli, ListEscapesControlCharactersOnlyForATerminal) {
+  Sandbox box;
+  const auto db = box.Dir() / "ctl.pdb";
+  // ESC [2J, an OSC title sequence ended by BEL, a tab, DEL and 0x9D (a C1 control in
+  // Windows-1252's undefined slots).
+  const std::string line = "\x1b[2J\x1b]0;owned\x07\tA\x7f\x9d";
+  WriteBytes(db, MakeDatabase({{line + "\nREST\0", 0x0}}));
+  struct Case {
+    bool terminal;
+    std::string shown;
+  };
+  for (const Case& c : {Case{true, "\\x1b[2J\\x1b]0;owned\\x07\tA\\x7f\\x9d"},
+                        Case{false, "\x1b[2J\x1b]0;owned\x07\tA\x7f\xc2\x9d"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"--list", db.string()}, out, err, c.terminal), 0) << err.str();
+    EXPECT_EQ(out.str(), "0\t0\t0x00\t" + c.shown + "\n") << c.terminal;
+  }
 }
 
 }  // namespace

@@ -115,25 +115,5 @@ TEST(LumoViewFileGuard, AReadOnlyDatabaseIsNeverReplaced) {
   EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
-// Database bytes reach a terminal escaped, a file or pipe unchanged.
-TEST(LumoViewFileGuard, ListEscapesControlCharactersOnlyForATerminal) {
-  Sandbox box;
-  const auto db = box.Dir() / "ctl.pdb";
-  // ESC [2J, an OSC title sequence ended by BEL, a tab, DEL and 0x9D (a C1 control in
-  // Windows-1252's undefined slots).
-  const std::string line = "\x1b[2J\x1b]0;owned\x07\tA\x7f\x9d";
-  WriteBytes(db, MakeDatabase({{line + "\nREST\0", 0x0}}));
-  struct Case {
-    bool terminal;
-    std::string shown;
-  };
-  for (const Case& c : {Case{true, "\\x1b[2J\\x1b]0;owned\\x07\tA\\x7f\\x9d"},
-                        Case{false, "\x1b[2J\x1b]0;owned\x07\tA\x7f\xc2\x9d"}}) {
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCommandLine({"--list", db.string()}, out, err, c.terminal), 0) << err.str();
-    EXPECT_EQ(out.str(), "0\t0\t0x00\t" + c.shown + "\n") << c.terminal;
-  }
-}
-
 }  // namespace
 }  // namespace brindle::lumoview

@@ -7,6 +7,7 @@
 
 #include "common/layout.h"
 #include "common/registry.h"
+#include "platform/files/files.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
 
@@ -64,7 +65,7 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 Sandbox::Sandbox() : dir_(hive_.Dir()) { EXPECT_EQ(hive::Open(), Status()); }
 
 void Sandbox::SetLastUserDir(const std::string& dir) {
-  const std::string key = std::string(layout::kRoot) + "\\" + std::string(layout::kPreferencesKey);
+  const std::string key = layout::KeyPath(layout::kPreferencesKey);
   HKEY hKey = nullptr;
   DWORD disposition = 0;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -76,10 +77,10 @@ void Sandbox::SetLastUserDir(const std::string& dir) {
 
 std::filesystem::path Sandbox::InstallDefaultDatabase(const std::string& bytes) {
   const std::filesystem::path user = dir_ / "User";
-  const std::filesystem::path db = user / "LumoView" / "lumovw.pdb";
-  WriteBytes(db, bytes);
+  WriteBytes(user / "LumoView" / "lumovw.pdb", bytes);
   SetLastUserDir(user.string());
-  return db;
+  // The spelling on disk where the file system tells case apart, as asked otherwise.
+  return files::ResolvePath((user / "lumoview" / "lumovw.pdb").string());
 }
 
 }  // namespace brindle::lumoview::testing

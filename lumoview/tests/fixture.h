@@ -41,7 +41,8 @@ class Sandbox {
   void SetLastUserDir(const std::string& dir);
   // The user's directory <dir>/User with the database at LumoView/lumovw.pdb (spelt in
   // the conduit's case; the editor looks for lumoview\lumovw.pdb), registered as
-  // LastUserDir. Returns the database's path.
+  // LastUserDir. Returns the database's path as the editor names it: in the spelling on
+  // disk where the file system tells case apart (files::ResolvePath).
   std::filesystem::path InstallDefaultDatabase(const std::string& bytes);
 
  private:

@@ -17,8 +17,6 @@ using testing::ReadBytes;
 using testing::Sandbox;
 using testing::ThreePrograms;
 
-constexpr const char* kFullDisk = "No space left on device";
-
 class LumoViewSave : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,6 +39,8 @@ class LumoViewSave : public ::testing::Test {
     return "The programs could not be saved: cannot write " + path.string() + ": " + reason +
            ".\nThe file was left as it was.";
   }
+  // What a save says once the disk is full.
+  std::string FullDisk() const { return Message(files::testing::FullDiskReason()); }
 
   Sandbox box;
   TestDesktop desktop;
@@ -52,9 +52,7 @@ class LumoViewSave : public ::testing::Test {
 };
 
 TEST_F(LumoViewSave, FailedSaveOnCloseAsksAndNoKeepsWindowOpen) {
-  desktop.messages.Expect(Message(kFullDisk) +
-                              "\n\nClose anyway and lose the changes?",
-                          Answer::kNo);
+  desktop.messages.Expect(FullDisk() + "\n\nClose anyway and lose the changes?", Answer::kNo);
   EXPECT_FALSE(form->UserClose());
   desktop.messages.Verify();
   EXPECT_EQ(desktop.messages.Shown().at(0).buttons, forms::Buttons::kYesNoDefaultNo)
@@ -75,9 +73,7 @@ TEST_F(LumoViewSave, FailedSaveOnCloseAsksAndNoKeepsWindowOpen) {
 }
 
 TEST_F(LumoViewSave, FailedSaveOnCloseYesClosesAndLosesChanges) {
-  desktop.messages.Expect(Message(kFullDisk) +
-                              "\n\nClose anyway and lose the changes?",
-                          Answer::kYes);
+  desktop.messages.Expect(FullDisk() + "\n\nClose anyway and lose the changes?", Answer::kYes);
   EXPECT_TRUE(form->UserClose());
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(ReadBytes(path), original);
@@ -85,7 +81,7 @@ TEST_F(LumoViewSave, FailedSaveOnCloseYesClosesAndLosesChanges) {
 }
 
 TEST_F(LumoViewSave, FailedSaveOnSyncStartTellsTheUserAndKeepsChanges) {
-  desktop.messages.Expect(Message(kFullDisk));
+  desktop.messages.Expect(FullDisk());
   form->LinkExecute("sync start");
   desktop.messages.Verify();
   EXPECT_EQ(form->Caption(), "LumoView 2.0 (syncing)");
@@ -99,7 +95,7 @@ TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
   const std::string question = "The changes could not be saved before the HotSync, so " +
                                path.string() +
                                " does not hold them.\n\nRead the file again and lose the changes?";
-  desktop.messages.Expect(Message(kFullDisk));
+  desktop.messages.Expect(FullDisk());
   desktop.messages.Expect(question, Answer::kNo);
   form->LinkExecute("sync start");
   form->LinkExecute("sync finished");
@@ -121,7 +117,7 @@ TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
   // Yes reads the file as the HotSync left it.
   failing = true;
   ASSERT_TRUE(form->Text1.UserType("edited again"));
-  desktop.messages.Expect(Message(kFullDisk));
+  desktop.messages.Expect(FullDisk());
   desktop.messages.Expect(question, Answer::kYes);
   form->LinkExecute("sync start");
   form->LinkExecute("sync finished");

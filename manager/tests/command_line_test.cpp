@@ -96,7 +96,7 @@ TEST_F(ManagerTest, UnusableHiveExitsWithOneLine) {
     std::ofstream file(bad);
     file << "this is not a database, and it must stay as it is\n";
   }
-  setenv("BRINDLE_HIVE", bad.c_str(), 1);
+  test_support::TempHive::Use(bad);
   const Outcome run = RunTamsel("--list");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out.rfind("tamsel: ", 0), 0u) << run.out;

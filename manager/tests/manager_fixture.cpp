@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "brindle_config.h"
 #include "manager/entries.h"
+#include "platform/files/files.h"
 #include "platform/winreg/hive.h"
 #include "platform/winreg/winreg.h"
 

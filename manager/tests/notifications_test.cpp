@@ -1,6 +1,5 @@
 // The sync notifications and the Help menu, as the user sees them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include "brindle_config.h"
 #include "manager/constants.h"
 #include "manager/tests/manager_fixture.h"
+#include "platform/files/files.h"
 
 namespace brindle::manager::testing {
 namespace {
@@ -110,7 +110,8 @@ TEST_F(ManagerTest, GeneralHelpOpensThePageOrSaysWhyNot) {
 
   std::filesystem::create_directories(dir_ / "DOC");
   std::ofstream(dir_ / "DOC" / "Tamsel.HTM") << "<html></html>";
-  const std::string found = (dir_ / "DOC" / "Tamsel.HTM").string();
+  // In its spelling on disk where the file system tells case apart.
+  const std::string found = files::ResolvePath(page);
   EXPECT_TRUE(form.mnuHelp.UserClick());
   EXPECT_EQ(desktop_.opener.opened, std::vector<std::string>{found});
 

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "manager/tests/manager_fixture.h"
+#include "platform/dynlib/dynlib.h"
 #include "platform/files/files.h"
 #include "test_support/case_name.h"
 
@@ -59,6 +61,20 @@ class SetupChecksTest : public ManagerTest {
     ASSERT_TRUE(files::SetCurrentDirectory(program_).ok());
   }
   std::string Copied() const { return (fs::path(pilot_) / "brndl20.dll").string(); }
+  // What the loader says of the unloadable library, loaded as the manager loads its copy:
+  // by its path from the current directory.
+  std::string LoaderReason() {
+    const std::string probe = MakeDir("loader-probe");
+    fs::copy_file(UNLOADABLE_LIBRARY, fs::path(probe) / "brndl20.dll");
+    const std::string here = files::CurrentDirectory();
+    EXPECT_TRUE(files::SetCurrentDirectory(probe).ok());
+    const Result<dynlib::Handle> loaded = dynlib::Load(files::JoinPath(".", "brndl20.dll"));
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_TRUE(files::SetCurrentDirectory(here).ok());
+    const std::string reason = loaded.message();
+    EXPECT_TRUE(reason.find("brndl20.dll") != std::string::npos) << reason;
+    return reason;
+  }
 
   std::string pilot_;
   std::string program_;
@@ -70,14 +86,10 @@ struct InstallGoesOnOnlyWhenTheSetupAllowsCase {
   std::function<void(SetupChecksTest&)> started;  // after: the current directory
   std::vector<std::pair<std::string, Answer>> messages;
   bool copied;
+  bool needsLinks = false;  // symbolic links, which Windows gives to administrators only
 };
 const auto pilotPath = [](SetupChecksTest& t) { t.Put("Core", "Path", t.pilot_); };
 const auto fromProgram = [](SetupChecksTest& t) { t.ProgramHolds(CONDUIT_LIBRARY); };
-// The loader's reason follows the fixed text; it names the copy in the Pilot Desktop
-// directory, loaded from there.
-const std::string unloadable = std::string(kNotLoaded) +
-                               "\n\ncannot load ./brndl20.dll: ./brndl20.dll: undefined "
-                               "symbol: brindle_fixture_missing_routine";
 const InstallGoesOnOnlyWhenTheSetupAllowsCase kInstallGoesOnOnlyWhenTheSetupAllowsCases[] = {
     {"HotSync 1.0 is refused",
      [](SetupChecksTest& t) {
@@ -140,6 +152,7 @@ const InstallGoesOnOnlyWhenTheSetupAllowsCase kInstallGoesOnOnlyWhenTheSetupAllo
      },
      nullptr,
      {{kFiles, Answer::kYes}, {kCheckAndUpdate, Answer::kOk}},
+     true,
      true},
     {"no Path", nullptr, nullptr, {{kFiles, Answer::kYes}, {kNoPilotDir, Answer::kOk}}, false},
     {"an empty Path",
@@ -169,7 +182,7 @@ const InstallGoesOnOnlyWhenTheSetupAllowsCase kInstallGoesOnOnlyWhenTheSetupAllo
     {"a library that cannot load",
      pilotPath,
      [](SetupChecksTest& t) { t.ProgramHolds(UNLOADABLE_LIBRARY); },
-     {{kFiles, Answer::kYes}, {unloadable, Answer::kOk}},
+     {{kFiles, Answer::kYes}, {kNotLoaded, Answer::kOk}},
      true},
 };
 
@@ -178,11 +191,22 @@ using InstallGoesOnOnlyWhenTheSetupAllows =
 
 TEST_P(InstallGoesOnOnlyWhenTheSetupAllows, Case) {
   const InstallGoesOnOnlyWhenTheSetupAllowsCase& c = GetParam();
+  if (c.needsLinks) {
+    std::error_code noLinks;
+    fs::create_symlink(CONDUIT_LIBRARY, fs::path(program_) / "link-probe", noLinks);
+    if (noLinks) GTEST_SKIP() << "no symbolic links here: " << noLinks.message();
+  }
+  // The loader's reason follows the fixed text of kNotLoaded; it names the copy in the
+  // Pilot Desktop directory, loaded from there, in the system's words.
+  std::vector<std::pair<std::string, Answer>> expected = c.messages;
+  for (auto& message : expected) {
+    if (message.first == kNotLoaded) message.first += "\n\n" + LoaderReason();
+  }
   if (c.arrange) c.arrange(*this);
   TestForm1& form = Start();
   if (c.started) c.started(*this);
   const std::string here = files::CurrentDirectory();
-  for (const auto& [text, answer] : c.messages) messages().Expect(text, answer);
+  for (const auto& [text, answer] : expected) messages().Expect(text, answer);
   ASSERT_TRUE(form.mnuInstallLV.UserClick());
   EXPECT_EQ(fs::exists(Copied()), c.copied);
   EXPECT_EQ(files::CurrentDirectory(), here) << "the current directory is restored";

@@ -13,8 +13,23 @@ using files::detail::Ansi;
 using files::detail::Reason;
 using files::detail::Utf8;
 
+namespace {
+
+// A path is loaded from where it points. The loader looks for a relative path such as
+// ".\x.dll" along its search as for a bare name, so that the program's folder would come
+// before the current one; made whole first, it names the one file.
+std::string LoaderName(const std::string& module) {
+  const std::string name = Ansi(module);
+  if (name.find_first_of("\\/") == std::string::npos) return name;
+  char full[MAX_PATH + 1] = {};
+  const DWORD size = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+  return size == 0 || size > MAX_PATH ? name : std::string(full, size);
+}
+
+}  // namespace
+
 Result<Handle> Load(const std::string& module) {
-  HMODULE library = LoadLibraryA(Ansi(module).c_str());
+  HMODULE library = LoadLibraryA(LoaderName(module).c_str());
   if (library == nullptr) {
     return Status::Error("cannot load " + module + ": " + Reason(GetLastError()));
   }

@@ -76,6 +76,12 @@ Status SetCurrentDirectory(const std::string& dir);
 // The directory that holds the running program file.
 std::string ProgramDirectory();
 
+// Makes a new, empty folder "<prefix>-<random>" in the system's folder for temporary
+// files, which only this user may enter where the file system has modes; its path. The
+// name is one that did not exist: a folder of that name that appears meanwhile is never
+// taken. The caller removes it.
+Result<std::string> MakeTempDirectory(const std::string& prefix);
+
 // Resolves every component of path against the file system without regard to case
 // (an exact match wins over a case-insensitive one). Components that do not exist are
 // kept as written, so the result is also a good path to create. On Windows: path.

@@ -32,7 +32,13 @@ std::vector<std::string> FindInFolder(
 // puts in another to play a user without the right.
 extern int (*accessCheck)(const char* path, int mode);
 
-#ifndef _WIN32
+#ifdef _WIN32
+// How the file sinks write their bytes: WriteFile, unless a test puts in a failing device
+// (testing/failing_device.h) to play a full disk. Takes and returns what WriteFile does
+// (file is a HANDLE), with the thread's last error set on failure.
+extern int (*writeCall)(void* file, const void* data, unsigned long size,
+                        unsigned long* written);
+#else
 // How the file sinks write their bytes: write(2), unless a test puts in a failing device
 // (testing/failing_device.h) to play a full disk. Returns what write(2) returns, with
 // errno set on failure.

@@ -11,11 +11,6 @@
 namespace brindle::notify {
 namespace {
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 // Qt's bus machinery wants an application object; a command-line sender may have none.
 std::unique_ptr<QCoreApplication> EnsureApplication() {
   if (QCoreApplication::instance() != nullptr) return nullptr;
@@ -45,17 +40,22 @@ std::string DescribeError(const QDBusMessage& reply, const BusAddress& address,
 
 }  // namespace
 
-bool SendExecute(const std::string& service, const std::string& topic,
-                 const std::string& command, std::string* error, bool* notRunning) {
+int WithSender(const std::function<int()>& fn) {
+  const auto app = EnsureApplication();
+  return fn();
+}
+
+Status SendExecute(const std::string& service, const std::string& topic,
+                   const std::string& command, bool* notRunning) {
   if (notRunning != nullptr) *notRunning = false;
   const std::string what = "cannot send \"" + codepage::ToUtf8(command) + "\" to " +
                            codepage::ToUtf8(service) + "/" + codepage::ToUtf8(topic) + ": ";
   const BusAddress address = MapAddress(service, topic);
   if (std::string problem = detail::CheckAddress(address); !problem.empty()) {
-    return Fail(error, what + problem);
+    return Status::Error(what + problem);
   }
   if (command.find('\0') != std::string::npos) {
-    return Fail(error, what + "a command cannot contain a zero byte");
+    return Status::Error(what + "a command cannot contain a zero byte");
   }
   const auto app = EnsureApplication();
   QDBusConnection connection = detail::ConnectPrivate();
@@ -63,7 +63,7 @@ bool SendExecute(const std::string& service, const std::string& topic,
   if (!connection.isConnected()) {
     const std::string reason = detail::OneLine(connection.lastError().message());
     detail::Disconnect(connectionName);
-    return Fail(error, what + "no session bus (" + reason + ")");
+    return Status::Error(what + "no session bus (" + reason + ")");
   }
   QDBusMessage call = QDBusMessage::createMethodCall(
       QString::fromStdString(address.busName), QString::fromStdString(address.objectPath),
@@ -74,9 +74,9 @@ bool SendExecute(const std::string& service, const std::string& topic,
   const QDBusMessage reply = connection.call(call, QDBus::BlockWithGui, ReplyTimeoutMs());
   detail::Disconnect(connectionName);
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    return Fail(error, what + DescribeError(reply, address, notRunning));
+    return Status::Error(what + DescribeError(reply, address, notRunning));
   }
-  return true;
+  return {};
 }
 
 }  // namespace brindle::notify

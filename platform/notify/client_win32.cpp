@@ -75,11 +75,6 @@ class ClientSession {
   UINT error_ = DMLERR_NO_ERROR;
 };
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 }  // namespace
 
 namespace detail {
@@ -140,34 +135,37 @@ bool FindServer(const std::string& service, const std::string& topic, DWORD* pid
 
 }  // namespace detail
 
-bool SendExecute(const std::string& service, const std::string& topic,
-                 const std::string& command, std::string* error, bool* notRunning) {
+Status SendExecute(const std::string& service, const std::string& topic,
+                   const std::string& command, bool* notRunning) {
   if (notRunning != nullptr) *notRunning = false;
   const std::string what = "cannot send \"" + codepage::ToUtf8(command) + "\" to " +
                            codepage::ToUtf8(service) + "/" + codepage::ToUtf8(topic) + ": ";
   if (std::string problem = detail::CheckNames(service, topic); !problem.empty()) {
-    return Fail(error, what + problem);
+    return Status::Error(what + problem);
   }
   if (command.find('\0') != std::string::npos) {
-    return Fail(error, what + "a command cannot contain a zero byte");
+    return Status::Error(what + "a command cannot contain a zero byte");
   }
   ClientSession session;
   if (!session.Connect(service, topic)) {
     if (session.Error() != DMLERR_NO_CONV_ESTABLISHED) {
-      return Fail(error, what + detail::DdeReason(session.Error()));
+      return Status::Error(what + detail::DdeReason(session.Error()));
     }
     if (notRunning != nullptr) *notRunning = true;
-    return Fail(error, what + "the receiving program is not running (no DDE server answers)");
+    return Status::Error(what + "the receiving program is not running (no DDE server answers)");
   }
   // The receiver acknowledges once it has handled the command, which may take a save.
   if (!session.Execute(command, static_cast<DWORD>(ReplyTimeoutMs()))) {
     if (session.Error() == DMLERR_EXECACKTIMEOUT) {
-      return Fail(error, what + "no reply within " + std::to_string(ReplyTimeoutMs() / 1000) +
+      return Status::Error(what + "no reply within " + std::to_string(ReplyTimeoutMs() / 1000) +
                              " s (set BRINDLE_NOTIFY_TIMEOUT to wait longer)");
     }
-    return Fail(error, what + detail::DdeReason(session.Error()));
+    return Status::Error(what + detail::DdeReason(session.Error()));
   }
-  return true;
+  return {};
 }
+
+// A DDEML client instance is made for each command.
+int WithSender(const std::function<int()>& fn) { return fn(); }
 
 }  // namespace brindle::notify

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "common/status.h"
+
 namespace brindle::notify {
 
 // The name in capitals, byte for byte in the code page (codepage::Current()), with the
@@ -33,31 +35,57 @@ class Server {
 using Reply = std::function<void()>;
 using ExecuteHandler = std::function<void(const std::string& command, Reply reply)>;
 
-// Starts serving (service, topic). Each command arrives unchanged at onExecute on the
-// thread that runs the Qt event loop (the UI thread), with the reply that the sender
-// waits for: call it once the command has been handled (a program saves its data before
-// it replies to "sync start"). Needs a QCoreApplication. Returns null with *warning set
-// to one line when the program cannot serve: "sync notifications are off: <reason>"
-// (no session bus, a bus name too long). When another program (typically a first
-// instance of this one) owns the bus name, the server is returned all the same, waiting
-// in the bus's queue for the name, with *nameTaken set and *warning set to "sync
-// notifications for <service>/<topic> already go to ..."; once that program has let the
-// name go, this server owns it, takes the commands from then on and calls onTakenOver
-// (when given) on the UI thread. With a null warning the line goes to standard error.
-// The server stops serving (or leaves the queue) when it is destroyed; commands still
-// queued for it then are dropped, and every reply not yet sent is sent.
-std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
-                                    ExecuteHandler onExecute, std::string* warning,
-                                    bool* nameTaken = nullptr,
-                                    std::function<void()> onTakenOver = {});
+// What StartServer did.
+struct Serving {
+  // Serves the address, or waits to (see nameTaken); null when this program takes no
+  // commands for it.
+  std::unique_ptr<Server> server;
+  // Another program, typically a first instance of this one, serves the address: the
+  // commands go there.
+  bool nameTaken = false;
+  // ok when server serves the address from the start. Otherwise one line for standard
+  // error: "sync notifications are off: <reason>" when the program cannot serve, or
+  // "sync notifications for <service>/<topic> already go to ..." when nameTaken.
+  Status notice;
+};
+
+// Starts serving (service, topic). Each command arrives unchanged at onExecute on the UI
+// thread, with the reply that the sender waits for: call it once the command has been
+// handled (a program saves its data before it replies to "sync start"). The server stops
+// serving when it is destroyed; commands still queued for it then are dropped, and
+// every reply not yet sent is sent.
+//
+// The two transports differ where the address is served already, by another program
+// (nameTaken) or by a server of this one:
+//  - D-Bus (needs a QCoreApplication; the UI thread runs the Qt event loop): the bus
+//    queues the name. The server is returned all the same and waits in the queue; once
+//    the program ahead has let the name go, the server owns it, takes the commands from
+//    then on and calls onTakenOver (when given) on the UI thread. Its destruction leaves
+//    the queue. Failures: no session bus, a bus name too long for the bus.
+//  - DDE (Windows; the UI thread is the one that started the first server of the
+//    process and runs its message loop): a service and topic have no owner and no
+//    queue, so there is nothing to wait for. The server is null, onTakenOver is never
+//    called, and the second program goes without notifications until it is started
+//    again; the notice says so ("...; this one runs without them"). Failures: names
+//    that DDE cannot hold (empty or longer than 255 bytes), DDEML itself.
+// A program that gets nameTaken tells its user, who never sees standard error, in its
+// window (the caption note that the notifications go to the first instance).
+Serving StartServer(const std::string& service, const std::string& topic,
+                    ExecuteHandler onExecute, std::function<void()> onTakenOver = {});
 
 // Sends one execute command and waits for the reply, up to ReplyTimeoutMs(). The
-// command's code-page bytes travel as UTF-8 and arrive as the same bytes; a zero byte
-// cannot travel. False with *error set (one line) when the bus or the receiver cannot
-// be reached, or the reply does not come in time; *notRunning, when given, tells
-// whether the reason was that no program serves the address. Creates a
-// QCoreApplication for the call when the program has none.
-bool SendExecute(const std::string& service, const std::string& topic,
-                 const std::string& command, std::string* error, bool* notRunning = nullptr);
+// command's code-page bytes arrive as the same bytes (over D-Bus they travel as UTF-8);
+// a zero byte cannot travel. Fails with one line, "cannot send "<command>" to
+// <service>/<topic>: <reason>", when the transport or the receiver cannot be reached or
+// the reply does not come in time; *notRunning, when given, tells whether the reason
+// was that no program serves the address. Over D-Bus a QCoreApplication is created for
+// the call when the program has none.
+Status SendExecute(const std::string& service, const std::string& topic,
+                   const std::string& command, bool* notRunning = nullptr);
+
+// Runs fn with what SendExecute needs kept for the whole of it, for a program that sends
+// many commands (over D-Bus the application object, made when the program has none;
+// nothing for DDE); returns what fn returns.
+int WithSender(const std::function<int()>& fn);
 
 }  // namespace brindle::notify

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -191,50 +190,39 @@ class BusServer : public Server {
   bool queued_ = false;     // waiting in the queue for the name
 };
 
-std::unique_ptr<Server> Warn(const std::string& line, std::string* warning) {
-  if (warning != nullptr) {
-    *warning = line;
-  } else {
-    std::cerr << line << '\n';
-  }
-  return nullptr;
-}
-
-std::unique_ptr<Server> Refuse(const std::string& reason, std::string* warning) {
-  return Warn("sync notifications are off: " + reason, warning);
+Serving Refuse(const std::string& reason) {
+  return Serving{nullptr, false, Status::Error("sync notifications are off: " + reason)};
 }
 
 }  // namespace
 
-std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
-                                    ExecuteHandler onExecute, std::string* warning,
-                                    bool* nameTaken, std::function<void()> onTakenOver) {
-  if (nameTaken != nullptr) *nameTaken = false;
+Serving StartServer(const std::string& service, const std::string& topic,
+                    ExecuteHandler onExecute, std::function<void()> onTakenOver) {
   if (QCoreApplication::instance() == nullptr) {
-    return Refuse("the program has no application object to deliver them", warning);
+    return Refuse("the program has no application object to deliver them");
   }
   const BusAddress address = MapAddress(service, topic);
   if (std::string problem = detail::CheckAddress(address); !problem.empty()) {
-    return Refuse(problem, warning);
+    return Refuse(problem);
   }
   QDBusConnection connection = detail::ConnectPrivate();
   if (!connection.isConnected()) {
     const std::string reason = detail::OneLine(connection.lastError().message());
     detail::Disconnect(connection.name());
-    return Refuse("no session bus (" + reason + ")", warning);
+    return Refuse("no session bus (" + reason + ")");
   }
   auto server = std::make_unique<BusServer>(
       connection, QString::fromStdString(address.busName), std::move(onExecute),
       std::move(onTakenOver));
   bool taken = false;
   if (std::string problem = server->Start(&taken); !problem.empty()) {
-    if (!taken) return Refuse(problem, warning);
-    if (nameTaken != nullptr) *nameTaken = true;
-    Warn("sync notifications for " + codepage::ToUtf8(service) + "/" +
-             codepage::ToUtf8(topic) + " already go to " + problem,
-         warning);
+    if (!taken) return Refuse(problem);
+    // Waiting in the bus's queue for the name.
+    return Serving{std::move(server), true,
+                   Status::Error("sync notifications for " + codepage::ToUtf8(service) + "/" +
+                                 codepage::ToUtf8(topic) + " already go to " + problem)};
   }
-  return server;
+  return Serving{std::move(server), false, Status()};
 }
 
 }  // namespace brindle::notify

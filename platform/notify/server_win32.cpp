@@ -1,7 +1,6 @@
 // Serving execute commands over DDE: each server is a service and topic of the
 // process's DDEML instance (dde_instance_win32.h).
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -29,33 +28,22 @@ class DdeServer : public Server {
   Handler handler_;
 };
 
-std::unique_ptr<Server> Warn(const std::string& line, std::string* warning) {
-  if (warning != nullptr) {
-    *warning = line;
-  } else {
-    std::cerr << line << '\n';
-  }
-  return nullptr;
-}
-
-std::unique_ptr<Server> Refuse(const std::string& reason, std::string* warning) {
-  return Warn("sync notifications are off: " + reason, warning);
+Serving Refuse(const std::string& reason) {
+  return Serving{nullptr, false, Status::Error("sync notifications are off: " + reason)};
 }
 
 }  // namespace
 
 // DDE has no queue for a taken name, so there is nothing to take over later: a second
 // instance goes without notifications and onTakenOver is never called.
-std::unique_ptr<Server> StartServer(const std::string& service, const std::string& topic,
-                                    ExecuteHandler onExecute, std::string* warning,
-                                    bool* nameTaken, std::function<void()> /*onTakenOver*/) {
-  if (nameTaken != nullptr) *nameTaken = false;
+Serving StartServer(const std::string& service, const std::string& topic,
+                    ExecuteHandler onExecute, std::function<void()> /*onTakenOver*/) {
   if (std::string problem = detail::CheckNames(service, topic); !problem.empty()) {
-    return Refuse(problem, warning);
+    return Refuse(problem);
   }
   std::string problem;
   const auto instance = Instance::Get(&problem);
-  if (!instance) return Refuse(problem, warning);
+  if (!instance) return Refuse(problem);
   const std::string names = codepage::ToUtf8(service) + "/" + codepage::ToUtf8(topic);
   // DDE keeps no owner of a name: another server answering it takes it.
   Served served{instance->MakeName(service), instance->MakeName(topic),
@@ -74,14 +62,14 @@ std::unique_ptr<Server> StartServer(const std::string& service, const std::strin
              "); this one runs without them";
   } else if (problem.empty()) {
     if (instance->Add(served, &problem)) {
-      return std::make_unique<DdeServer>(instance, served.handler);
+      return Serving{std::make_unique<DdeServer>(instance, served.handler), false, Status()};
     }
   }
   instance->FreeName(served.service);
   instance->FreeName(served.topic);
-  if (holder.empty()) return Refuse(problem, warning);
-  if (nameTaken != nullptr) *nameTaken = true;
-  return Warn("sync notifications for " + names + " already go to " + holder, warning);
+  if (holder.empty()) return Refuse(problem);
+  return Serving{nullptr, true,
+                 Status::Error("sync notifications for " + names + " already go to " + holder)};
 }
 
 }  // namespace brindle::notify

@@ -1,5 +1,7 @@
 #include "platform/winreg/enumerate.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace brindle::winreg {
@@ -40,83 +42,113 @@ Start StartFor(const EnumCursor<Row>& cursor, bool same, std::int64_t index) {
 std::size_t RowBytes(const ValueRow& row) { return row.name.size() + row.data.size() + 16; }
 std::size_t RowBytes(const SubkeyRow& row) { return 2 * row.name.size() + 16; }
 
+// Into a string of an earlier batch, keeping its buffer unless a large value left one far
+// larger than this needs, so that a handle holds no more than its last two batches.
+void Assign(std::string& to, std::string_view from) {
+  if (to.capacity() > kBytesAhead && from.size() < to.capacity() / 2) {
+    to = std::string(from);
+  } else {
+    to.assign(from);
+  }
+}
+
 LONG StepResult(int step) {
   if (step == SQLITE_ROW) return ERROR_SUCCESS;
   if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
   return ErrorFromSqlite(step);
 }
 
-// Reads up to kRowsAhead rows of query into rows; read(query) makes one row. Sets
-// *complete when the query ran out.
+// Reads up to kRowsAhead rows of query into rows, over the rows it held before;
+// read(query, &row) fills one row. Sets *complete when the query ran out.
 template <typename Row, typename ReadRow>
 LONG ReadAhead(Query& query, std::vector<Row>* rows, bool* complete, ReadRow read) {
   std::size_t bytes = 0;
+  std::size_t count = 0;
   *complete = false;
-  while (static_cast<std::int64_t>(rows->size()) < kRowsAhead && bytes < kBytesAhead) {
-    const LONG rc = StepResult(query.Step());
+  LONG rc = ERROR_SUCCESS;
+  while (static_cast<std::int64_t>(count) < kRowsAhead && bytes < kBytesAhead) {
+    rc = StepResult(query.Step());
     if (rc == ERROR_NO_MORE_ITEMS) {
       *complete = true;
-      return ERROR_SUCCESS;
+      rc = ERROR_SUCCESS;
+      break;
     }
-    if (rc != ERROR_SUCCESS) return rc;
-    rows->push_back(read(query));
-    bytes += RowBytes(rows->back());
+    if (rc != ERROR_SUCCESS) break;
+    if (count == rows->size()) rows->emplace_back();
+    read(query, &(*rows)[count]);
+    bytes += RowBytes((*rows)[count]);
+    ++count;
   }
-  return ERROR_SUCCESS;
+  rows->resize(count);
+  return rc;
+}
+
+// Whether the cursor's rows tell the entry at index: they hold it, or they reach the
+// last entry and index lies beyond.
+template <typename Row>
+bool Tells(const EnumCursor<Row>& cursor, std::int64_t index) {
+  return index >= cursor.first &&
+         (index < cursor.first + static_cast<std::int64_t>(cursor.rows.size()) ||
+          cursor.complete);
+}
+
+// The entry at index from a cursor that Tells it.
+template <typename Row>
+LONG Answer(const EnumCursor<Row>& cursor, std::int64_t index, const Row** row) {
+  const std::int64_t at = index - cursor.first;
+  if (at >= 0 && at < static_cast<std::int64_t>(cursor.rows.size())) {
+    *row = &cursor.rows[static_cast<std::size_t>(at)];
+    return ERROR_SUCCESS;
+  }
+  return ERROR_NO_MORE_ITEMS;
+}
+
+// Inside the call's read transaction, whose stamp is now: the rows from index on read into
+// the cursor's spare rows (*fetched), unless the cursor, unchanged since, Tells the entry
+// already. fetch(start, rows, complete) runs the query.
+template <typename Row, typename Fetch>
+LONG FetchFrom(Call& call, EnumCursor<Row>& cursor, std::int64_t index, const HiveStamp& now,
+               Fetch& fetch, bool* fetched, bool* complete) {
+  *fetched = false;
+  const bool same = now.connection != 0 && now == cursor.stamp;
+  if (same && Tells(cursor, index)) return ERROR_SUCCESS;
+  // Unchanged since the cursor was set: the key then still exists.
+  if (!same) {
+    if (LONG rc = call.CheckAlive(); rc != ERROR_SUCCESS) return rc;
+  }
+  // Into the spare rows: the fetch still reads the cursor's rows to know where to start.
+  const LONG rc = fetch(StartFor(cursor, same, index), &cursor.spare, complete);
+  *fetched = rc == ERROR_SUCCESS;
+  return rc;
 }
 
 // One enumeration call: from the cursor while the hive is unchanged, else a read
-// transaction that checks the key, reads the rows from the index on and sets the
-// cursor. fetch(start, rows, complete) runs the query.
+// transaction that checks the key, reads the rows from the index on and sets the cursor.
 template <typename Row, typename Fetch>
 LONG RowAt(Call& call, EnumCursor<Row>& cursor, DWORD dwIndex, const Row** row, Fetch fetch) {
   const auto index = static_cast<std::int64_t>(dwIndex);
-  auto answer = [&]() -> LONG {
-    const std::int64_t at = index - cursor.first;
-    if (at >= 0 && at < static_cast<std::int64_t>(cursor.rows.size())) {
-      *row = &cursor.rows[static_cast<std::size_t>(at)];
-      return ERROR_SUCCESS;
-    }
-    return ERROR_NO_MORE_ITEMS;
-  };
-  auto answers = [&] {
-    return index >= cursor.first &&
-           (index < cursor.first + static_cast<std::int64_t>(cursor.rows.size()) ||
-            cursor.complete);
-  };
-  if (answers() && call.store.Unchanged(cursor.stamp)) return answer();
-
+  if (Tells(cursor, index) && call.store.Unchanged(cursor.stamp)) {
+    return Answer(cursor, index, row);
+  }
   // A deferred BEGIN: the stamp's header is read before the snapshot starts.
   CallTransaction transaction(call.store, false);
   if (transaction.status() != ERROR_SUCCESS) return transaction.status();
   const HiveStamp now = call.store.Stamp();
-  const bool same = now.connection != 0 && now == cursor.stamp;
+  bool fetched = false;
+  bool complete = false;
+  const LONG rc = FetchFrom(call, cursor, index, now, fetch, &fetched, &complete);
   // Every path ends in a commit: a rollback would count as a change and spoil every
   // cursor of the process.
-  auto finish = [&](LONG rc) {
-    const LONG commit = transaction.Commit();
-    if (rc != ERROR_SUCCESS) return rc;
-    return commit;
-  };
-  if (same && answers()) {
-    if (LONG rc = finish(ERROR_SUCCESS); rc != ERROR_SUCCESS) return rc;
-    return answer();
-  }
-  // Unchanged since the cursor was set: the key then still exists.
-  if (!same) {
-    if (LONG rc = call.CheckAlive(); rc != ERROR_SUCCESS) return finish(rc);
-  }
-  const Start start = StartFor(cursor, same, index);
-  std::vector<Row> rows;
-  bool complete = false;
-  LONG rc = fetch(start, &rows, &complete);
-  rc = finish(rc);
+  const LONG commit = transaction.Commit();
   if (rc != ERROR_SUCCESS) return rc;
-  cursor.stamp = now;
-  cursor.first = index;
-  cursor.rows = std::move(rows);
-  cursor.complete = complete;
-  return answer();
+  if (commit != ERROR_SUCCESS) return commit;
+  if (fetched) {
+    cursor.stamp = now;
+    cursor.first = index;
+    cursor.rows.swap(cursor.spare);
+    cursor.complete = complete;
+  }
+  return Answer(cursor, index, row);
 }
 
 }  // namespace
@@ -130,8 +162,11 @@ LONG ValueAt(Call& call, DWORD index, const ValueRow** row) {
                  if (start.from == From::kAfterRow) after = cursor.rows[start.row].id;
                  Query query = call.store.Prepared(Stmt::kEnumValue);
                  query.Bind(1, call.key.id).Bind(2, after).Bind(3, start.skip).Bind(4, kRowsAhead);
-                 return ReadAhead(query, rows, complete, [](const Query& q) {
-                   return ValueRow{q.Int(0), q.Bytes(1), static_cast<DWORD>(q.Int(2)), q.Bytes(3)};
+                 return ReadAhead(query, rows, complete, [](const Query& q, ValueRow* into) {
+                   into->id = q.Int(0);
+                   Assign(into->name, q.View(1));
+                   into->type = static_cast<DWORD>(q.Int(2));
+                   Assign(into->data, q.View(3));
                  });
                });
 }
@@ -147,8 +182,9 @@ LONG SubkeyAt(Call& call, DWORD index, const SubkeyRow** row) {
                                                        ? Stmt::kEnumKeyAfter
                                                        : Stmt::kEnumKeyFrom);
                  query.Bind(1, call.key.id).Bind(2, fold).Bind(3, start.skip).Bind(4, kRowsAhead);
-                 return ReadAhead(query, rows, complete, [](const Query& q) {
-                   return SubkeyRow{q.Bytes(0), q.Bytes(1)};
+                 return ReadAhead(query, rows, complete, [](const Query& q, SubkeyRow* into) {
+                   Assign(into->fold, q.View(0));
+                   Assign(into->name, q.View(1));
                  });
                });
 }

@@ -20,6 +20,10 @@ constexpr std::int64_t kRootKeyId = 1;
 // connection, this one or another process's, has changed the hive in between.
 struct HiveStamp {
   std::uint64_t connection = 0;  // 0: no stamp
+  // The outer transaction (hive::InTransaction, InReadTransaction) the stamp was taken
+  // in, or 0. Such a stamp vouches only inside that transaction, whose snapshot no other
+  // connection can move; it holds no wal-index header.
+  std::uint64_t snapshot = 0;
   bool hasWal = false;           // wal holds the wal-index header (WalWatch)
   WalWatch::Header wal{};
   std::int64_t dataVersion = 0;
@@ -50,6 +54,9 @@ struct EnumCursor {
   std::int64_t first = 0;  // the index of rows[0]
   std::vector<Row> rows;
   bool complete = false;  // rows reach the last entry
+  // The batch before, whose strings the next batch is read into: a long walk then
+  // allocates nothing once two batches have been read.
+  std::vector<Row> spare;
 };
 
 struct OpenKey {

@@ -1,5 +1,8 @@
 #include "platform/winreg/hive.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -133,6 +136,17 @@ void Reset() {
   std::lock_guard lock(store.Mutex());
   winreg::Handles::Instance().Clear();
   store.Close();
+}
+
+bool Transactional() { return true; }
+
+Status UsePrivateForTesting(const std::string& dir) {
+  const std::string path = dir + "/hive.sqlite";
+  if (::setenv("BRINDLE_HIVE", path.c_str(), 1) != 0) {
+    return Status::SystemError("cannot set BRINDLE_HIVE", errno);
+  }
+  Reset();
+  return {};
 }
 
 }  // namespace brindle::hive

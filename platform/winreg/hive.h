@@ -32,6 +32,10 @@ Status Open();
 // committed. Not nested. On Windows fn simply runs.
 Status InTransaction(const std::function<Status()>& fn);
 
+// Whether InTransaction keeps or drops fn's calls as a whole: true for the hive; false
+// on Windows, where each call of the system's registry takes effect at once.
+bool Transactional();
+
 // Runs fn with every registry call of this process reading one snapshot of the hive:
 // what other programs commit meanwhile is not seen, and no lock that a writer needs is
 // taken, so neither waits for the other. A registry call inside that would write fails
@@ -51,8 +55,18 @@ void SetWriteCheckForTesting(WriteCheck check);
 Status InOneTransaction(const std::function<Status()>& fn);
 
 // Closes the process's connection to the hive; the next registry call opens it again
-// (at Path() as it is then). Open handles become invalid. For tests.
+// (at Path() as it is then). Open handles become invalid. For tests. On Windows it ends
+// UsePrivateForTesting: the private key is deleted and HKEY_CURRENT_USER is the user's
+// own again.
 void Reset();
+
+// For tests: an empty registry of the test's own from the next call on, in place of the
+// user's, until Reset. The hive file dir/hive.sqlite ($BRINDLE_HIVE is set to it, so that
+// programs the test starts share it), after a Reset of the one in use. On Windows, where
+// the registry is the system's: HKEY_CURRENT_USER of this process (and of no program it
+// starts) stands for a fresh key of its own below "Software\Brindle tests" of the user's;
+// dir is not used.
+Status UsePrivateForTesting(const std::string& dir);
 
 }  // namespace brindle::hive
 

@@ -37,6 +37,65 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDe
   return ERROR_SUCCESS;
 }
 
+namespace {
+
+// The names of path below the handle's key, none longer than a key name may be.
+LONG SplitNewPath(LPCSTR subKey, std::vector<std::string>* path) {
+  if (!brindle::winreg::SplitPath(subKey, path)) return ERROR_BAD_PATHNAME;
+  for (const std::string& part : *path) {
+    if (part.size() > brindle::winreg::kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+  }
+  return ERROR_SUCCESS;
+}
+
+// The key at path if it exists already, looked up in a read transaction: only opening it
+// needs no write lock. False when it does not (or the look failed); a write transaction
+// that the call begins then takes the look's place.
+bool FindExisting(Call& call, const std::vector<std::string>& path, std::int64_t* id) {
+  return call.Begin(false) == ERROR_SUCCESS && call.Resolve(path, id) == ERROR_SUCCESS &&
+         call.Commit() == ERROR_SUCCESS;
+}
+
+LONG InsertKey(Call& call, std::int64_t parent, const std::string& name, std::int64_t* id) {
+  Query insert = call.store.Prepared(Stmt::kInsertKey);
+  insert.Bind(1, parent).Bind(2, name).Bind(3, Fold(name));
+  const int step = insert.Step();
+  if (step != SQLITE_DONE) return brindle::winreg::ErrorFromSqlite(step);
+  *id = sqlite3_last_insert_rowid(call.store.Db());
+  return ERROR_SUCCESS;
+}
+
+// Inside the call's write transaction: every key of path that is missing, made below the
+// one before it. *id is the last key of path; *created tells whether any was made.
+LONG CreateMissing(Call& call, const std::vector<std::string>& path, std::int64_t* id,
+                   bool* created) {
+  *id = call.key.id;
+  *created = false;
+  for (const std::string& name : path) {
+    const std::int64_t parent = *id;
+    LONG rc = call.FindChild(parent, name, id);
+    if (rc == ERROR_FILE_NOT_FOUND) {
+      // Only creating needs the right to; opening an existing key through here does not.
+      rc = call.Allowed(KEY_CREATE_SUB_KEY);
+      if (rc == ERROR_SUCCESS) rc = InsertKey(call, parent, name, id);
+      if (rc == ERROR_SUCCESS) *created = true;
+    }
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG HandOut(Call& call, std::int64_t id, REGSAM access, bool created, PHKEY phkResult,
+             LPDWORD lpdwDisposition) {
+  *phkResult = call.handles.Add(OpenKey{id, access, {}, {}});
+  if (lpdwDisposition != nullptr) {
+    *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpClass*/,
                      DWORD /*dwOptions*/, REGSAM samDesired,
                      LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
@@ -46,44 +105,18 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpC
   Call call(hKey);
   if (call.status != ERROR_SUCCESS) return call.status;
   std::vector<std::string> path;
-  if (!brindle::winreg::SplitPath(lpSubKey, &path)) return ERROR_BAD_PATHNAME;
-  for (const std::string& part : path) {
-    if (part.size() > brindle::winreg::kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+  if (LONG rc = SplitNewPath(lpSubKey, &path); rc != ERROR_SUCCESS) return rc;
+  std::int64_t id = 0;
+  if (FindExisting(call, path, &id)) {
+    return HandOut(call, id, samDesired, false, phkResult, lpdwDisposition);
   }
-  // A key that exists already is only opened, which needs no write lock.
-  std::int64_t found = 0;
-  if (call.Begin(false) == ERROR_SUCCESS && call.Resolve(path, &found) == ERROR_SUCCESS &&
-      call.Commit() == ERROR_SUCCESS) {
-    *phkResult = call.handles.Add(OpenKey{found, samDesired, {}, {}});
-    if (lpdwDisposition != nullptr) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
-    return ERROR_SUCCESS;
-  }
-  // Else the look is rolled back and the write transaction begins in its place.
   LONG rc = call.BeginOnLiveKey(true);
   if (rc != ERROR_SUCCESS) return rc;
-  std::int64_t id = call.key.id;
   bool created = false;
-  for (std::size_t i = 0; rc == ERROR_SUCCESS && i < path.size(); ++i) {
-    std::int64_t parent = id;
-    rc = call.FindChild(parent, path[i], &id);
-    if (rc != ERROR_FILE_NOT_FOUND) continue;
-    // Only creating needs the right to; opening an existing key through here does not.
-    rc = call.Allowed(KEY_CREATE_SUB_KEY);
-    if (rc != ERROR_SUCCESS) break;
-    Query insert = call.store.Prepared(Stmt::kInsertKey);
-    insert.Bind(1, parent).Bind(2, path[i]).Bind(3, Fold(path[i]));
-    int step = insert.Step();
-    rc = step == SQLITE_DONE ? ERROR_SUCCESS : brindle::winreg::ErrorFromSqlite(step);
-    id = sqlite3_last_insert_rowid(call.store.Db());
-    created = true;
-  }
+  rc = CreateMissing(call, path, &id, &created);
   if (rc == ERROR_SUCCESS) rc = call.Commit();
   if (rc != ERROR_SUCCESS) return rc;
-  *phkResult = call.handles.Add(OpenKey{id, samDesired, {}, {}});
-  if (lpdwDisposition != nullptr) {
-    *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  }
-  return ERROR_SUCCESS;
+  return HandOut(call, id, samDesired, created, phkResult, lpdwDisposition);
 }
 
 LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
@@ -130,6 +163,44 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   return call.Commit();
 }
 
+namespace {
+
+// What RegQueryInfoKey tells of a key: its subkeys and values, with the longest name of
+// each and the largest value.
+struct KeyInfo {
+  std::int64_t subkeys = 0;
+  std::int64_t maxSubkeyName = 0;
+  std::int64_t values = 0;
+  std::int64_t maxValueName = 0;
+  std::int64_t maxValueData = 0;
+};
+
+// Inside the call's transaction.
+LONG ReadInfo(Call& call, KeyInfo* info) {
+  {
+    Query children = call.store.Prepared(Stmt::kChildStats);
+    children.Bind(1, call.key.id);
+    const int step = children.Step();
+    if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
+    info->subkeys = children.Int(0);
+    info->maxSubkeyName = children.Int(1);
+  }
+  Query values = call.store.Prepared(Stmt::kValueStats);
+  values.Bind(1, call.key.id);
+  const int step = values.Step();
+  if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
+  info->values = values.Int(0);
+  info->maxValueName = values.Int(1);
+  info->maxValueData = values.Int(2);
+  return ERROR_SUCCESS;
+}
+
+void PutCount(LPDWORD out, std::int64_t value) {
+  if (out != nullptr) *out = static_cast<DWORD>(value);
+}
+
+}  // namespace
+
 LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lpReserved*/,
                       LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen,
                       LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
@@ -138,38 +209,19 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lp
   Call call(hKey);
   if (LONG rc = call.Allowed(KEY_QUERY_VALUE); rc != ERROR_SUCCESS) return rc;
   if (LONG rc = call.BeginOnLiveKey(false); rc != ERROR_SUCCESS) return rc;
-  std::int64_t stats[5] = {};
-  {
-    Query children = call.store.Prepared(Stmt::kChildStats);
-    children.Bind(1, call.key.id);
-    int step = children.Step();
-    if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
-    stats[0] = children.Int(0);
-    stats[1] = children.Int(1);
-  }
-  {
-    Query values = call.store.Prepared(Stmt::kValueStats);
-    values.Bind(1, call.key.id);
-    int step = values.Step();
-    if (step != SQLITE_ROW) return brindle::winreg::ErrorFromSqlite(step);
-    stats[2] = values.Int(0);
-    stats[3] = values.Int(1);
-    stats[4] = values.Int(2);
-  }
+  KeyInfo info;
+  if (LONG rc = ReadInfo(call, &info); rc != ERROR_SUCCESS) return rc;
   if (LONG rc = call.Commit(); rc != ERROR_SUCCESS) return rc;
   // Keys have no class here: an empty one, as the system reports for keys made without.
   if (lpClass != nullptr && lpcchClass != nullptr && *lpcchClass > 0) lpClass[0] = '\0';
-  if (lpcchClass != nullptr) *lpcchClass = 0;
-  auto put = [](LPDWORD out, std::int64_t value) {
-    if (out != nullptr) *out = static_cast<DWORD>(value);
-  };
-  put(lpcSubKeys, stats[0]);
-  put(lpcbMaxSubKeyLen, stats[1]);
-  put(lpcbMaxClassLen, 0);
-  put(lpcValues, stats[2]);
-  put(lpcbMaxValueNameLen, stats[3]);
-  put(lpcbMaxValueLen, stats[4]);
-  put(lpcbSecurityDescriptor, 0);
+  PutCount(lpcchClass, 0);
+  PutCount(lpcSubKeys, info.subkeys);
+  PutCount(lpcbMaxSubKeyLen, info.maxSubkeyName);
+  PutCount(lpcbMaxClassLen, 0);
+  PutCount(lpcValues, info.values);
+  PutCount(lpcbMaxValueNameLen, info.maxValueName);
+  PutCount(lpcbMaxValueLen, info.maxValueData);
+  PutCount(lpcbSecurityDescriptor, 0);
   if (lpftLastWriteTime != nullptr) *lpftLastWriteTime = FILETIME{0, 0};
   return ERROR_SUCCESS;
 }

@@ -100,11 +100,18 @@ int Store::Run(Stmt which) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+void Store::SetOuterTransaction(bool inside) {
+  outerTransaction_ = inside;
+  snapshot_ = inside ? ++snapshots_ : 0;
+}
+
 HiveStamp Store::Stamp() {
   HiveStamp stamp;
   // The header before the snapshot: a commit in between then makes the stamp look older
-  // than the rows read under it, never newer.
-  stamp.hasWal = wal_.Read(&stamp.wal);
+  // than the rows read under it, never newer. Inside an outer transaction the snapshot
+  // was fixed before, and a later header could be newer than the rows.
+  stamp.snapshot = snapshot_;
+  if (snapshot_ == 0) stamp.hasWal = wal_.Read(&stamp.wal);
   Query version = Prepared(Stmt::kDataVersion);
   if (version.Step() != SQLITE_ROW) return HiveStamp{};  // no stamp: matches none
   stamp.connection = connection_;
@@ -115,8 +122,14 @@ HiveStamp Store::Stamp() {
 }
 
 bool Store::Unchanged(const HiveStamp& stamp) {
-  if (stamp.connection != connection_ || !stamp.hasWal || db_ == nullptr) return false;
+  if (stamp.connection != connection_ || stamp.snapshot != snapshot_ || db_ == nullptr) {
+    return false;
+  }
   if (stamp.changes != sqlite3_total_changes64(db_) || stamp.rollbacks != rollbacks_) return false;
+  // Within one transaction's snapshot only this connection's own writes, counted above,
+  // change what it reads.
+  if (stamp.snapshot != 0) return true;
+  if (!stamp.hasWal) return false;
   WalWatch::Header now;
   return wal_.Read(&now) && now == stamp.wal;
 }
@@ -257,7 +270,7 @@ void Store::Close() {
   }
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
-  outerTransaction_ = false;
+  SetOuterTransaction(false);
   paths_.clear();
 }
 

@@ -100,16 +100,20 @@ class Store {
 
   // The hive as this connection sees it now. Call inside the transaction whose reads the
   // stamp is to vouch for: another process's commit changes data_version, this
-  // connection's own writes its change count, and a rollback the rollback count.
+  // connection's own writes its change count, and a rollback the rollback count. Inside
+  // an outer transaction the stamp names it instead of another process's last commit.
   HiveStamp Stamp();
   // Whether the hive is still as it was at stamp, told without a transaction. False
-  // means "look": the hive may or may not have changed.
+  // means "look": the hive may or may not have changed. A stamp taken inside an outer
+  // transaction is only ever unchanged inside that same transaction.
   bool Unchanged(const HiveStamp& stamp);
 
   // Whether an InTransaction is in progress: each call's transaction is then a savepoint
   // of it.
   bool InOuterTransaction() const { return outerTransaction_; }
-  void SetOuterTransaction(bool inside) { outerTransaction_ = inside; }
+  // Called once the outer transaction's snapshot is fixed (its first read done or its
+  // write lock taken), and when it ends.
+  void SetOuterTransaction(bool inside);
 
   // Key ids found by path (a Call's PathKey), so that opening a key it has opened before
   // takes one query. An entry is only a hint: it is checked against the hive before use,
@@ -147,6 +151,9 @@ class Store {
   WalWatch wal_;
   sqlite3_stmt* statements_[static_cast<int>(Stmt::kCount)] = {};
   bool outerTransaction_ = false;
+  // Numbers the outer transactions; snapshot_ is the current one's, 0 outside.
+  std::uint64_t snapshots_ = 0;
+  std::uint64_t snapshot_ = 0;
   std::unordered_map<std::string, std::int64_t> paths_;
 };
 

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr int kAttempts = 10;
 constexpr int kBusyTimeoutMs = 10000;
+// The connection handed out: its user serialises every call on a lock of its own, so
+// SQLite's own lock, taken again for every column read, is left out.
+constexpr int kKeptConnection = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
 // One line, whatever SQLite's own text holds (quick_check reports on several lines).
 std::string Problem(const std::string& path, const std::string& reason) {
@@ -47,8 +50,7 @@ std::string CreateNew(const std::string& path, sqlite3** db) {
   if (int denied = WriteDenied(FolderOf(path)); denied != 0) {
     return Problem(path, "cannot create: " + ReadOnly("its folder " + FolderOf(path), denied));
   }
-  int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), db, kKeptConnection | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     std::string reason = *db != nullptr ? sqlite3_errmsg(*db) : sqlite3_errstr(rc);
     sqlite3_close_v2(*db);
@@ -97,7 +99,7 @@ Finding CheckAlone(const std::string& path) {
 // without cleaning up. A connection of our own recovers the WAL as SQLite always does,
 // creating nothing, and is kept when the check passes.
 Finding CheckInPlace(const std::string& path, sqlite3** db) {
-  Finding found = OpenForCheck(path, SQLITE_OPEN_READWRITE, db);
+  Finding found = OpenForCheck(path, kKeptConnection, db);
   if (found.reason.empty()) found = CheckContents(*db);
   if (!found.reason.empty()) {
     sqlite3_close_v2(*db);
@@ -187,7 +189,7 @@ std::string OpenVerified(const std::string& path, sqlite3** db) {
   }
   if (!sound) return refusal;
   if (*db != nullptr) return {};
-  const Finding opened = OpenForCheck(path, SQLITE_OPEN_READWRITE, db);
+  const Finding opened = OpenForCheck(path, kKeptConnection, db);
   if (!opened.reason.empty()) return Refusal(path, opened.reason);
   sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {};

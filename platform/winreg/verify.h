@@ -16,7 +16,8 @@ constexpr int kSchemaVersion = 1;
 // hive's -wal and -shm files can be made, and SQLite itself must find it sound (after
 // its own recovery of a WAL left behind) and holding a hive of this schema version or
 // an earlier one made with the process's code page, or nothing at all.
-// On success *db is the open connection and the result empty; otherwise *db is null,
+// On success *db is the open connection, without SQLite's own mutex (one thread at a
+// time, as the caller's lock ensures), and the result empty; otherwise *db is null,
 // the result is one line naming the file, what is wrong and that the file was left
 // untouched, and neither the file nor its folder has been changed (no -wal or -shm
 // file was made beside it).

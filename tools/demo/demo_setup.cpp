@@ -20,14 +20,7 @@ namespace {
 
 using Values = std::vector<std::pair<std::string_view, RegValue>>;
 
-std::string KeyPath(std::string_view key) {
-  std::string path(layout::kRoot);
-  if (!key.empty()) {
-    path += '\\';
-    path += key;
-  }
-  return path;
-}
+using layout::KeyPath;
 
 // Creates (or opens) one key under the root and stores its values; stops at the first
 // failure.
@@ -158,9 +151,13 @@ void WriteDemoFiles(const std::string& pilotDir, const std::string& lumoDir,
 
 std::string DefaultDirectory() {
   const char* data = std::getenv("XDG_DATA_HOME");
+  // Windows' folder for a user's local data; Wine passes HOME on as well.
+  const char* local = std::getenv("LOCALAPPDATA");
   std::filesystem::path base;
   if (data && *data) {
     base = data;
+  } else if (local && *local) {
+    base = local;
   } else {
     const char* home = std::getenv("HOME");
     base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";

@@ -49,14 +49,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brindle-demo: %s\n", opened.message().c_str());
     return 1;
   }
+  // Windows has no hive file: the set-up goes into the system's registry.
+  const std::string hive = brindle::hive::Path();
+  const std::string where = hive.empty() ? "the registry" : "the hive " + hive;
   if (brindle::demo::SetupExists()) {
     if (ifMissing) return 0;
     // The set-up lives in the hive, so a DIR alone cannot put a second one beside it.
     std::fprintf(stderr,
-                 "brindle-demo: the hive %s holds a Pilot Desktop set-up already and is left "
-                 "as it is; to try the demo beside it, give it a hive of its own: "
+                 "brindle-demo: %s holds a Pilot Desktop set-up already and is left as it "
+                 "is; to try the demo beside it, give it a hive of its own: "
                  "BRINDLE_HIVE=/tmp/demo/hive.sqlite brindle-demo /tmp/demo/pilot\n",
-                 brindle::hive::Path().c_str());
+                 where.c_str());
     return 1;
   }
   if (dir.empty()) dir = brindle::demo::DefaultDirectory();
@@ -66,8 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brindle-demo: %s\n", made.message().c_str());
     return 1;
   }
-  std::printf("brindle-demo: created the demo Pilot Desktop set-up in the hive %s\n",
-              brindle::hive::Path().c_str());
+  std::printf("brindle-demo: created the demo Pilot Desktop set-up in %s\n", where.c_str());
   for (const std::string& line : report) std::printf("  %s\n", line.c_str());
   return 0;
 }

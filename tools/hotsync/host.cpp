@@ -23,12 +23,11 @@ void Host::Print(const std::string& entry, const std::string& action, const std:
 // The library speaks UTF-8; the bus mapping and the receiver take the code page's bytes.
 int Host::SendExecute(void*, const char* service, const char* topic, const char* command,
                       char* error, int size) {
-  std::string why;
   bool notRunning = false;
-  if (notify::SendExecute(codepage::FromUtf8(service), codepage::FromUtf8(topic),
-                          codepage::FromUtf8(command), &why, &notRunning)) {
-    return BRNDL_SENT;
-  }
+  const Status sent = notify::SendExecute(codepage::FromUtf8(service), codepage::FromUtf8(topic),
+                                          codepage::FromUtf8(command), &notRunning);
+  if (sent.ok()) return BRNDL_SENT;
+  std::string why = sent.message();
   // The library names the command and the address itself.
   const std::string prefix = "cannot send ";
   if (const auto colon = why.find(": "); why.rfind(prefix, 0) == 0 && colon != std::string::npos) {

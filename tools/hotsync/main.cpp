@@ -1,5 +1,4 @@
 // brindle-hotsync: a HotSync simulator for the Brindle conduit entries.
-#include <QtCore/QCoreApplication>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -73,7 +72,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brindle-hotsync: %s\n", opened.message().c_str());
     return 1;
   }
-  // The bus calls need an application object; one for the whole run.
-  QCoreApplication app(argc, argv);
-  return hotsync::Sync(options, std::cout, std::cerr);
+  return notify::WithSender([&] { return hotsync::Sync(options, std::cout, std::cerr); });
 }

@@ -32,7 +32,7 @@ std::optional<std::int32_t> Number(const RegValue& value) {
   return std::nullopt;
 }
 
-std::string KeyPath(const std::string& key) { return std::string(layout::kRoot) + "\\" + key; }
+using layout::KeyPath;
 
 // Nothing when the key does not exist.
 std::optional<Entry> ReadEntry(int number) {

@@ -14,9 +14,7 @@
 namespace brindle::hotsync {
 namespace {
 
-std::string KeyPath(std::string_view key) {
-  return std::string(layout::kRoot) + "\\" + std::string(key);
-}
+using layout::KeyPath;
 
 std::string PilotDirectory() {
   const RegValue path = ReadKeyValue(KeyPath(layout::kCoreKey), std::string(layout::kPath));

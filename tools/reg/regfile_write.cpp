@@ -1,6 +1,7 @@
 // Writing .reg files the way the system's registry editor lays them out: header, blank
 // line, then each key's section followed by a blank line; CRLF throughout; long hex
 // lists wrapped with a trailing '\' and two blanks of indent.
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/reg/regfile.h"
@@ -38,6 +39,14 @@ std::size_t NextSpecial(std::string_view text, std::size_t unit) {
     if ((text[i] == '\\' || text[i] == '"') && (unit == 1 || text[i + 1] == '\0')) return i;
   }
   return text.size();
+}
+
+// Whether text may hold a '\\' or '"' at all, looked for in every byte by a loop without
+// branches that the compiler makes wide; only text that may is gone over by NextSpecial.
+bool MayHoldSpecial(std::string_view text) {
+  unsigned char found = 0;
+  for (const char c : text) found |= static_cast<unsigned char>((c == '\\') | (c == '"'));
+  return found != 0;
 }
 
 // Characters as a reader of the file sees them: UTF-16 units less the second of each
@@ -89,8 +98,23 @@ void FileWriter::Char(char c) {
 
 void FileWriter::Put(std::string_view ascii) {
   Room(ascii.size() * unit_);
-  for (const char c : ascii) Char(c);
   column_ += ascii.size();
+  if (unit_ == 1) {
+    text_ += ascii;
+    return;
+  }
+  // Widened on the stack and appended at once rather than a character at a time: every
+  // value line has several of these short pieces.
+  char wide[64];
+  while (!ascii.empty()) {
+    const std::size_t n = std::min(ascii.size(), sizeof wide / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+      wide[2 * i] = ascii[i];
+      wide[2 * i + 1] = '\0';
+    }
+    text_.append(wide, 2 * n);
+    ascii.remove_prefix(n);
+  }
 }
 
 void FileWriter::PutText(std::string_view hiveBytes, bool quoted, bool counted) {
@@ -108,7 +132,7 @@ void FileWriter::PutText(std::string_view hiveBytes, bool quoted, bool counted) 
     }
     const std::string_view added = std::string_view(text_).substr(start);
     if (counted) column_ += Characters(added, form_);
-    if (!quoted || NextSpecial(added, unit_) == added.size()) continue;
+    if (!quoted || !MayHoldSpecial(added) || NextSpecial(added, unit_) == added.size()) continue;
     scratch_.assign(added);
     text_.resize(start);
     for (std::size_t at = 0; at < scratch_.size(); at += unit_) {

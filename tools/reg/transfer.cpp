@@ -46,6 +46,55 @@ LONG WriteTree(const std::string& path, regfile::FileWriter& writer) {
   });
 }
 
+// Whether the export may take the file's place: there is none, /y was given, or the user
+// agrees.
+bool MayReplace(const std::string& file, const Options& options, Console& console) {
+  std::error_code ec;
+  return !fs::exists(file, ec) || options.overwriteFile ||
+         console.Confirm("File " + file + " exists, overwrite(Yes/No)?");
+}
+
+// How the reading of the tree into the writer went.
+struct ExportRun {
+  bool complete = false;        // the whole tree is in the writer, and the writer finished
+  bool found = true;            // the key was there when the reading began
+  bool walked = false;          // the snapshot was taken and the reading began
+  LONG status = ERROR_SUCCESS;  // the registry's, or kStopped
+  Status read;                  // the hive transaction's
+};
+
+// In one snapshot of the hive, so that a concurrent writer cannot tear the export, taken
+// as a reader, so that neither waits for the other.
+ExportRun ReadTree(const KeyPath& key, regfile::FileWriter& writer) {
+  ExportRun run;
+  run.read = hive::InReadTransaction([&] {
+    run.walked = true;
+    run.found = KeyExists(key.path);
+    if (!run.found) return Status::Error(std::string(text::kNotFound));
+    run.status = WriteTree(StoredPath(key.path), writer);
+    if (run.status != ERROR_SUCCESS || !writer.Finish()) return Status::Error("the export stopped");
+    return Status();
+  });
+  run.complete = run.read.ok();
+  return run;
+}
+
+// The one line for an export that did not complete, from what stopped it.
+int ExportFailed(const ExportRun& run, const KeyPath& key, const regfile::FileWriter& writer,
+                 files::FileReplacement& out, Console& console) {
+  if (!run.found) return console.Fail(text::kNotFound);
+  if (!writer.reason().empty()) return console.Fail("ERROR: " + writer.reason() + ".");
+  if (run.status != ERROR_SUCCESS && run.status != kStopped) {
+    return console.Fail(RegistryError("Reading " + key.display, run.status));
+  }
+  if (run.status == kStopped || run.walked) {
+    // The writer stopped without a reason of its own, so the file took no more, and
+    // then Commit refuses and says why.
+    return console.Fail(AsError(out.Commit().message()));
+  }
+  return console.Fail("ERROR: " + run.read.message());
+}
+
 }  // namespace
 
 int Import(const Options& options, Console& console) {
@@ -69,9 +118,12 @@ int Import(const Options& options, Console& console) {
   });
   if (imported.ok()) return console.Succeed();
   if (failed != nullptr) {
+    // Without transactions (Windows) what came before the line stays.
+    const char* kept = hive::Transactional() ? "nothing was imported"
+                                             : "the lines before it were imported";
     return console.Fail(file + ":" + std::to_string(failed->line) +
                         ": the registry refused this line (error " + std::to_string(status) +
-                        "); nothing was imported");
+                        "); " + kept);
   }
   return console.Fail("ERROR: " + imported.message());
 }
@@ -82,11 +134,7 @@ int Export(const Options& options, Console& console) {
   const KeyPath& key = *parsedKey;
   const std::string& file = options.operands[1];
   if (!KeyExists(key.path)) return console.Fail(text::kNotFound);
-  std::error_code ec;
-  if (fs::exists(file, ec) && !options.overwriteFile &&
-      !console.Confirm("File " + file + " exists, overwrite(Yes/No)?")) {
-    return console.Fail(text::kCanceled);
-  }
+  if (!MayReplace(file, options, console)) return console.Fail(text::kCanceled);
 
   // The file is written as the tree is read, so that a tree of any size goes out in the
   // memory of one piece; it takes the old file's place only once it is whole.
@@ -96,37 +144,12 @@ int Export(const Options& options, Console& console) {
   }
   const SystemCodec codec;
   regfile::FileWriter writer(regfile::Form::kVersion5, codec, out.sink());
-  LONG status = ERROR_SUCCESS;
-  bool found = true;
-  // One snapshot of the hive, so that a concurrent writer cannot tear the export, taken
-  // as a reader, so that neither waits for the other.
-  // Once fn has run, a failure is its own: the snapshot was taken.
-  bool walked = false;
-  const Status read = hive::InReadTransaction([&] {
-    walked = true;
-    found = KeyExists(key.path);
-    if (!found) return Status::Error(std::string(text::kNotFound));
-    status = WriteTree(StoredPath(key.path), writer);
-    if (status != ERROR_SUCCESS || !writer.Finish()) return Status::Error("the export stopped");
-    return Status();
-  });
-  if (read.ok()) {
-    if (const Status committed = out.Commit(); !committed.ok()) {
-      return console.Fail(AsError(committed.message()));
-    }
-    return console.Succeed();
+  const ExportRun run = ReadTree(key, writer);
+  if (!run.complete) return ExportFailed(run, key, writer, out, console);
+  if (const Status committed = out.Commit(); !committed.ok()) {
+    return console.Fail(AsError(committed.message()));
   }
-  if (!found) return console.Fail(text::kNotFound);
-  if (!writer.reason().empty()) return console.Fail("ERROR: " + writer.reason() + ".");
-  if (status != ERROR_SUCCESS && status != kStopped) {
-    return console.Fail(RegistryError("Reading " + key.display, status));
-  }
-  if (status == kStopped || walked) {
-    // The writer stopped without a reason of its own, so the file took no more, and
-    // then Commit refuses and says why.
-    return console.Fail(AsError(out.Commit().message()));
-  }
-  return console.Fail("ERROR: " + read.message());
+  return console.Succeed();
 }
 
 }  // namespace brindle::reg

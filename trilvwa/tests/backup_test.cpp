@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -68,9 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                    2, 1, {"data.pdc.1", "data.1", "xdata.pdb.1"}}),
     [](const auto& param) { return std::string(param.param.situation); });
 
-// '*' and '?' are legal in file names here: the file's own name matches only itself;
+// Where '*' and '?' are legal in file names, the file's own name matches only itself;
 // only the part behind it follows the "name.*" rule.
 TEST(MakeBackupFiles, WildcardCharactersInTheNameAreTakenLiterally) {
+  {
+    TempDir probe;
+    probe.Write("*", "x");
+    if (probe.List().empty()) GTEST_SKIP() << "the file system takes no '*' in a name";
+  }
   struct Case {
     const char* file;
     std::vector<std::string> present;  // the file itself and others

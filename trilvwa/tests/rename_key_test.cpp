@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "trilvwa/tests/hive_fixture.h"
+#include "trilvwa/tests/key_chain.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -315,57 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ERROR_SUCCESS}),
     [](const auto& param) { return std::string(param.param.situation); });
 
-// One key per level, each with a value, as deep as an import can make them.
-void PlantChain(HKEY parent, int depth) {
-  HKEY key = parent;
-  for (int i = 0; i < depth; ++i) {
-    HKEY next = nullptr;
-    ASSERT_EQ(RegCreateKeyA(key, "k", &next), ERROR_SUCCESS);
-    const std::string level = std::to_string(i);
-    ASSERT_EQ(RegSetValueExA(next, "level", 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(level.c_str()),
-                             static_cast<DWORD>(level.size() + 1)),
-              ERROR_SUCCESS);
-    if (key != parent) RegCloseKey(key);
-    key = next;
-  }
-  if (key != parent) RegCloseKey(key);
-}
-
-// How many levels below parent\name are whole: each level's value in place.
-int WholeLevels(HKEY parent, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyA(parent, name, &key) != ERROR_SUCCESS) return -1;
-  int levels = 0;
-  for (;; ++levels) {
-    HKEY next = nullptr;
-    if (RegOpenKeyA(key, "k", &next) != ERROR_SUCCESS) break;
-    RegCloseKey(key);
-    key = next;
-    if (ValueOf(key, nullptr, "level") != "1:" + std::to_string(levels) + '\0') break;
-  }
-  RegCloseKey(key);
-  return levels;
-}
-
-// Deletes parent\name and the chain of "k" keys below it, from the deepest up.
-LONG DeleteChain(HKEY parent, const char* name) {
-  std::vector<HKEY> keys(1, nullptr);
-  LONG code = RegOpenKeyA(parent, name, &keys.back());
-  while (code == ERROR_SUCCESS) {
-    HKEY next = nullptr;
-    if (RegOpenKeyA(keys.back(), "k", &next) != ERROR_SUCCESS) break;
-    keys.push_back(next);
-  }
-  for (std::size_t i = keys.size(); i-- > 1 && code == ERROR_SUCCESS;) {
-    RegCloseKey(keys[i]);
-    code = RegDeleteKeyA(keys[i - 1], "k");
-  }
-  if (keys[0] != nullptr) RegCloseKey(keys[0]);
-  return code == ERROR_SUCCESS ? RegDeleteKeyA(parent, name) : code;
-}
-
-constexpr int kDepth = 2000;
+using trilvwa_test::kDepth;
+using trilvwa_test::PlantChain;
+using trilvwa_test::WholeLevels;
 
 TEST_F(RegRenameKeyTest, DeepTreeMovesWhole) {
   OpenKey root(HKEY_CURRENT_USER, "Software\\Deep");
@@ -374,47 +324,6 @@ TEST_F(RegRenameKeyTest, DeepTreeMovesWhole) {
   EXPECT_EQ(RegRenameKey(root, "From", root, "To"), ERROR_SUCCESS);
   EXPECT_EQ(WholeLevels(root, "To"), kDepth);
   EXPECT_FALSE(KeyExists(root, "From"));
-}
-
-// A process killed during a move loses nothing: until the copy is complete the source
-// is whole; after that the copy is.
-TEST_F(RegRenameKeyTest, KilledMoveLeavesTheSourceOrAWholeCopy) {
-  {
-    OpenKey root(HKEY_CURRENT_USER, "Software\\Deep");
-    OpenKey from(root, "From");
-    PlantChain(from, kDepth);
-  }
-  for (int delay_ms : {5, 40, 150}) {
-    SCOPED_TRACE(delay_ms);
-    brindle::hive::Reset();  // the child opens the hive on its own
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      HKEY root = nullptr;
-      if (RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Deep", &root) != ERROR_SUCCESS) _exit(3);
-      for (;;) {
-        RegRenameKey(root, "From", root, "To");
-        RegRenameKey(root, "To", root, "From");
-      }
-    }
-    usleep(static_cast<useconds_t>(delay_ms) * 1000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    OpenKey root(HKEY_CURRENT_USER, "Software\\Deep");
-    const int from = WholeLevels(root, "From");
-    const int to = WholeLevels(root, "To");
-    EXPECT_TRUE(from == kDepth || to == kDepth) << "From " << from << ", To " << to;
-    // Put the tree back whole under From for the next round.
-    if (from != kDepth) {
-      ASSERT_EQ(DeleteChain(root, "From"), ERROR_SUCCESS);
-      ASSERT_EQ(RegRenameKey(root, "To", root, "From"), ERROR_SUCCESS);
-    } else if (to >= 0) {
-      ASSERT_EQ(DeleteChain(root, "To"), ERROR_SUCCESS);
-    }
-  }
 }
 
 }  // namespace

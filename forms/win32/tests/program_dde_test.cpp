@@ -83,12 +83,12 @@ std::string Caption(HWND window) {
 
 // Sends command as the conduit library does; while the program is still starting, its
 // service is not there yet and the send is tried again.
-bool Send(const std::string& service, const std::string& command, std::string* error) {
+Status Send(const std::string& service, const std::string& command) {
   const DWORD until = GetTickCount() + 20000;
   for (;;) {
     bool notRunning = false;
-    if (notify::SendExecute(service, "notify", command, error, &notRunning)) return true;
-    if (!notRunning || GetTickCount() > until) return false;
+    Status sent = notify::SendExecute(service, "notify", command, &notRunning);
+    if (sent.ok() || !notRunning || GetTickCount() > until) return sent;
     Sleep(100);
   }
 }
@@ -96,8 +96,7 @@ bool Send(const std::string& service, const std::string& command, std::string* e
 TEST(ProgramByDde, LumoViewLocksItsWindowForTheSyncAndFreesItAfter) {
   Program lumoview(BesideMe(LUMOVIEW_EXE));
   ASSERT_TRUE(lumoview.Started());
-  std::string error;
-  ASSERT_TRUE(Send("LumoView", "sync start", &error)) << error;
+  ASSERT_EQ(Send("LumoView", "sync start"), Status());
   HWND window = lumoview.Window();
   ASSERT_NE(window, nullptr);
   const std::string caption = Caption(window);
@@ -105,7 +104,7 @@ TEST(ProgramByDde, LumoViewLocksItsWindowForTheSyncAndFreesItAfter) {
   EXPECT_FALSE(IsWindowEnabled(window));
 
   // DDE compares service names without regard to case.
-  ASSERT_TRUE(Send("lUMOvIEW", "sync finished", &error)) << error;
+  ASSERT_EQ(Send("lUMOvIEW", "sync finished"), Status());
   EXPECT_EQ(Caption(window).find(" (syncing)"), std::string::npos) << Caption(window);
   EXPECT_TRUE(IsWindowEnabled(window));
 

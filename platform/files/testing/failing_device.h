@@ -2,11 +2,14 @@
 // It sits below the kit's file sinks (ReplaceFile, FileReplacement, CopyFile,
 // BatchWriter): they write as always, and the device lets the first `capacity` bytes
 // through to the files and then fails every write with the chosen errno, as write(2)
-// does on a full disk. So the message a test sees is the one a user would see.
+// does on a full disk. So the message a test sees is the one a user would see. On
+// Windows the writes fail with the system's code for the errno: ERROR_DISK_FULL for
+// ENOSPC, ERROR_WRITE_FAULT for any other.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 
 namespace brindle::files::testing {
 
@@ -24,5 +27,9 @@ class FailingDevice {
   // The bytes that reached the files so far.
   std::size_t written() const;
 };
+
+// What a sink says of a full disk, in the system's words: the reason that the default
+// device's failures give.
+std::string FullDiskReason();
 
 }  // namespace brindle::files::testing

@@ -94,7 +94,7 @@ struct Recorder {
   int takenOver = 0;  // calls of the take-over callback
 
   Recorder(const std::string& service, const std::string& topic) {
-    server = StartServer(
+    Serving serving = StartServer(
         service, topic,
         [this](const std::string& command, Reply reply) {
           commands.push_back(command);
@@ -105,17 +105,25 @@ struct Recorder {
             reply();
           }
         },
-        &warning, &taken, [this] { ++takenOver; });
+        [this] { ++takenOver; });
+    server = std::move(serving.server);
+    warning = serving.notice.message();
+    taken = serving.nameTaken;
   }
 };
+
+// A send that worked, or the line that says why not.
+::testing::AssertionResult Sent(const Status& status) {
+  if (status.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << status.message();
+}
 
 TEST(Notify, RoundTripArrivesOnTheUiThread) {
   REQUIRE_BUS();
   Recorder lumo("LumoView", "notify");
   ASSERT_NE(lumo.server, nullptr) << lumo.warning;
-  std::string error;
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync finished", &error)) << error;
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync start")));
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync finished")));
   ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == 2; }));
   EXPECT_EQ(lumo.commands, (std::vector<std::string>{"sync start", "sync finished"}));
   for (const auto& id : lumo.threads) EXPECT_EQ(id, std::this_thread::get_id());
@@ -128,8 +136,7 @@ TEST(Notify, ServiceAndTopicReachTheServerInAnyCase) {
   ASSERT_NE(lumo.server, nullptr) << lumo.warning;
   for (const auto& [service, topic] : std::vector<std::pair<std::string, std::string>>{
            {"lumoview", "NOTIFY"}, {"LUMOVIEW", "Notify"}, {"lUmOvIeW", "notify"}}) {
-    std::string error;
-    ASSERT_TRUE(SendExecute(service, topic, "sync start", &error)) << error;
+    ASSERT_TRUE(Sent(SendExecute(service, topic, "sync start")));
   }
   ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == 3; }));
 }
@@ -156,13 +163,12 @@ TEST(Notify, TheReplyWaitsForTheHandler) {
     if (!lumo.held.empty() && !later.isActive() && !saved) later.start(300);
   });
   poll.start(10);
-  std::string error;
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync start")));
   EXPECT_TRUE(saved);
   EXPECT_EQ(lumo.commands, std::vector<std::string>{"sync start"});
   lumo.held.clear();
   lumo.hold = false;
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync finished", &error)) << error;
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync finished")));
 }
 
 // A server that goes away answers what it still owes; a reply forgotten by the handler
@@ -177,8 +183,7 @@ TEST(Notify, OwedRepliesAreSentWhenTheServerGoesOrTheReplyIsDropped) {
     if (lumo && !lumo->held.empty()) lumo->server.reset();
   });
   poll.start(10);
-  std::string error;
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync start")));
   ASSERT_EQ(lumo->held.size(), 1u);
   lumo->held.front()();  // after the server: nothing happens
   poll.stop();
@@ -190,7 +195,7 @@ TEST(Notify, OwedRepliesAreSentWhenTheServerGoesOrTheReplyIsDropped) {
   QObject::connect(&drop, &QTimer::timeout, [&] { forgetful.held.clear(); });
   forgetful.hold = true;
   drop.start(10);
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", &error)) << error;
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync start")));
 }
 
 TEST(Notify, AReplyThatDoesNotComeInTimeIsReported) {
@@ -199,14 +204,14 @@ TEST(Notify, AReplyThatDoesNotComeInTimeIsReported) {
   ASSERT_NE(lumo.server, nullptr) << lumo.warning;
   lumo.hold = true;
   setenv("BRINDLE_NOTIFY_TIMEOUT", "1", 1);
-  std::string error;
   bool notRunning = true;
-  const bool sent = SendExecute("LumoView", "notify", "sync start", &error, &notRunning);
+  const Status sent = SendExecute("LumoView", "notify", "sync start", &notRunning);
   unsetenv("BRINDLE_NOTIFY_TIMEOUT");
-  EXPECT_FALSE(sent);
+  EXPECT_FALSE(sent.ok());
   EXPECT_FALSE(notRunning);
-  EXPECT_EQ(error, "cannot send \"sync start\" to LumoView/notify: no reply within 1 s (set "
-                   "BRINDLE_NOTIFY_TIMEOUT to wait longer)");
+  EXPECT_EQ(sent.message(),
+            "cannot send \"sync start\" to LumoView/notify: no reply within 1 s (set "
+            "BRINDLE_NOTIFY_TIMEOUT to wait longer)");
 }
 
 TEST(Notify, TwoServersEachGetTheirOwnCommands) {
@@ -215,14 +220,13 @@ TEST(Notify, TwoServersEachGetTheirOwnCommands) {
   Recorder viewer("CashView", "notify");
   ASSERT_NE(manager.server, nullptr) << manager.warning;
   ASSERT_NE(viewer.server, nullptr) << viewer.warning;
-  ASSERT_TRUE(SendExecute("CashView", "notify", "sync start", nullptr));
-  ASSERT_TRUE(SendExecute("tamsel", "notify", "sync finished", nullptr));
+  ASSERT_TRUE(Sent(SendExecute("CashView", "notify", "sync start")));
+  ASSERT_TRUE(Sent(SendExecute("tamsel", "notify", "sync finished")));
   ASSERT_TRUE(WaitFor([&] { return manager.commands.size() + viewer.commands.size() == 2; }));
   EXPECT_EQ(manager.commands, (std::vector<std::string>{"sync finished"}));
   EXPECT_EQ(viewer.commands, (std::vector<std::string>{"sync start"}));
   // Another topic under the same service is another address.
-  std::string error;
-  EXPECT_FALSE(SendExecute("tamsel", "other", "sync start", &error));
+  EXPECT_FALSE(SendExecute("tamsel", "other", "sync start").ok());
 }
 
 TEST(Notify, CommandsArriveExactlyAsSent) {
@@ -235,8 +239,7 @@ TEST(Notify, CommandsArriveExactlyAsSent) {
       "sync start", "Sync Start", "SYNC FINISHED", "sync start ", " sync start",
       "sync  finished", "sync\tstart", "", "caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF", everyByte};
   for (const std::string& command : sent) {
-    std::string error;
-    ASSERT_TRUE(SendExecute("LumoView", "notify", command, &error)) << error;
+    ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", command)));
   }
   ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == sent.size(); }));
   EXPECT_EQ(lumo.commands, sent);
@@ -248,8 +251,7 @@ TEST(Notify, ServiceNamesWithOddBytes) {
                                     "dots.and-dashes_", "\xFF\x01"}) {
     Recorder odd(service, "notify");
     ASSERT_NE(odd.server, nullptr) << odd.warning;
-    std::string error;
-    ASSERT_TRUE(SendExecute(service, "notify", "sync start", &error)) << error;
+    ASSERT_TRUE(Sent(SendExecute(service, "notify", "sync start")));
     ASSERT_TRUE(WaitFor([&] { return odd.commands.size() == 1; })) << service;
     EXPECT_EQ(odd.commands[0], "sync start");
   }
@@ -276,7 +278,7 @@ TEST(Notify, ATakenNameWaitsInTheQueueAndIsTakenOverWhenTheFirstEnds) {
   ASSERT_NE(third.server, nullptr);
   EXPECT_TRUE(third.taken);
   // The first keeps serving.
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", nullptr));
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync start")));
   ASSERT_TRUE(WaitFor([&] { return first->commands.size() == 1; }));
   EXPECT_TRUE(second.commands.empty());
   EXPECT_EQ(second.takenOver, 0);
@@ -284,8 +286,7 @@ TEST(Notify, ATakenNameWaitsInTheQueueAndIsTakenOverWhenTheFirstEnds) {
   // The first ends: the name goes to the next in the queue, which is told once.
   first.reset();
   ASSERT_TRUE(WaitFor([&] { return second.takenOver == 1; }));
-  std::string error;
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync finished", &error)) << error;
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync finished")));
   ASSERT_TRUE(WaitFor([&] { return second.commands.size() == 1; }));
   EXPECT_EQ(second.commands[0], "sync finished");
   EXPECT_TRUE(third.commands.empty());
@@ -297,7 +298,7 @@ TEST(Notify, TheFirstOwnerIsNotToldOfATakeOver) {
   REQUIRE_BUS();
   Recorder lumo("LumoView", "notify");
   ASSERT_NE(lumo.server, nullptr);
-  ASSERT_TRUE(SendExecute("LumoView", "notify", "sync start", nullptr));
+  ASSERT_TRUE(Sent(SendExecute("LumoView", "notify", "sync start")));
   ASSERT_TRUE(WaitFor([&] { return lumo.commands.size() == 1; }));
   EXPECT_EQ(lumo.takenOver, 0);
 }
@@ -308,11 +309,11 @@ TEST(Notify, AStoppedServerIsNoLongerReachable) {
     Recorder lumo("LumoView", "notify");
     ASSERT_NE(lumo.server, nullptr);
   }
-  std::string error;
   bool notRunning = false;
-  EXPECT_FALSE(SendExecute("LumoView", "notify", "sync start", &error, &notRunning));
+  const Status sent = SendExecute("LumoView", "notify", "sync start", &notRunning);
+  EXPECT_FALSE(sent.ok());
   EXPECT_TRUE(notRunning);
-  EXPECT_EQ(error,
+  EXPECT_EQ(sent.message(),
             "cannot send \"sync start\" to LumoView/notify: the receiving program is not "
             "running (nothing owns the bus name org.brindle.Notify.LUMOVIEW.NOTIFY)");
   // And the name can be served again.
@@ -327,14 +328,15 @@ TEST(Notify, UnusableAddressesAndCommandsAreRefused) {
   EXPECT_EQ(server.server, nullptr);
   EXPECT_EQ(server.warning.rfind("sync notifications are off: ", 0), 0u) << server.warning;
   EXPECT_NE(server.warning.find("255"), std::string::npos) << server.warning;
-  std::string error;
-  EXPECT_FALSE(SendExecute(tooLong, "notify", "sync start", &error));
-  EXPECT_NE(error.find("255"), std::string::npos) << error;
+  const Status tooLongSent = SendExecute(tooLong, "notify", "sync start");
+  EXPECT_FALSE(tooLongSent.ok());
+  EXPECT_NE(tooLongSent.message().find("255"), std::string::npos) << tooLongSent.message();
 
   Recorder lumo("LumoView", "notify");
   ASSERT_NE(lumo.server, nullptr);
-  EXPECT_FALSE(SendExecute("LumoView", "notify", std::string("sync\0start", 10), &error));
-  EXPECT_NE(error.find("zero byte"), std::string::npos) << error;
+  const Status zeroSent = SendExecute("LumoView", "notify", std::string("sync\0start", 10));
+  EXPECT_FALSE(zeroSent.ok());
+  EXPECT_NE(zeroSent.message().find("zero byte"), std::string::npos) << zeroSent.message();
 }
 
 // The README's one-liners, run as a user would, against a live server.

@@ -79,17 +79,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: notify_dde_server SERVICE TOPIC\n");
     return 2;
   }
-  std::string warning;
-  auto server = brindle::notify::StartServer(argv[1], argv[2], &OnExecute, &warning);
-  if (!server) {
-    Say("refused", warning);
+  auto serving = brindle::notify::StartServer(argv[1], argv[2], &OnExecute);
+  if (!serving.server) {
+    Say("refused", serving.notice.message());
     return 1;
   }
   std::printf("ready\n");
   std::fflush(stdout);
   // Never outlives a test that lost track of it.
   brindle::notify::testing::RunMessagesUntil([] { return gQuit; }, 30000);
-  server.reset();
+  serving.server.reset();
   gKept = nullptr;
   std::printf("stopped\n");
   return 0;

@@ -115,8 +115,8 @@ class DdeTest : public ::testing::Test {
   }
   // A server that stops sends the replies it still owes.
   static void TearDownTestSuite() {
-    std::string error;
-    EXPECT_TRUE(SendExecute("LumoView", "notify", "quit", &error)) << error;
+    const Status sent = SendExecute("LumoView", "notify", "quit");
+    EXPECT_TRUE(sent.ok()) << sent.message();
     EXPECT_EQ(server_->NextLine(), "command quit");
     EXPECT_EQ(server_->NextLine(), "stopped");
     EXPECT_EQ(server_->ExitCode(5000), 0);
@@ -149,9 +149,9 @@ TEST_F(DdeTest, CommandsReachTheHandlerAndTheReplyComesAfterIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    std::string error;
     bool notRunning = true;
-    EXPECT_TRUE(SendExecute(c.service, c.topic, c.command, &error, &notRunning)) << error;
+    const Status sent = SendExecute(c.service, c.topic, c.command, &notRunning);
+    EXPECT_TRUE(sent.ok()) << sent.message();
     EXPECT_FALSE(notRunning);
     EXPECT_EQ(server_->LinesSoFar(),
               (std::vector<std::string>{"command " + c.command, "reply " + c.command}));
@@ -163,50 +163,58 @@ TEST_F(DdeTest, AddressesNobodyServesAreNotRunning) {
       {"LumoView", "other"}, {"CashView", "notify"}, {"LumoVie", "notify"}};
   for (const auto& [service, topic] : cases) {
     SCOPED_TRACE(std::string(service) + "/" + topic);
-    std::string error;
     bool notRunning = false;
-    EXPECT_FALSE(SendExecute(service, topic, "sync start", &error, &notRunning));
+    const Status sent = SendExecute(service, topic, "sync start", &notRunning);
+    EXPECT_FALSE(sent.ok());
     EXPECT_TRUE(notRunning);
-    EXPECT_NE(error.find("is not running"), std::string::npos) << error;
+    EXPECT_NE(sent.message().find("is not running"), std::string::npos) << sent.message();
   }
   EXPECT_EQ(server_->LinesSoFar(), std::vector<std::string>{});
 }
 
 TEST_F(DdeTest, ALateReplyTimesOutAndTheServerGoesOn) {
   _putenv_s("BRINDLE_NOTIFY_TIMEOUT", "1");
-  std::string error;
   bool notRunning = true;
-  EXPECT_FALSE(SendExecute("LumoView", "notify", "slow", &error, &notRunning));
+  const Status late = SendExecute("LumoView", "notify", "slow", &notRunning);
+  EXPECT_FALSE(late.ok());
   EXPECT_FALSE(notRunning);
-  EXPECT_NE(error.find("no reply within 1 s"), std::string::npos) << error;
+  EXPECT_NE(late.message().find("no reply within 1 s"), std::string::npos) << late.message();
   EXPECT_EQ(server_->NextLine(), "command slow");
   EXPECT_EQ(server_->NextLine(3000), "reply slow");  // to a sender that has gone
   _putenv_s("BRINDLE_NOTIFY_TIMEOUT", "10");
-  EXPECT_TRUE(SendExecute("LumoView", "notify", "sync finished", &error)) << error;
+  const Status sent = SendExecute("LumoView", "notify", "sync finished");
+  EXPECT_TRUE(sent.ok()) << sent.message();
   EXPECT_EQ(server_->LinesSoFar(),
             (std::vector<std::string>{"command sync finished", "reply sync finished"}));
 }
 
-// DDE keeps no owner of a name: a second server finds the first one answering.
+// DDE keeps no owner of a name and no queue: a second server finds the first one
+// answering and goes without, for good.
 TEST_F(DdeTest, ATakenNameIsReported) {
   const auto ignore = [](const std::string&, Reply) {};
-  std::string warning;
-  bool taken = false;
-  EXPECT_EQ(StartServer("lumoVIEW", "Notify", ignore, &warning, &taken), nullptr);
-  EXPECT_TRUE(taken);
-  EXPECT_EQ(warning.rfind("sync notifications for lumoVIEW/Notify already go to the program "
-                          "that started first (process " + std::to_string(server_->Pid()),
-                          0),
+  bool takenOver = false;
+  const Serving second = StartServer("lumoVIEW", "Notify", ignore, [&] { takenOver = true; });
+  EXPECT_EQ(second.server, nullptr);
+  EXPECT_TRUE(second.nameTaken);
+  const std::string& notice = second.notice.message();
+  EXPECT_EQ(notice.rfind("sync notifications for lumoVIEW/Notify already go to the program "
+                         "that started first (process " + std::to_string(server_->Pid()),
+                         0),
             0u)
-      << warning;
+      << notice;
+  EXPECT_NE(notice.find("this one runs without them"), std::string::npos) << notice;
+  EXPECT_FALSE(takenOver);
 
   // Another topic under the same service is free; served here, it is taken here.
-  auto mine = StartServer("LumoView", "mine", ignore, &warning, &taken);
-  ASSERT_NE(mine, nullptr) << warning;
-  EXPECT_FALSE(taken);
-  EXPECT_EQ(StartServer("LUMOVIEW", "MINE", ignore, &warning, &taken), nullptr);
-  EXPECT_TRUE(taken);
-  EXPECT_EQ(warning, "sync notifications for LUMOVIEW/MINE already go to this program");
+  const Serving mine = StartServer("LumoView", "mine", ignore);
+  ASSERT_NE(mine.server, nullptr) << mine.notice.message();
+  EXPECT_FALSE(mine.nameTaken);
+  EXPECT_TRUE(mine.notice.ok());
+  const Serving again = StartServer("LUMOVIEW", "MINE", ignore);
+  EXPECT_EQ(again.server, nullptr);
+  EXPECT_TRUE(again.nameTaken);
+  EXPECT_EQ(again.notice.message(),
+            "sync notifications for LUMOVIEW/MINE already go to this program");
   server_->LinesSoFar();  // the probes' conversations carry no commands
 }
 
@@ -222,15 +230,18 @@ TEST(DdeNames, WhatCannotTravelIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    std::string error, warning;
     bool notRunning = true;
-    EXPECT_FALSE(SendExecute(c.service, c.topic, c.command, &error, &notRunning));
+    const Status sent = SendExecute(c.service, c.topic, c.command, &notRunning);
+    EXPECT_FALSE(sent.ok());
     EXPECT_FALSE(notRunning);
-    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_NE(sent.message().find(c.expected), std::string::npos) << sent.message();
     if (c.command.find('\0') == std::string::npos) {
-      EXPECT_EQ(StartServer(c.service, c.topic, [](const std::string&, Reply) {}, &warning),
-                nullptr);
-      EXPECT_NE(warning.find(c.expected), std::string::npos) << warning;
+      const Serving serving = StartServer(c.service, c.topic, [](const std::string&, Reply) {});
+      EXPECT_EQ(serving.server, nullptr);
+      EXPECT_FALSE(serving.nameTaken);
+      EXPECT_EQ(serving.notice.message().rfind("sync notifications are off: ", 0), 0u);
+      EXPECT_NE(serving.notice.message().find(c.expected), std::string::npos)
+          << serving.notice.message();
     }
   }
 }

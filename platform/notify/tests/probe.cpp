@@ -7,9 +7,9 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  auto server = brindle::notify::StartServer(
-      "LumoView", "notify", [](const std::string&, brindle::notify::Reply reply) { reply(); },
-      nullptr);
-  std::printf("%s\n", server ? "serving" : "running without notifications");
+  const auto serving = brindle::notify::StartServer(
+      "LumoView", "notify", [](const std::string&, brindle::notify::Reply reply) { reply(); });
+  if (!serving.notice.ok()) std::fprintf(stderr, "%s\n", serving.notice.message().c_str());
+  std::printf("%s\n", serving.server ? "serving" : "running without notifications");
   return 0;
 }

@@ -190,6 +190,23 @@ TEST_F(Enumeration, LongWalkAcrossBatchesWithRetriesAndAChangeInTheMiddle) {
   RegCloseKey(second);
 }
 
+// A read transaction answers from its snapshot, also while another connection commits;
+// the rows read in it are not trusted once it has ended.
+TEST_F(Enumeration, RowsReadInAReadTransactionAreNotTrustedAfterIt) {
+  AddValues({"A", "B", "C", "D"});
+  ASSERT_EQ(hive::InReadTransaction([&] {
+              EXPECT_EQ(ValueName(key, 0), "A");
+              Other(temp.path())
+                  .Exec("DELETE FROM vals WHERE fold = CAST('B' AS BLOB)");
+              EXPECT_EQ(ValueName(key, 1), "B");
+              return Status();
+            }),
+            Status());
+  EXPECT_EQ(ValueName(key, 1), "C");
+  EXPECT_EQ(ValueName(key, 2), "D");
+  EXPECT_EQ(ValueName(key, 3), "");
+}
+
 TEST_F(Enumeration, KeyDeletedByAnotherConnectionMidWalk) {
   AddValues({"A", "B"});
   AddSubkeys({"x", "y"});

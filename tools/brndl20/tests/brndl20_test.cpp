@@ -207,32 +207,39 @@ TEST_F(Brndl20Test, ADryRunSendsAndWritesNothing) {
   EXPECT_EQ(host_.steps.size(), 4u);
 }
 
+// The commands run the process test's child beside the test program: it writes the
+// file it is given and exits with the code it is given.
 TEST_F(Brndl20Test, ExecuteModePrintsTheCommandsAndRunsThemOnlyWhenAsked) {
+  const std::string child = files::JoinPath(files::ProgramDirectory(), PROCESS_CHILD);
   const std::string made = (dir_ / "made by start").string();
-  const std::string start = "touch \"" + made + "\"";
+  const std::string start = "\"" + child + "\" \"" + made + "\" 0";
+  const std::string end = "\"" + child + "\" \"" + (dir_ / "end.txt").string() + "\" 1";
   BrndlEntry entry{"Application2 Jolt", pc_.c_str(), nullptr, 0, 5, nullptr, nullptr,
-                   start.c_str(),       "false",     0};
+                   start.c_str(),       end.c_str(), 0};
   EXPECT_EQ(sync_(&host_.host, &entry), 0);
   EXPECT_FALSE(fs::exists(made));
   EXPECT_EQ(host_.steps,
             (std::vector<std::string>{
                 "Application2 Jolt: command at sync start: " + start + ": not run (--exec runs it)",
                 "Application2 Jolt: exchange data: no handheld copy given: nothing exchanged",
-                "Application2 Jolt: command at sync end: false: not run (--exec runs it)"}));
+                "Application2 Jolt: command at sync end: " + end + ": not run (--exec runs it)"}));
   host_.steps.clear();
   entry.nFlags = BRNDL_EXEC;
-  EXPECT_EQ(sync_(&host_.host, &entry), 1);  // "false" exits with 1
+  EXPECT_EQ(sync_(&host_.host, &entry), 1);  // the end command exits with 1
   EXPECT_TRUE(fs::exists(made));
-  EXPECT_EQ(host_.steps.back(), "Application2 Jolt: command at sync end: false: exit code 1");
+  EXPECT_EQ(host_.steps.back(), "Application2 Jolt: command at sync end: " + end + ": exit code 1");
   EXPECT_TRUE(host_.sent.empty());
 
   host_.steps.clear();
   entry.szExecStart = "no-such-program-brindle --x";
   entry.szExecEnd = "";
   EXPECT_EQ(sync_(&host_.host, &entry), 1);
-  EXPECT_EQ(host_.steps[0],
-            "Application2 Jolt: command at sync start: no-such-program-brindle --x: cannot "
-            "start: no-such-program-brindle: No such file or directory");
+  // The system's own words follow.
+  const std::string cannot =
+      "Application2 Jolt: command at sync start: no-such-program-brindle --x: cannot start: "
+      "no-such-program-brindle: ";
+  EXPECT_EQ(host_.steps[0].rfind(cannot, 0), 0u) << host_.steps[0];
+  EXPECT_GT(host_.steps[0].size(), cannot.size());
 }
 
 TEST_F(Brndl20Test, AHostOrEntryItCannotUseIsRefused) {

@@ -1,7 +1,6 @@
 #include "tools/demo/demo_setup.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +32,7 @@ TEST_F(DemoSetupTest, CreatesTheDirectoryAndTheEntries) {
   EXPECT_TRUE(SetupExists());
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "pilot" / "DemoUser" / "LumoView"));
   EXPECT_EQ(Read("Core", "Path"), RegValue(pilot));
-  EXPECT_EQ(Read("Preferences", "LastUserDir"), RegValue(pilot + "/DemoUser"));
+  EXPECT_EQ(Read("Preferences", "LastUserDir"), RegValue(files::JoinPath(pilot, "DemoUser")));
   for (int n = 0; n <= 2; ++n) {
     EXPECT_FALSE(IsNothing(Read("Component" + std::to_string(n), "Conduit"))) << n;
   }

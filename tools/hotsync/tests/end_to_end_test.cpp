@@ -102,8 +102,7 @@ struct Served {
     form.Load();
     window = std::make_unique<forms::qt::FormWindow>(form);
     window->show();
-    std::string warning;
-    server = notify::StartServer(
+    notify::Serving serving = notify::StartServer(
         service, std::string(layout::kNotifyTopic),
         [this](const std::string& c, notify::Reply reply) {
           form.LinkExecute(c);
@@ -111,9 +110,9 @@ struct Served {
           seen.push_back({c, window->windowTitle().toStdString(), window->isEnabled(),
                           window->menuBar()->isEnabled()});
           reply();
-        },
-        &warning);
-    ASSERT_NE(server, nullptr) << warning;
+        });
+    server = std::move(serving.server);
+    ASSERT_NE(server, nullptr) << serving.notice.message();
   }
 };
 
@@ -132,7 +131,7 @@ std::string HandheldCopy(const std::string& pcBytes) {
 
 void Put(const std::string& key, const std::string& name, const RegValue& value) {
   HKEY h = nullptr;
-  const std::string path = std::string(layout::kRoot) + "\\" + key;
+  const std::string path = layout::KeyPath(key);
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, layout::kKeyAccess,
                             nullptr, &h, nullptr),
             ERROR_SUCCESS);
@@ -212,7 +211,7 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
   EXPECT_EQ(lumoForm.List1.List(programs), "10 PRINT \"FROM THE HANDHELD\"\r\n");
   EXPECT_FALSE(lumoForm.bDbModified);
   EXPECT_EQ(
-      ReadKeyValue(std::string(layout::kRoot) + "\\Application1", "NextSyncDirection").index(), 0u);
+      ReadKeyValue(layout::KeyPath("Application1"), "NextSyncDirection").index(), 0u);
   EXPECT_EQ(managerForm.ListMain.ListCount(), 6);  // 3 entries and 3 components
 
   // A second instance of each program says once that the first one has the
@@ -238,10 +237,9 @@ TEST(EndToEnd, LumoViewAndTamselLockSaveAndReloadAroundASync) {
               std::string::npos)
         << stderrText;
     first->reset();
-    std::string unsent;
-    EXPECT_TRUE(notify::SendExecute(program, std::string(layout::kNotifyTopic), "sync finished",
-                                    &unsent))
-        << program << ": " << unsent;
+    const Status sent =
+        notify::SendExecute(program, std::string(layout::kNotifyTopic), "sync finished");
+    EXPECT_TRUE(sent.ok()) << program << ": " << sent.message();
     second.kill();
     second.waitForFinished();
   }

@@ -36,7 +36,7 @@ class HotSyncTest : public ::testing::Test {
   }
   static void Put(const std::string& key, const Values& values) {
     HKEY h = nullptr;
-    const std::string path = std::string(layout::kRoot) + "\\" + key;
+    const std::string path = layout::KeyPath(key);
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, layout::kKeyAccess,
                               nullptr, &h, nullptr),
               ERROR_SUCCESS);
@@ -59,6 +59,12 @@ class HotSyncTest : public ::testing::Test {
 
 TEST_F(HotSyncTest, WalksTheEntriesInNumberOrderWithTheirSkipsAndDirections) {
   const std::string s = std::string(layout::kBrindleConduitDll);
+  // Execute mode runs platform/process's test child beside the test program, which
+  // writes the file it is given and exits with the code it is given.
+  const std::string child =
+      "\"" + files::JoinPath(files::ProgramDirectory(), PROCESS_CHILD) + "\"";
+  const std::string start = child + " \"" + (dir_ / "start.txt").string() + "\" 0";
+  const std::string end = child + " \"" + (dir_ / "end.txt").string() + "\" 1 --end";
   Put("Preferences", {{"LastUserDir", (pilot_ / "pat doe").string()}});  // any case
   Put("Application0", {{"Name", std::string("Off")}, {"Conduit", s}, {"Disabled", 1}});
   Put("Application1", {{"Conduit", s}});  // no Name
@@ -74,8 +80,8 @@ TEST_F(HotSyncTest, WalksTheEntriesInNumberOrderWithTheirSkipsAndDirections) {
                        {"NotifyAppTopic", std::string("notify")}});
   Put("Application5", {{"Name", std::string("Runs")},
                        {"Conduit", s},
-                       {"NotifyExecStart", std::string("true")},
-                       {"NotifyExecEnd", std::string("false --end")}});
+                       {"NotifyExecStart", start},
+                       {"NotifyExecEnd", end}});
   Write(pilot_ / "Pat Doe" / "LumoView" / "lumovw.pdb", "pc copy");
   Write(dir_ / "handheld" / "LUMODB.pdb", "handheld copy");
 
@@ -83,18 +89,20 @@ TEST_F(HotSyncTest, WalksTheEntriesInNumberOrderWithTheirSkipsAndDirections) {
   Options options;
   options.handheld = (dir_ / "handheld").string();
   options.exec = true;
-  EXPECT_EQ(Sync(options, out, err), 1) << out.str() << err.str();  // "false" fails
+  EXPECT_EQ(Sync(options, out, err), 1) << out.str() << err.str();  // the end command fails
   std::vector<std::string> lines;
   std::istringstream text(out.str());
   for (std::string line; std::getline(text, line);) {
     if (line.find(": load ") == std::string::npos) lines.push_back(line);
   }
-  const std::string pc = (pilot_ / "Pat Doe" / "LumoView" / "lumovw.pdb").string();
-  const std::string hh = (dir_ / "handheld" / "LUMODB.pdb").string();
+  // Names in their spelling on disk where the file system tells case apart.
+  const std::string user = files::ResolvePath((pilot_ / "pat doe").string());
+  const std::string pc = files::ResolvePath(files::JoinPath(user, "LUMOVIEW\\LumoVw.PDB"));
+  const std::string hh = files::ResolvePath((dir_ / "handheld" / "lumoDB.pdb").string());
   const std::string lumo = "Application4 Lumo: send \"sync ";
   EXPECT_EQ(lines,
             (std::vector<std::string>{
-                "HotSync: user folder: " + (pilot_ / "Pat Doe").string(),
+                "HotSync: user folder: " + user,
                 "Application0 Off: skip: disabled", "Application1: skip: the entry has no Name",
                 "Application3 Other: skip: not a Brindle entry (conduit other.dll): left to its "
                 "own conduit",
@@ -104,16 +112,16 @@ TEST_F(HotSyncTest, WalksTheEntriesInNumberOrderWithTheirSkipsAndDirections) {
                 lumo + "finished\" to NobodyServesThis/notify: not running, the sync goes on",
                 "Application4 Lumo: delete NextSyncDirection: done",
                 "Application5 Runs: find the handheld copy: the entry has no Remote0",
-                "Application5 Runs: command at sync start: true: exit code 0",
+                "Application5 Runs: command at sync start: " + start + ": exit code 0",
                 "Application5 Runs: exchange data: no handheld copy given: nothing exchanged",
-                "Application5 Runs: command at sync end: false --end: exit code 1",
+                "Application5 Runs: command at sync end: " + end + ": exit code 1",
                 "HotSync: done: Brindle entries: 1 synced, 1 failed"}));
   EXPECT_EQ(Read(hh), "pc copy");
   EXPECT_FALSE(fs::exists(pc + ".1"));  // the PC file was not replaced: no backup
   EXPECT_TRUE(
-      IsNothing(ReadKeyValue(std::string(layout::kRoot) + "\\Application4", "NextSyncDirection")));
+      IsNothing(ReadKeyValue(layout::KeyPath("Application4"), "NextSyncDirection")));
   EXPECT_EQ(std::get<std::int32_t>(
-                ReadKeyValue(std::string(layout::kRoot) + "\\Application4", "SyncDirection")),
+                ReadKeyValue(layout::KeyPath("Application4"), "SyncDirection")),
             2);
 }
 
@@ -127,9 +135,12 @@ TEST_F(HotSyncTest, TheUserFolderComesFromTheRegistryUsersDatOrTheCommandLine) {
     std::string dir;  // empty: an error
   };
   const std::string pat = (pilot_ / "Pat Doe").string();
+  // A folder named in another case: its spelling on disk where the file system tells
+  // case apart.
+  const std::string upper = (pilot_ / "PAT DOE").string();
   for (const Case& c :
        {Case{"PAT DOE", pat}, Case{"pat doe", pat}, Case{pat, pat},
-        Case{(pilot_ / "PAT DOE").string(), pat}, Case{"Nobody", ""}, Case{"", ""}}) {
+        Case{upper, files::ResolvePath(upper)}, Case{"Nobody", ""}, Case{"", ""}}) {
     const Result<std::string> found = FindUserDirectory(c.user);
     EXPECT_EQ(found.ok(), !c.dir.empty()) << c.user << ": " << found.message();
     if (found.ok()) {

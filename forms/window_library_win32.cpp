@@ -20,11 +20,10 @@ int RunWindowLibrary(const std::string& program, const std::string& library, int
                      char** argv) {
   // A full path: the loader then looks nowhere else.
   const std::string path = files::JoinPath(files::ProgramDirectory(), library);
-  std::string error;
-  dynlib::Handle handle = dynlib::Load(path, &error);
-  if (handle == nullptr) return Fail(program, error);
+  const Result<dynlib::Handle> handle = dynlib::Load(path);
+  if (!handle.ok()) return Fail(program, handle.message());
   using Entry = int (*)(int, char**);
-  auto entry = reinterpret_cast<Entry>(dynlib::Bind(handle, "BrindleWindowMain"));
+  auto entry = reinterpret_cast<Entry>(dynlib::Bind(*handle, "BrindleWindowMain"));
   if (entry == nullptr) return Fail(program, path + ": it has no window entry");
   // Never unloaded: the window part's static objects still go at the program's exit.
   return entry(argc, argv);

@@ -40,11 +40,9 @@ Status WriteBmp(const std::string& path, int width, int height,
   Put32(head, 3780);
   Put32(head, 0);
   Put32(head, 0);
-  std::string error;
-  const bool written = files::ReplaceFile(
-      path, [&](files::Sink& sink) { return sink.Write(head) && sink.Write(rows.data(), rows.size()); },
-      &error);
-  return written ? Status() : Status::Error(error);
+  return files::ReplaceFile(path, [&](files::Sink& sink) {
+    return sink.Write(head) && sink.Write(rows.data(), rows.size());
+  });
 }
 
 }  // namespace brindle::forms::win32

@@ -90,17 +90,14 @@ FileDialogResult SystemFileDialog::Run(const FileDialogRequest& request) {
   return result;
 }
 
-bool SystemOpener::Open(const std::string& path, std::string* error) {
+Status SystemOpener::Open(const std::string& path) {
   const std::string file = ToAnsi(path);
   const auto started = reinterpret_cast<INT_PTR>(
       ShellExecuteA(GetActiveWindow(), "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (started > 32) return true;
-  if (error != nullptr) {
-    *error = started == SE_ERR_FNF || started == SE_ERR_PNF
-                 ? "File not found: " + path
-                 : "No program could be started to open " + path;
-  }
-  return false;
+  if (started > 32) return Status();
+  return Status::Error(started == SE_ERR_FNF || started == SE_ERR_PNF
+                           ? "File not found: " + path
+                           : "No program could be started to open " + path);
 }
 
 }  // namespace brindle::forms::win32

@@ -20,7 +20,7 @@ class SystemFileDialog : public FileDialogService {
 
 class SystemOpener : public DocumentOpener {
  public:
-  bool Open(const std::string& path, std::string* error) override;
+  Status Open(const std::string& path) override;
 };
 
 struct SystemDesktop {

@@ -20,13 +20,30 @@ inline std::string BesideMe(const std::string& name) {
   return self.substr(0, self.find_last_of("\\/") + 1) + name;
 }
 
+// Waits up to timeoutMs for handle (none: just the time) while answering the messages
+// sent to this thread's windows. A test that has used DDE has windows that every DDE
+// program's start asks; a thread that only slept would hold that program up.
+inline bool WaitPumping(HANDLE handle, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= timeoutMs) return false;
+    const DWORD woke = MsgWaitForMultipleObjects(handle != nullptr ? 1 : 0, &handle, FALSE,
+                                                 timeoutMs - spent, QS_ALLINPUT);
+    if (handle != nullptr && woke == WAIT_OBJECT_0) return true;
+    if (handle == nullptr && woke == WAIT_TIMEOUT) return false;
+  }
+}
+
 // True once done() holds, asked every few milliseconds until timeoutMs has passed.
 inline bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (done()) return true;
     if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(20);
+    WaitPumping(nullptr, 20);
   }
 }
 
@@ -157,7 +174,10 @@ class Program {
 
   // The exit code once the program has ended within timeoutMs; -1 when it has not.
   int WaitForExit(DWORD timeoutMs) const {
-    if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0 &&
+        !WaitPumping(process_.hProcess, timeoutMs)) {
+      return -1;
+    }
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     return static_cast<int>(code);

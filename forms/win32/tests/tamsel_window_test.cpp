@@ -188,8 +188,30 @@ class TamselWindow : public ::testing::Test {
       list_ = window != nullptr ? ListMain(window) : nullptr;
       return list_ != nullptr && SendMessageA(list_, LB_GETCOUNT, 0, 0) == 2 &&
              IsWindowVisible(window);
-    })) << "no window with the two entries";
+    })) << "no window with the two entries: " << State(tamsel);
     return window;
+  }
+
+  // What the program shows, for a failure's message.
+  static std::string State(const Program& tamsel) {
+    std::string state;
+    if (const int code = tamsel.WaitForExit(0); code != -1) {
+      state += "ended with " + std::to_string(code) + "; ";
+    }
+    HWND window = tamsel.Window();
+    state += window == nullptr ? "no window" : "window \"" + Caption(window) + "\"";
+    if (window != nullptr) {
+      state += IsWindowVisible(window) ? ", shown" : ", hidden";
+      state += IsWindowEnabled(window) ? ", enabled" : ", disabled";
+      if (HWND list = ListMain(window)) {
+        state += ", " + std::to_string(SendMessageA(list, LB_GETCOUNT, 0, 0)) + " lines";
+      }
+    }
+    if (HWND box = tamsel.MessageBoxWindow()) {
+      state += "; a message box";
+      for (HWND child : Descendants(box)) state += " \"" + Caption(child) + "\"";
+    }
+    return state;
   }
 
   // The list of entries: the one list box that is the window's own child.

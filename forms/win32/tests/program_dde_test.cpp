@@ -9,77 +9,14 @@
 
 #include <string>
 
+#include "forms/win32/tests/program.h"
+
 namespace brindle::forms::win32 {
 namespace {
 
-std::string BesideMe(const std::string& name) {
-  char path[MAX_PATH] = {};
-  const DWORD size = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string self(path, size);
-  return self.substr(0, self.find_last_of("\\/") + 1) + name;
-}
-
-class Program {
- public:
-  explicit Program(const std::string& exe) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    std::string line = "\"" + exe + "\"";
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process_)) {
-      process_.hProcess = nullptr;
-      return;
-    }
-    CloseHandle(process_.hThread);
-  }
-  ~Program() {
-    if (process_.hProcess == nullptr) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.hProcess, 1);
-    }
-    CloseHandle(process_.hProcess);
-  }
-  bool Started() const { return process_.hProcess != nullptr; }
-
-  // The program's form window, once it has one.
-  HWND Window() const {
-    Search search{process_.dwProcessId, nullptr};
-    EnumWindows(&Program::Match, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-
-  // The exit code once the program has ended within timeoutMs; -1 when it has not.
-  int WaitForExit(DWORD timeoutMs) const {
-    if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-
- private:
-  struct Search {
-    DWORD pid;
-    HWND found;
-  };
-  static BOOL CALLBACK Match(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<Search*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char name[32] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (pid != search->pid || std::string(name) != "BrindleForm") return TRUE;
-    search->found = window;
-    return FALSE;
-  }
-
-  PROCESS_INFORMATION process_{};
-};
-
-std::string Caption(HWND window) {
-  char text[256] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testing::BesideMe;
+using testing::Caption;
+using testing::Program;
 
 // Sends command as the conduit library does; while the program is still starting, its
 // service is not there yet and the send is tried again.

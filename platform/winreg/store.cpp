@@ -93,8 +93,18 @@ Store& Store::Instance() {
 
 int Store::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+sqlite3_stmt* Store::Statement(Stmt which) {
+  sqlite3_stmt*& stmt = statements_[static_cast<int>(which)];
+  if (stmt == nullptr && db_ != nullptr) {
+    sqlite3_prepare_v3(db_, kStatements[static_cast<int>(which)], -1, SQLITE_PREPARE_PERSISTENT,
+                       &stmt, nullptr);
+  }
+  return stmt;
+}
+
 int Store::Run(Stmt which) {
-  sqlite3_stmt* stmt = statements_[static_cast<int>(which)];
+  sqlite3_stmt* stmt = Statement(which);
+  if (stmt == nullptr) return SQLITE_MISUSE;
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -161,7 +171,12 @@ Status Store::EnsureOpen() {
   // Only now, with the file known to be a hive or empty, does anything get written.
   if (Status started = StartWal(path); !started.ok()) return started;
   if (Status made = MakeTables(path); !made.ok()) return made;
-  return Prepare(path);
+  // The statements are prepared on their first use (Statement): a program start needs a
+  // few of them, and the start-up check made sure that each of them prepares.
+  // The wal-index exists once a read has been made, which NeedsSetUp did; without it
+  // every enumeration step simply looks at the hive itself.
+  wal_.Attach(db_);
+  return {};
 }
 
 Status Store::Connect(const std::string& path) {
@@ -245,21 +260,6 @@ bool Store::EnableWal() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
-}
-
-Status Store::Prepare(const std::string& path) {
-  for (std::size_t i = 0; i < kStatements.size(); ++i) {
-    if (sqlite3_prepare_v3(db_, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT,
-                           &statements_[i], nullptr) != SQLITE_OK) {
-      std::string line = "registry hive " + path + ": unexpected tables: " + sqlite3_errmsg(db_);
-      Close();
-      return Status::Error(std::move(line));
-    }
-  }
-  // The wal-index exists once a read has been made, which NeedsSetUp did; without it
-  // every enumeration step simply looks at the hive itself.
-  wal_.Attach(db_);
-  return {};
 }
 
 void Store::Close() {

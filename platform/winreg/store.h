@@ -48,6 +48,7 @@ class Query {
  public:
   explicit Query(sqlite3_stmt* stmt) : stmt_(stmt) {}
   ~Query() {
+    if (stmt_ == nullptr) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
   }
@@ -65,7 +66,7 @@ class Query {
     return *this;
   }
   // SQLITE_ROW, SQLITE_DONE or an error code.
-  int Step() { return sqlite3_step(stmt_); }
+  int Step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
   bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Bytes(int column) const { return std::string(View(column)); }
@@ -91,7 +92,10 @@ class Store {
   bool IsOpen() const { return db_ != nullptr; }
   sqlite3* Db() { return db_; }
 
-  Query Prepared(Stmt which) { return Query(statements_[static_cast<int>(which)]); }
+  // The statement, prepared on its first use. On a hive that passed the start-up check
+  // every one of them prepares; should one fail all the same, its query fails on its
+  // first step (SQLITE_MISUSE) and changes nothing.
+  Query Prepared(Stmt which) { return Query(Statement(which)); }
 
   // Runs one fixed statement (BEGIN, COMMIT, ...); returns the SQLite code.
   int Exec(const char* sql);
@@ -131,7 +135,7 @@ class Store {
   static void CloseAtExit();
   Status StartWal(const std::string& path);
   Status MakeTables(const std::string& path);
-  Status Prepare(const std::string& path);
+  sqlite3_stmt* Statement(Stmt which);
   // One line for a failed step, with SQLite's reason; rollBack ends the open transaction
   // first. Closes the connection.
   Status Fail(const std::string& path, const char* what, bool rollBack = false);

@@ -70,6 +70,17 @@ Finding CheckTables(sqlite3* db) {
       return {std::string("not a registry hive of this version (") + sqlite3_errmsg(db) + ")"};
     }
   }
+  // They must be tables, too: the statements that write them would not prepare on views.
+  std::string tables;
+  if (!QueryText(db,
+                 "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
+                 " AND name IN ('keys', 'vals', 'settings')",
+                 &tables)) {
+    return {"cannot read: " + tables};
+  }
+  if (tables != "3") {
+    return {"not a registry hive of this version (keys, vals or settings is not a table)"};
+  }
   return {};
 }
 

@@ -84,6 +84,10 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
       {"no-codepage.sqlite", "DELETE FROM settings"},
       // A table without a column the hive's statements name would fail only in set-up.
       {"renamed-column.sqlite", "ALTER TABLE keys RENAME COLUMN name TO label"},
+      // A view with the columns reads as the table would, but cannot be written.
+      {"view.sqlite",
+       "ALTER TABLE keys RENAME TO keys_data;"
+       " CREATE VIEW keys AS SELECT id, parent, name, fold FROM keys_data"},
   };
   for (const auto& [file, sql] : edits) {
     WriteFile(dir_.File(file), sound);
@@ -110,6 +114,8 @@ TEST_F(HiveFileTest, UnusableFilesAreReportedAndLeftAlone) {
        "its names are in code page CP437, not WINDOWS-1252 (set BRINDLE_CODEPAGE=CP437)"},
       {"no-codepage.sqlite", "", "not a registry hive of this version (no code page recorded)"},
       {"renamed-column.sqlite", "", "not a registry hive of this version (no such column: name)"},
+      {"view.sqlite", "",
+       "not a registry hive of this version (keys, vals or settings is not a table)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

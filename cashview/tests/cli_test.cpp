@@ -7,13 +7,14 @@
 #include "cashview/form1.h"
 #include "cashview/tests/fixture.h"
 #include "forms/testing/scripted.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::cashview {
 namespace {
 
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 struct CliRun {
   int code;

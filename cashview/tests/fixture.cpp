@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "common/layout.h"
 #include "platform/winreg/hive.h"
-#include "platform/winreg/winreg.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::cashview::testing {
 
@@ -88,19 +85,8 @@ std::string UsersFile(const std::vector<std::pair<std::string, std::string>>& us
   return out;
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-Sandbox::Sandbox() : dir_(hive_.Dir()) {
-  if (dir_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
+Sandbox::Sandbox() {
+  if (Dir().empty()) ADD_FAILURE() << "cannot make a temporary folder";
   std::filesystem::create_directories(PilotDir());
   EXPECT_EQ(hive::Open(), Status());
   SetValues(std::string(layout::kCoreKey),
@@ -109,17 +95,7 @@ Sandbox::Sandbox() : dir_(hive_.Dir()) {
 
 void Sandbox::SetValues(const std::string& key,
                         const std::vector<std::pair<std::string, RegValue>>& values) {
-  const std::string path = layout::KeyPath(key);
-  HKEY hKey = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           layout::kKeyAccess, nullptr, &hKey, &disposition),
-            ERROR_SUCCESS);
-  for (const auto& [name, value] : values) {
-    const std::int32_t type = std::holds_alternative<std::int32_t>(value) ? 4 : 1;
-    EXPECT_EQ(SetValueEx(hKey, name, type, value), 0);
-  }
-  RegCloseKey(hKey);
+  TempHive::SetValues(layout::KeyPath(key), values);
 }
 
 void Sandbox::SetMoneyEntry(int n, const std::string& directory, const std::string& file) {
@@ -129,7 +105,7 @@ void Sandbox::SetMoneyEntry(int n, const std::string& directory, const std::stri
 }
 
 void Sandbox::WriteUsers(const std::vector<std::pair<std::string, std::string>>& users) {
-  WriteBytes(PilotDir() / "users.dat", UsersFile(users));
+  test_support::WriteBytes(PilotDir() / "users.dat", UsersFile(users));
 }
 
 }  // namespace brindle::cashview::testing

@@ -12,15 +12,15 @@
 #include "cashview/texts.h"
 #include "forms/testing/scripted.h"
 #include "platform/files/testing/failing_device.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::cashview {
 namespace {
 
 using forms::testing::TestDesktop;
-using testing::ReadBytes;
-using testing::SampleDatabase;
-using testing::Sandbox;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 const std::string kLine0 = " 1/ 5 Groceries              -12.50       987.50";
 

@@ -5,15 +5,14 @@
 #include "lumoview/cli.h"
 #include "lumoview/tests/fixture.h"
 #include "platform/files/files.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
-using testing::MakeDatabase;
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::ThreePrograms;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 struct CliRun {
   int code;

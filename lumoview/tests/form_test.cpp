@@ -8,17 +8,15 @@
 #include "forms/testing/scripted.h"
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
 using forms::testing::TestDesktop;
-using testing::MakeDatabase;
-using testing::Program;
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::ThreePrograms;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 const std::string kRec0 = "10 PRINT \"HI\"\r\n20 GOTO 10";
 const std::string kRec2 = "5 REM caf\xC3\xA9\r\n";  // 0xE9 in the file

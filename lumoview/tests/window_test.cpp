@@ -22,14 +22,14 @@
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
 #include "platform/codepage/codepage.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
 using forms::qt::FormWindow;
-using testing::MakeDatabase;
-using testing::ReadBytes;
-using testing::Sandbox;
+using test_support::ReadBytes;
+using namespace testing;
 
 class LumoViewWindow : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include "brindle_config.h"
 #include "forms/accessible_names.h"
+#include "forms/testing/list_items.h"
 #include "forms/testing/scripted.h"
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
@@ -33,11 +34,7 @@ class LumoViewForm : public ::testing::Test {
     form = std::make_unique<Form1>(desktop.services);
     form->Load();
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < form->List1.ListCount(); ++i) lines.push_back(form->List1.List(i));
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return forms::testing::ListItems(form->List1); }
 
   Sandbox box;
   TestDesktop desktop;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "brindle_config.h"
+#include "forms/testing/list_items.h"
 #include "manager/entries.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
@@ -152,9 +153,7 @@ std::string ManagerTest::MakeDir(const std::string& name) {
 }
 
 std::vector<std::string> ManagerTest::Lines() const {
-  std::vector<std::string> out;
-  for (int i = 0; i < form_->ListMain.ListCount(); ++i) out.push_back(form_->ListMain.List(i));
-  return out;
+  return forms::testing::ListItems(form_->ListMain);
 }
 
 std::string ManagerTest::Field(int index) const { return form_->txtData[index].Text(); }

@@ -57,6 +57,14 @@ void ManagerTest::PutEntry(const std::string& key, const Values& values) {
   for (const auto& [name, value] : values) Put(key, name, value);
 }
 
+void ManagerTest::Remove(const std::string& key, const std::vector<std::string>& names) {
+  HKEY h = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, EntryPath(key).c_str(), 0, 0x3F, &h), ERROR_SUCCESS)
+      << key;
+  for (const std::string& name : names) RegDeleteValueA(h, name.c_str());
+  RegCloseKey(h);
+}
+
 void ManagerTest::PutRaw(const std::string& key, const std::string& name, std::uint32_t type,
                          const std::string& bytes) {
   HKEY h = OpenOrCreate(key);

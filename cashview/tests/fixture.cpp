@@ -9,54 +9,19 @@
 namespace brindle::cashview::testing {
 
 std::vector<MoneyRecordSpec> SampleRecords() {
-  std::vector<MoneyRecordSpec> r(5);
-  r[0].attributes = 0;
-  r[0].flags = 1;
-  r[0].checkNo = 101;
-  r[0].whole = -12;
-  r[0].hundredths = -50;
-  r[0].balanceWhole = 987;
-  r[0].balanceHundredths = 50;
-  r[0].hour = 9;
-  r[0].minute = 5;
-  r[0].day = 5;
-  r[0].month = 1;
-  r[0].year = 1997;
-  r[0].repeat = 3;
-  r[0].type = 1;
-  r[0].desc = "Groceries";
-  r[0].notes = "Weekly\nshopping";
-
-  r[1].attributes = 1;
-  r[1].whole = 100;
-  r[1].balanceWhole = 1100;
-  r[1].day = 25;
-  r[1].month = 12;
-  r[1].year = 2001;
-  r[1].desc = "Interest";
-
-  r[2].attributes = 0x80;
-  r[2].desc = "Gone";
-
-  r[3].whole = 100;
-  r[3].day = 6;
-  r[3].month = 1;
-  r[3].desc = "Say \"hi\", Bob";
-  r[3].notes = "   ";
-
-  r[4].flags = 0;
-  r[4].checkNo = 70000;
-  r[4].whole = 1234567;
-  r[4].hundredths = 50;
-  r[4].balanceWhole = -3;
-  r[4].type = 25;
-  r[4].repeat = 7;
-  r[4].receipt = 1;
-  r[4].day = 7;
-  r[4].month = 1;
-  r[4].desc = "ABCDEFGHIJKLMNOPQRS";
-  r[4].notes = "a\nb\n\nc";
-  return r;
+  return {
+      {.attributes = 0, .flags = 1, .checkNo = 101, .whole = -12, .hundredths = -50,
+       .balanceWhole = 987, .balanceHundredths = 50, .hour = 9, .minute = 5, .day = 5,
+       .month = 1, .year = 1997, .repeat = 3, .type = 1, .desc = "Groceries",
+       .notes = "Weekly\nshopping"},
+      {.attributes = 1, .whole = 100, .balanceWhole = 1100, .day = 25, .month = 12,
+       .year = 2001, .desc = "Interest"},
+      {.attributes = 0x80, .desc = "Gone"},
+      {.whole = 100, .day = 6, .month = 1, .desc = "Say \"hi\", Bob", .notes = "   "},
+      {.flags = 0, .checkNo = 70000, .whole = 1234567, .hundredths = 50, .balanceWhole = -3,
+       .day = 7, .month = 1, .repeat = 7, .receipt = 1, .type = 25,
+       .desc = "ABCDEFGHIJKLMNOPQRS", .notes = "a\nb\n\nc"},
+  };
 }
 
 std::string MakeDatabase(const std::vector<MoneyRecordSpec>& records) {

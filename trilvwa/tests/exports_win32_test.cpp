@@ -45,8 +45,9 @@ TEST_F(Exports, RotateIsCalledAsStdcall) {
   ASSERT_NE(rotate, nullptr);
   const trilvwa_test::QuarterTurn turn = trilvwa_test::OnePixelQuarterTurn();
   for (int i = 0; i < 1000; ++i) {
-    std::vector<std::uint8_t> destBits(16 * 4, 0xFF);
-    ASSERT_EQ(rotate(turn.sourceBits.data(), &turn.source, destBits.data(), &turn.dest), 16);
+    std::int32_t rotated = 0;
+    const std::vector<std::uint8_t> destBits = turn.Through(rotate, &rotated);
+    ASSERT_EQ(rotated, 16);
     ASSERT_EQ(destBits, turn.expected);
   }
 }

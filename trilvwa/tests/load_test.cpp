@@ -62,8 +62,9 @@ TEST_F(LoadedLibrary, PictureRoutinesWorkThroughTheirExports) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(record.data()) + lengths[0] + 1), "Cats");
 
   const trilvwa_test::QuarterTurn turn = trilvwa_test::OnePixelQuarterTurn();
-  std::vector<std::uint8_t> destBits(16 * 4, 0xFF);
-  EXPECT_EQ(rotate(turn.sourceBits.data(), &turn.source, destBits.data(), &turn.dest), 16);
+  std::int32_t rotated = 0;
+  const std::vector<std::uint8_t> destBits = turn.Through(rotate, &rotated);
+  EXPECT_EQ(rotated, 16);
   EXPECT_EQ(destBits, turn.expected);
 }
 

@@ -62,6 +62,15 @@ struct QuarterTurn {
   BITMAPINFOHEADER dest{};
   std::vector<std::uint8_t> sourceBits;
   std::vector<std::uint8_t> expected;
+
+  // What rotate (the routine as bound) writes of the picture into a destination whose
+  // every byte was 0xFF, padding included; its result in *result.
+  template <class Rotate>
+  std::vector<std::uint8_t> Through(Rotate rotate, std::int32_t* result) const {
+    std::vector<std::uint8_t> destBits(16 * 4, 0xFF);
+    *result = rotate(sourceBits.data(), &source, destBits.data(), &dest);
+    return destBits;
+  }
 };
 
 inline QuarterTurn OnePixelQuarterTurn() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "trilvwa/codec_impl.h"
+#include "trilvwa/tests/mono_header.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -23,22 +24,13 @@ namespace {
 namespace codec = brindle::trilvwa::codec_detail;
 using brindle::trilvwa::BITMAPINFO;
 using brindle::trilvwa::BITMAPINFOHEADER;
+using trilvwa_test::MonoHeader;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kHeaderBytes = 6;
 
 void Require(bool condition) {
   if (!condition) __builtin_trap();
-}
-
-BITMAPINFOHEADER Header(int width, int height) {
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 1;
-  return h;
 }
 
 // Encodes with one path into a buffer of exactly the queried size; empty when refused.
@@ -95,7 +87,7 @@ bool Pixel(const std::uint8_t* bits, std::int64_t stride, int row, int column) {
 
 // The source's first `height` columns of its first `width` rows, turned.
 void CheckRotate(const BITMAPINFOHEADER& source, const Bytes& bits, int width, int height) {
-  const BITMAPINFOHEADER dest = Header(width, -height);
+  const BITMAPINFOHEADER dest = MonoHeader(width, -height);
   const std::int64_t stride = brindle::trilvwa::RowBytes(width);
   const std::int64_t sourceStride = brindle::trilvwa::RowBytes(source.biWidth);
   const std::size_t size = static_cast<std::size_t>(stride * height);
@@ -136,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t from = static_cast<std::size_t>(stride * firstRow);
   if (total > from) std::memcpy(bits.data() + from, rest, std::min(restSize, total - from));
 
-  BITMAPINFOHEADER header = Header(width, (data[0] & 0x80) != 0 ? -height : height);
+  BITMAPINFOHEADER header = MonoHeader(width, (data[0] & 0x80) != 0 ? -height : height);
   CheckCodec(header, bits, name);
   if (height > 0) CheckRotate(header, bits, std::min(height, 256), std::min(turnedHeight, width));
   return 0;

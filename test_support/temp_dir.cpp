@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/files/files.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::test_support {
 namespace fs = std::filesystem;
@@ -42,8 +42,7 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(Inside(path_, name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadBytes(Inside(path_, name));
 }
 
 std::vector<std::string> TempDir::List(const std::string& sub) const {

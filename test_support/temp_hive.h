@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/registry.h"
 #include "test_support/temp_dir.h"
 
 namespace brindle::test_support {
@@ -13,8 +16,8 @@ namespace brindle::test_support {
 // hive.sqlite in a fresh TempDir that $BRINDLE_HIVE names, opened by the next registry
 // call or hive::Open, or on Windows a fresh key that stands for HKEY_CURRENT_USER; ends
 // it (hive::Reset) before the folder is removed. A test that cannot have one fails;
-// whether the hive opens is the test's to check. Fixtures hold one as a member instead
-// of calling hive::Reset themselves.
+// whether the hive opens is the test's to check. Fixtures hold one as a member (or are
+// one) instead of calling hive::Reset themselves.
 class TempHive {
  public:
   TempHive();
@@ -31,6 +34,11 @@ class TempHive {
   // Points $BRINDLE_HIVE at another file (which tests make or spoil themselves) and
   // closes the hive, so that the next call opens that one. For the hive file's own tests.
   static void Use(const std::string& file);
+
+  // Stores values (numbers as REG_DWORD, texts as REG_SZ) in the key at keyPath below
+  // HKEY_CURRENT_USER, made when missing; a value that cannot be stored fails the test.
+  static void SetValues(const std::string& keyPath,
+                        const std::vector<std::pair<std::string, RegValue>>& values);
 
  private:
   TempDir dir_;

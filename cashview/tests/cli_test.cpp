@@ -2,30 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "cashview/form1.h"
 #include "cashview/tests/fixture.h"
 #include "forms/testing/scripted.h"
+#include "test_support/command_line.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::cashview {
 namespace {
 
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
-struct CliRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = RunCommandLine(args, out, err);
-  return {code, out.str(), err.str()};
+test_support::CliRun Cli(const std::vector<std::string>& args) {
+  return test_support::RunCli(
+      [&args](std::ostream& out, std::ostream& err) { return RunCommandLine(args, out, err); });
 }
 
 class CashViewCli : public ::testing::Test {
@@ -53,11 +49,11 @@ TEST_F(CashViewCli, AccountsAndLists) {
       {{"--list", "--account", "16", db}, 1, ""},
   };
   for (const Case& c : cases) {
-    const CliRun run = Cli(c.args);
+    const auto run = Cli(c.args);
     EXPECT_EQ(run.code, c.code) << c.args[2];
     EXPECT_EQ(run.out, c.out) << c.args[2];
   }
-  const CliRun first = Cli({"--list", db});
+  const auto first = Cli({"--list", db});
   EXPECT_EQ(first.code, 0);
   EXPECT_EQ(first.out.substr(0, line0.size()), line0);
   EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 3);
@@ -80,7 +76,7 @@ TEST_F(CashViewCli, ExportsAreTheWindowsBytes) {
     desktop.files.AnswerFile(window.string());
     ASSERT_TRUE((mode[9] == 'q' ? form.btnQIF : form.btnCsv).UserClick());
     const auto cli = box.Dir() / "cli.out";
-    const CliRun run = Cli({mode, cli.string(), db});
+    const auto run = Cli({mode, cli.string(), db});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(ReadBytes(cli), ReadBytes(window)) << mode;
     EXPECT_EQ(Cli({mode, "-", "--account", "0", db}).out, ReadBytes(window)) << mode;
@@ -109,7 +105,7 @@ TEST_F(CashViewCli, FailuresAndUsage) {
       {{"--version"}, 0, ""},
   };
   for (const Case& c : cases) {
-    const CliRun run = Cli(c.args);
+    const auto run = Cli(c.args);
     EXPECT_EQ(run.code, c.code) << (c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart);
   }

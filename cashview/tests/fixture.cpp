@@ -2,64 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "common/layout.h"
 #include "platform/winreg/hive.h"
-#include "platform/winreg/winreg.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::cashview::testing {
 
 std::vector<MoneyRecordSpec> SampleRecords() {
-  std::vector<MoneyRecordSpec> r(5);
-  r[0].attributes = 0;
-  r[0].flags = 1;
-  r[0].checkNo = 101;
-  r[0].whole = -12;
-  r[0].hundredths = -50;
-  r[0].balanceWhole = 987;
-  r[0].balanceHundredths = 50;
-  r[0].hour = 9;
-  r[0].minute = 5;
-  r[0].day = 5;
-  r[0].month = 1;
-  r[0].year = 1997;
-  r[0].repeat = 3;
-  r[0].type = 1;
-  r[0].desc = "Groceries";
-  r[0].notes = "Weekly\nshopping";
-
-  r[1].attributes = 1;
-  r[1].whole = 100;
-  r[1].balanceWhole = 1100;
-  r[1].day = 25;
-  r[1].month = 12;
-  r[1].year = 2001;
-  r[1].desc = "Interest";
-
-  r[2].attributes = 0x80;
-  r[2].desc = "Gone";
-
-  r[3].whole = 100;
-  r[3].day = 6;
-  r[3].month = 1;
-  r[3].desc = "Say \"hi\", Bob";
-  r[3].notes = "   ";
-
-  r[4].flags = 0;
-  r[4].checkNo = 70000;
-  r[4].whole = 1234567;
-  r[4].hundredths = 50;
-  r[4].balanceWhole = -3;
-  r[4].type = 25;
-  r[4].repeat = 7;
-  r[4].receipt = 1;
-  r[4].day = 7;
-  r[4].month = 1;
-  r[4].desc = "ABCDEFGHIJKLMNOPQRS";
-  r[4].notes = "a\nb\n\nc";
-  return r;
+  return {
+      {.attributes = 0, .flags = 1, .checkNo = 101, .whole = -12, .hundredths = -50,
+       .balanceWhole = 987, .balanceHundredths = 50, .hour = 9, .minute = 5, .day = 5,
+       .month = 1, .year = 1997, .repeat = 3, .type = 1, .desc = "Groceries",
+       .notes = "Weekly\nshopping"},
+      {.attributes = 1, .whole = 100, .balanceWhole = 1100, .day = 25, .month = 12,
+       .year = 2001, .desc = "Interest"},
+      {.attributes = 0x80, .desc = "Gone"},
+      {.whole = 100, .day = 6, .month = 1, .desc = "Say \"hi\", Bob", .notes = "   "},
+      {.flags = 0, .checkNo = 70000, .whole = 1234567, .hundredths = 50, .balanceWhole = -3,
+       .day = 7, .month = 1, .repeat = 7, .receipt = 1, .type = 25,
+       .desc = "ABCDEFGHIJKLMNOPQRS", .notes = "a\nb\n\nc"},
+  };
 }
 
 std::string MakeDatabase(const std::vector<MoneyRecordSpec>& records) {
@@ -88,19 +50,8 @@ std::string UsersFile(const std::vector<std::pair<std::string, std::string>>& us
   return out;
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-Sandbox::Sandbox() : dir_(hive_.Dir()) {
-  if (dir_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
+Sandbox::Sandbox() {
+  if (Dir().empty()) ADD_FAILURE() << "cannot make a temporary folder";
   std::filesystem::create_directories(PilotDir());
   EXPECT_EQ(hive::Open(), Status());
   SetValues(std::string(layout::kCoreKey),
@@ -109,17 +60,7 @@ Sandbox::Sandbox() : dir_(hive_.Dir()) {
 
 void Sandbox::SetValues(const std::string& key,
                         const std::vector<std::pair<std::string, RegValue>>& values) {
-  const std::string path = layout::KeyPath(key);
-  HKEY hKey = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           layout::kKeyAccess, nullptr, &hKey, &disposition),
-            ERROR_SUCCESS);
-  for (const auto& [name, value] : values) {
-    const std::int32_t type = std::holds_alternative<std::int32_t>(value) ? 4 : 1;
-    EXPECT_EQ(SetValueEx(hKey, name, type, value), 0);
-  }
-  RegCloseKey(hKey);
+  TempHive::SetValues(layout::KeyPath(key), values);
 }
 
 void Sandbox::SetMoneyEntry(int n, const std::string& directory, const std::string& file) {
@@ -129,7 +70,7 @@ void Sandbox::SetMoneyEntry(int n, const std::string& directory, const std::stri
 }
 
 void Sandbox::WriteUsers(const std::vector<std::pair<std::string, std::string>>& users) {
-  WriteBytes(PilotDir() / "users.dat", UsersFile(users));
+  test_support::WriteBytes(PilotDir() / "users.dat", UsersFile(users));
 }
 
 }  // namespace brindle::cashview::testing

@@ -30,19 +30,13 @@ std::string MakeDatabase(const std::vector<MoneyRecordSpec>& records);
 // users.dat with these (name, directory) pairs.
 std::string UsersFile(const std::vector<std::pair<std::string, std::string>>& users);
 
-std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-
-// A fresh temporary folder with its own hive (BRINDLE_HIVE), removed afterwards. Its
-// folder "pilot" is the Pilot Desktop directory named by Core\Path.
-class Sandbox {
+// A registry of the test's own in a fresh temporary folder (test_support::TempHive),
+// opened. The folder "pilot" is the Pilot Desktop directory named by Core\Path.
+class Sandbox : public test_support::TempHive {
  public:
   Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
 
-  const std::filesystem::path& Dir() const { return dir_; }
-  std::filesystem::path PilotDir() const { return dir_ / "pilot"; }
+  std::filesystem::path PilotDir() const { return Dir() / "pilot"; }
   // Stores values in Software\Palm Computing\Pilot Desktop\<key>.
   void SetValues(const std::string& key,
                  const std::vector<std::pair<std::string, RegValue>>& values);
@@ -50,10 +44,6 @@ class Sandbox {
   void SetMoneyEntry(int n, const std::string& directory = "PCash",
                      const std::string& file = "pcash.pdb");
   void WriteUsers(const std::vector<std::pair<std::string, std::string>>& users);
-
- private:
-  test_support::TempHive hive_;
-  std::filesystem::path dir_;
 };
 
 }  // namespace brindle::cashview::testing

@@ -10,17 +10,18 @@
 #include "cashview/qif_csv.h"
 #include "cashview/tests/fixture.h"
 #include "cashview/texts.h"
+#include "forms/testing/list_items.h"
 #include "forms/testing/scripted.h"
 #include "platform/files/testing/failing_device.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::cashview {
 namespace {
 
 using forms::testing::TestDesktop;
-using testing::ReadBytes;
-using testing::SampleDatabase;
-using testing::Sandbox;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 const std::string kLine0 = " 1/ 5 Groceries              -12.50       987.50";
 
@@ -38,11 +39,7 @@ class CashViewForm : public ::testing::Test {
     WriteBytes(db, bytes);
     return db;
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < form->ListMain.ListCount(); ++i) lines.push_back(form->ListMain.List(i));
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return forms::testing::ListItems(form->ListMain); }
   std::vector<std::string> Items(const forms::ComboBox& combo) const {
     std::vector<std::string> items;
     for (int i = 0; i < combo.ListCount(); ++i) {

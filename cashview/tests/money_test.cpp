@@ -11,9 +11,7 @@
 namespace brindle::cashview {
 namespace {
 
-using testing::MakeDatabase;
-using testing::SampleDatabase;
-using testing::SampleRecords;
+using namespace testing;
 
 // One record, decoded as the reader decodes it; the database holds its texts.
 MoneyDatabase DecodeOne(const MoneyRecordSpec& record, std::string_view decimal = ".") {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "forms/testing/list_items.h"
 #include "forms/testing/scripted.h"
 
 namespace brindle::forms {
@@ -170,9 +171,7 @@ TEST_F(ListBoxTest, AddAndRemoveKeepTheSelectionOnItsLine) {
     c.edit(box);
     EXPECT_EQ(runs, 0) << "editing the lines runs no handler";
     EXPECT_EQ(box.ListIndex(), c.listIndexAfter);
-    std::vector<std::string> lines;
-    for (int i = 0; i < box.ListCount(); ++i) lines.push_back(box.List(i));
-    EXPECT_EQ(lines, c.linesAfter);
+    EXPECT_EQ(testing::ListItems(box), c.linesAfter);
     EXPECT_EQ(box.SelCount(), c.listIndexAfter >= 0 ? 1 : 0);
   }
 }

@@ -1,31 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "lumoview/cli.h"
 #include "lumoview/tests/fixture.h"
 #include "platform/files/files.h"
+#include "test_support/command_line.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
-using testing::MakeDatabase;
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::ThreePrograms;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
-struct CliRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args, bool toTerminal = false) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = RunCommandLine(args, out, err, toTerminal);
-  return {code, out.str(), err.str()};
+test_support::CliRun Cli(const std::vector<std::string>& args, bool toTerminal = false) {
+  return test_support::RunCli([&](std::ostream& out, std::ostream& err) {
+    return RunCommandLine(args, out, err, toTerminal);
+  });
 }
 
 TEST(LumoViewCli, ListPrintsListedPrograms) {
@@ -34,7 +29,7 @@ TEST(LumoViewCli, ListPrintsListedPrograms) {
   auto programs = ThreePrograms();
   programs[2].attributes |= kPdbDirty;
   WriteBytes(db, MakeDatabase(programs));
-  const CliRun run = Cli({"--list", db.string()});
+  const auto run = Cli({"--list", db.string()});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out,
             "0\tABCD\t0x00\t10 PRINT \"HI\"\n"
@@ -73,7 +68,7 @@ TEST(LumoViewCli, ListShowsEachFirstLineAsStored) {
       want += std::to_string(1000 + i) + "\t2\t0x00\t" +
               (terminal ? cases[i].onTerminal : cases[i].shown) + "\n";
     }
-    const CliRun run = Cli({"--list", db.string()}, terminal);
+    const auto run = Cli({"--list", db.string()}, terminal);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, want);
   }
@@ -86,7 +81,7 @@ TEST(LumoViewCli, ExtractWritesEachListedProgram) {
   WriteBytes(db, bytes);
   const auto out = box.Dir() / "out";
   std::filesystem::create_directory(out);
-  const CliRun run = Cli({"--extract", out.string(), db.string()});
+  const auto run = Cli({"--extract", out.string(), db.string()});
   EXPECT_EQ(run.code, 0) << run.err;
   // The platform's line ends: LF here, CR LF on Windows.
   const std::string eol = files::kCrLfLineEnds ? "\r\n" : "\n";
@@ -107,7 +102,7 @@ TEST(LumoViewCli, UnreadableOrIncompleteDatabaseFails) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--list", db.string()},
            {"--extract", out.string(), db.string()}}) {
-    const CliRun run = Cli(args);
+    const auto run = Cli(args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "LumoView: " + db.string() +
@@ -116,7 +111,7 @@ TEST(LumoViewCli, UnreadableOrIncompleteDatabaseFails) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(out));
 
-  const CliRun missing = Cli({"--list", (box.Dir() / "none.pdb").string()});
+  const auto missing = Cli({"--list", (box.Dir() / "none.pdb").string()});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
 }
@@ -132,7 +127,7 @@ TEST(LumoViewCli, UsageAndInformation) {
                                          {{"--extract", "dir"}, 2},
                                          {{"--bogus"}, 2},
                                          {{"--help", "x"}, 2}}) {
-    const CliRun run = Cli(c.args);
+    const auto run = Cli(c.args);
     EXPECT_EQ(run.code, c.code) << c.args[0];
     EXPECT_EQ(run.out.empty(), c.code != 0) << c.args[0];
     EXPECT_EQ(run.err.empty(), c.code == 0) << c.args[0];
@@ -162,9 +157,9 @@ TEST(LumoViewCli, ListEscapesControlCharactersOnlyForATerminal) {
   };
   for (const Case& c : {Case{true, "\\x1b[2J\\x1b]0;owned\\x07\tA\\x7f\\x9d"},
                         Case{false, "\x1b[2J\x1b]0;owned\x07\tA\x7f\xc2\x9d"}}) {
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCommandLine({"--list", db.string()}, out, err, c.terminal), 0) << err.str();
-    EXPECT_EQ(out.str(), "0\t0\t0x00\t" + c.shown + "\n") << c.terminal;
+    const auto run = Cli({"--list", db.string()}, c.terminal);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "0\t0\t0x00\t" + c.shown + "\n") << c.terminal;
   }
 }
 

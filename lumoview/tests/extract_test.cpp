@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "lumoview/tests/fixture.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
-using testing::MakeDatabase;
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::ThreePrograms;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 TEST(LumoViewExtract, ReplacesWhatIsThereWithoutFollowingLinks) {
   Sandbox box;

@@ -9,17 +9,16 @@
 #include "lumoview/cli.h"
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
 using forms::Answer;
 using forms::testing::TestDesktop;
-using testing::MakeDatabase;
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::ThreePrograms;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 // A FIFO would block, /dev/zero would fill the memory, a file past the size limit no
 // real database reaches: none of them is read.

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "common/layout.h"
 #include "common/registry.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
-#include "platform/winreg/winreg.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview::testing {
 
@@ -51,33 +48,16 @@ std::vector<Program> ThreePrograms() {
           {std::string("5 REM caf\xE9\n\0", 12), 0x00001A2Bu}};
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-Sandbox::Sandbox() : dir_(hive_.Dir()) { EXPECT_EQ(hive::Open(), Status()); }
+Sandbox::Sandbox() { EXPECT_EQ(hive::Open(), Status()); }
 
 void Sandbox::SetLastUserDir(const std::string& dir) {
-  const std::string key = layout::KeyPath(layout::kPreferencesKey);
-  HKEY hKey = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           layout::kKeyAccess, nullptr, &hKey, &disposition),
-            ERROR_SUCCESS);
-  EXPECT_EQ(SetValueEx(hKey, std::string(layout::kLastUserDir), 1, RegValue(dir)), 0);
-  RegCloseKey(hKey);
+  SetValues(layout::KeyPath(layout::kPreferencesKey),
+            {{std::string(layout::kLastUserDir), RegValue(dir)}});
 }
 
 std::filesystem::path Sandbox::InstallDefaultDatabase(const std::string& bytes) {
-  const std::filesystem::path user = dir_ / "User";
-  WriteBytes(user / "LumoView" / "lumovw.pdb", bytes);
+  const std::filesystem::path user = Dir() / "User";
+  test_support::WriteBytes(user / "LumoView" / "lumovw.pdb", bytes);
   SetLastUserDir(user.string());
   // The spelling on disk where the file system tells case apart, as asked otherwise.
   return files::ResolvePath((user / "lumoview" / "lumovw.pdb").string());

@@ -26,17 +26,12 @@ std::string MakeDatabase(const std::vector<Program>& programs, std::size_t gapBy
 // (ID 0x1A2B), with LF line ends.
 std::vector<Program> ThreePrograms();
 
-std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-
-// A fresh temporary folder with its own hive (BRINDLE_HIVE), removed afterwards.
-class Sandbox {
+// A registry of the test's own in a fresh temporary folder (test_support::TempHive),
+// opened.
+class Sandbox : public test_support::TempHive {
  public:
   Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
 
-  const std::filesystem::path& Dir() const { return dir_; }
   // Sets Preferences\LastUserDir to dir.
   void SetLastUserDir(const std::string& dir);
   // The user's directory <dir>/User with the database at LumoView/lumovw.pdb (spelt in
@@ -44,10 +39,6 @@ class Sandbox {
   // LastUserDir. Returns the database's path as the editor names it: in the spelling on
   // disk where the file system tells case apart (files::ResolvePath).
   std::filesystem::path InstallDefaultDatabase(const std::string& bytes);
-
- private:
-  test_support::TempHive hive_;
-  std::filesystem::path dir_;
 };
 
 }  // namespace brindle::lumoview::testing

@@ -5,20 +5,19 @@
 
 #include "brindle_config.h"
 #include "forms/accessible_names.h"
+#include "forms/testing/list_items.h"
 #include "forms/testing/scripted.h"
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
 using forms::testing::TestDesktop;
-using testing::MakeDatabase;
-using testing::Program;
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::ThreePrograms;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+using namespace testing;
 
 const std::string kRec0 = "10 PRINT \"HI\"\r\n20 GOTO 10";
 const std::string kRec2 = "5 REM caf\xC3\xA9\r\n";  // 0xE9 in the file
@@ -35,11 +34,7 @@ class LumoViewForm : public ::testing::Test {
     form = std::make_unique<Form1>(desktop.services);
     form->Load();
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < form->List1.ListCount(); ++i) lines.push_back(form->List1.List(i));
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return forms::testing::ListItems(form->List1); }
 
   Sandbox box;
   TestDesktop desktop;

@@ -12,14 +12,13 @@
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
 #include "platform/codepage/codepage.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
-using testing::MakeDatabase;
-using testing::Program;
-using testing::ReadBytes;
-using testing::Sandbox;
+using test_support::ReadBytes;
+using namespace testing;
 
 // Bodies whose text and saved bytes differ from the plain case in some way.
 const std::vector<std::string> kBodies = {

@@ -6,16 +6,15 @@
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
 #include "platform/files/testing/failing_device.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
 using forms::Answer;
 using forms::testing::TestDesktop;
-using testing::MakeDatabase;
-using testing::ReadBytes;
-using testing::Sandbox;
-using testing::ThreePrograms;
+using test_support::ReadBytes;
+using namespace testing;
 
 class LumoViewSave : public ::testing::Test {
  protected:

@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "forms/qt/form_window.h"
@@ -22,14 +24,14 @@
 #include "lumoview/form1.h"
 #include "lumoview/tests/fixture.h"
 #include "platform/codepage/codepage.h"
+#include "test_support/file_bytes.h"
 
 namespace brindle::lumoview {
 namespace {
 
 using forms::qt::FormWindow;
-using testing::MakeDatabase;
-using testing::ReadBytes;
-using testing::Sandbox;
+using test_support::ReadBytes;
+using namespace testing;
 
 class LumoViewWindow : public ::testing::Test {
  protected:
@@ -50,6 +52,24 @@ class LumoViewWindow : public ::testing::Test {
       return Status::Error(reason);
     };
   }
+
+  // LumoView with the three programs' database, on the toolkit's own desktop, its saves
+  // failing with reason, shown, and its first program edited by a "!" typed at the end.
+  struct FailingSaves {
+    FailingSaves(Sandbox& box, const std::string& reason)
+        : original(MakeDatabase(ThreePrograms())), path(box.InstallDefaultDatabase(original)) {
+      MakeSavesFail(form, reason);
+      form.Load();
+      window.emplace(form);
+      window->show();
+      TypeAtEnd(*window, form, QStringLiteral("!"));
+    }
+    const std::string original;
+    const std::filesystem::path path;
+    forms::qt::QtDesktop desktop;
+    Form1 form{desktop.services()};
+    std::optional<FormWindow> window;
+  };
 
   Sandbox box;
 };
@@ -89,15 +109,11 @@ TEST_F(LumoViewWindow, ProgramTextSurvivesLoadEditAndSaveThroughTheWidget) {
 }
 
 TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits) {
-  const std::string original = MakeDatabase(testing::ThreePrograms());
-  const auto path = box.InstallDefaultDatabase(original);
-  forms::qt::QtDesktop desktop;
-  Form1 form(desktop.services());
-  MakeSavesFail(form, "no space left on device");
-  form.Load();
-  FormWindow window(form);
-  window.show();
-  TypeAtEnd(window, form, QStringLiteral("!"));
+  FailingSaves run(box, "no space left on device");
+  const std::string& original = run.original;
+  const std::filesystem::path& path = run.path;
+  Form1& form = run.form;
+  FormWindow& window = *run.window;
   const std::string edited(form.aProgText[0]);
   ASSERT_EQ(edited, "10 PRINT \"HI\"\r\n20 GOTO 10!");
 
@@ -127,15 +143,9 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
 // A user who presses Enter at the question after a failed save keeps the changes: No is
 // the default wherever Yes loses them.
 TEST_F(LumoViewWindow, EnterAtTheFailedSavesQuestionKeepsTheWindowAndTheEdits) {
-  const std::string original = MakeDatabase(testing::ThreePrograms());
-  const auto path = box.InstallDefaultDatabase(original);
-  forms::qt::QtDesktop desktop;
-  Form1 form(desktop.services());
-  MakeSavesFail(form, "permission denied");
-  form.Load();
-  FormWindow window(form);
-  window.show();
-  TypeAtEnd(window, form, QStringLiteral("!"));
+  FailingSaves run(box, "permission denied");
+  const std::filesystem::path& path = run.path;
+  Form1& form = run.form;
   forms::qt::testing::MessageBoxScript boxes;
   boxes.Expect("The programs could not be saved: cannot write " + path.string() +
                    ": permission denied.\nThe file was left as it was.\n\nClose anyway and "

@@ -146,13 +146,7 @@ TEST_P(StoredSyncDirectionsAndTheChoiceShown, Case) {
   Put("Application0", "SyncDirection", std::int32_t{2});
   Put("Application0", "NextSyncDirection", std::int32_t{3});
   PutBrindle("Application1", "Case");
-  HKEY h = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
-                          "Software\\Palm Computing\\Pilot Desktop\\Application1", 0, 0x3F, &h),
-            ERROR_SUCCESS);
-  RegDeleteValueA(h, "SyncDirection");
-  RegDeleteValueA(h, "NextSyncDirection");
-  RegCloseKey(h);
+  ASSERT_NO_FATAL_FAILURE(Remove("Application1", {"SyncDirection", "NextSyncDirection"}));
   for (const auto& [name, value] : c.values) Put("Application1", name, value);
 
   TestForm1& form = Start();
@@ -193,13 +187,7 @@ using CreatorAndDisabledAsShown = test_support::CasesOf<ManagerTest, CreatorAndD
 TEST_P(CreatorAndDisabledAsShown, Case) {
   const CreatorAndDisabledAsShownCase& c = GetParam();
   PutBrindle("Application0", "Case");
-  HKEY h = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
-                          "Software\\Palm Computing\\Pilot Desktop\\Application0", 0, 0x3F, &h),
-            ERROR_SUCCESS);
-  RegDeleteValueA(h, "Creator");
-  RegDeleteValueA(h, "Disabled");
-  RegCloseKey(h);
+  ASSERT_NO_FATAL_FAILURE(Remove("Application0", {"Creator", "Disabled"}));
   if (!IsNothing(c.creator)) Put("Application0", "Creator", c.creator);
   if (!IsNothing(c.disabled)) Put("Application0", "Disabled", c.disabled);
   if (c.warns) messages().Expect(CreatorWarning("Application0"));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "brindle_config.h"
+#include "forms/testing/list_items.h"
 #include "manager/entries.h"
 #include "platform/files/files.h"
 #include "platform/winreg/hive.h"
@@ -54,6 +55,14 @@ void ManagerTest::Put(const std::string& key, const std::string& name, const Reg
 void ManagerTest::PutEntry(const std::string& key, const Values& values) {
   CreateKey(key);
   for (const auto& [name, value] : values) Put(key, name, value);
+}
+
+void ManagerTest::Remove(const std::string& key, const std::vector<std::string>& names) {
+  HKEY h = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, EntryPath(key).c_str(), 0, 0x3F, &h), ERROR_SUCCESS)
+      << key;
+  for (const std::string& name : names) RegDeleteValueA(h, name.c_str());
+  RegCloseKey(h);
 }
 
 void ManagerTest::PutRaw(const std::string& key, const std::string& name, std::uint32_t type,
@@ -152,9 +161,7 @@ std::string ManagerTest::MakeDir(const std::string& name) {
 }
 
 std::vector<std::string> ManagerTest::Lines() const {
-  std::vector<std::string> out;
-  for (int i = 0; i < form_->ListMain.ListCount(); ++i) out.push_back(form_->ListMain.List(i));
-  return out;
+  return forms::testing::ListItems(form_->ListMain);
 }
 
 std::string ManagerTest::Field(int index) const { return form_->txtData[index].Text(); }

@@ -46,6 +46,8 @@ class ManagerTest : public ::testing::Test {
   void PutRaw(const std::string& key, const std::string& name, std::uint32_t type,
               const std::string& bytes);
   void CreateKey(const std::string& key);
+  // Deletes the values names of key, which must exist.
+  void Remove(const std::string& key, const std::vector<std::string>& names);
   RegValue Get(const std::string& key, const std::string& name);
   bool HasValue(const std::string& key, const std::string& name);
   bool KeyExists(const std::string& key);

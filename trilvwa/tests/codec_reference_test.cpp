@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "trilvwa/codec_impl.h"
+#include "trilvwa/tests/mono_header.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -165,11 +166,7 @@ struct RandomPicture {
         }
       }
     }
-    header.biSize = 40;
-    header.biWidth = width;
-    header.biHeight = random() % 2 == 0 ? height : -height;
-    header.biPlanes = 1;
-    header.biBitCount = 1;
+    header = trilvwa_test::MonoHeader(width, random() % 2 == 0 ? height : -height);
   }
 
   int width;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "trilvwa/tests/mono_header.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
@@ -19,15 +20,10 @@ using Bytes = std::vector<std::uint8_t>;
 // A white 1-bit bitmap whose rows the test inks.
 struct Bitmap {
   Bitmap(int width, int height, bool topDown = false)
-      : stride(static_cast<int>(brindle::trilvwa::RowBytes(width))),
+      : header(trilvwa_test::MonoHeader(width, topDown ? -height : height)),
+        stride(static_cast<int>(brindle::trilvwa::RowBytes(width))),
         rows(height),
-        bits(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF) {
-    header.biSize = 40;
-    header.biWidth = width;
-    header.biHeight = topDown ? -height : height;
-    header.biPlanes = 1;
-    header.biBitCount = 1;
-  }
+        bits(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF) {}
   std::uint8_t* Row(int r) { return bits.data() + static_cast<std::ptrdiff_t>(r) * stride; }
   void InkRows(int from, int to) {
     for (int r = from; r <= to; ++r) Row(r)[r % 20] = 0x5A;

@@ -9,30 +9,14 @@
 
 #include "platform/dynlib/dynlib.h"
 #include "platform/files/files.h"
-#include "trilvwa/trilvwa.h"
+#include "trilvwa/tests/loaded_library.h"
 
 namespace {
 
-using brindle::trilvwa::BITMAPINFOHEADER;
+using trilvwa_test::Rename;
+using trilvwa_test::Rotate;
 
-using Rotate = std::int32_t(TRILVWA_CALL*)(const std::uint8_t*, const BITMAPINFOHEADER*,
-                                           std::uint8_t*, const BITMAPINFOHEADER*);
-using Rename = LONG(TRILVWA_CALL*)(HKEY, const char*, HKEY, const char*);
-
-class Exports : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto loaded = brindle::dynlib::Load("trilvwa.dll");
-    ASSERT_TRUE(loaded.ok()) << loaded.message();
-    library_ = *loaded;
-  }
-  void TearDown() override {
-    if (library_ != nullptr) {
-      EXPECT_TRUE(brindle::dynlib::Unload(library_));
-    }
-  }
-  brindle::dynlib::Handle library_ = nullptr;
-};
+using Exports = trilvwa_test::WithLibrary<::testing::Test>;
 
 TEST_F(Exports, OnlyTheDecoratedNamesBind) {
   for (const char* name : {"_TvBmpToTpEx@32", "_TvTpToBmpEx@28", "_TvRotateBmp@16",
@@ -57,27 +41,19 @@ TEST(Loader, FindsTheLibraryBesideTheProgramAndExplainsAFailure) {
 
 // A wrong calling convention leaves the caller's stack unbalanced; a loop of calls shows it.
 TEST_F(Exports, RotateIsCalledAsStdcall) {
-  auto rotate = reinterpret_cast<Rotate>(brindle::dynlib::Bind(library_, "_TvRotateBmp@16"));
+  auto rotate = Bind<Rotate>("_TvRotateBmp@16");
   ASSERT_NE(rotate, nullptr);
-  BITMAPINFOHEADER source{};
-  source.biWidth = 16;
-  source.biHeight = 24;
-  BITMAPINFOHEADER dest{};
-  dest.biWidth = 24;
-  dest.biHeight = 16;
-  std::vector<std::uint8_t> sourceBits(24 * 4, 0);
-  sourceBits[2 * 4 + 0] = 0x04;  // row 2, column 5
-  std::vector<std::uint8_t> expected(16 * 4, 0);
-  expected[5 * 4 + 0] = 0x20;  // row 5, column 2
+  const trilvwa_test::QuarterTurn turn = trilvwa_test::OnePixelQuarterTurn();
   for (int i = 0; i < 1000; ++i) {
-    std::vector<std::uint8_t> destBits(16 * 4, 0xFF);
-    ASSERT_EQ(rotate(sourceBits.data(), &source, destBits.data(), &dest), 16);
-    ASSERT_EQ(destBits, expected);
+    std::int32_t rotated = 0;
+    const std::vector<std::uint8_t> destBits = turn.Through(rotate, &rotated);
+    ASSERT_EQ(rotated, 16);
+    ASSERT_EQ(destBits, turn.expected);
   }
 }
 
 TEST_F(Exports, KeyRenameMovesAKeyOfTheSystemsRegistry) {
-  auto rename = reinterpret_cast<Rename>(brindle::dynlib::Bind(library_, "_RegRenameKey@16"));
+  auto rename = Bind<Rename>("_RegRenameKey@16");
   ASSERT_NE(rename, nullptr);
   HKEY parent = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Brindle Test\\Exports", 0, nullptr,

@@ -17,47 +17,19 @@
 
 #include "platform/dynlib/dynlib.h"
 #include "trilvwa/tests/hive_fixture.h"
-#include "trilvwa/trilvwa.h"
+#include "trilvwa/tests/loaded_library.h"
 
 namespace {
 
-using brindle::trilvwa::BITMAPINFO;
-using brindle::trilvwa::BITMAPINFOHEADER;
+using trilvwa_test::Backup;
+using trilvwa_test::BITMAPINFO;
+using trilvwa_test::BITMAPINFOHEADER;
+using trilvwa_test::BmpToTp;
+using trilvwa_test::Rename;
+using trilvwa_test::Rotate;
+using trilvwa_test::TpToBmp;
 
-using BmpToTp = std::int32_t(TRILVWA_CALL*)(const BITMAPINFOHEADER*, const std::uint8_t*,
-                                            const void*, const char*, std::uint8_t*,
-                                            std::int32_t*, std::int32_t*, std::int32_t*);
-using TpToBmp = std::int32_t(TRILVWA_CALL*)(const std::uint8_t*, std::int32_t,
-                                            const std::uint8_t*, const void*, BITMAPINFO*,
-                                            std::uint8_t*, std::int32_t*);
-using Rotate = std::int32_t(TRILVWA_CALL*)(const std::uint8_t*, const BITMAPINFOHEADER*,
-                                           std::uint8_t*, const BITMAPINFOHEADER*);
-using Backup = std::int32_t(TRILVWA_CALL*)(const char*, std::int32_t);
-using Rename = LONG(TRILVWA_CALL*)(HKEY, const char*, HKEY, const char*);
-
-class LoadedLibrary : public trilvwa_test::HiveTest {
- protected:
-  void SetUp() override {
-    HiveTest::SetUp();
-    const auto loaded = brindle::dynlib::Load("trilvwa.dll");
-    ASSERT_TRUE(loaded.ok()) << loaded.message();
-    library_ = *loaded;
-  }
-  void TearDown() override {
-    if (library_ != nullptr) {
-      EXPECT_TRUE(brindle::dynlib::Unload(library_));
-    }
-    HiveTest::TearDown();
-  }
-  template <typename F>
-  F Bind(const char* name) {
-    void* address = brindle::dynlib::Bind(library_, name);
-    EXPECT_NE(address, nullptr) << name;
-    return reinterpret_cast<F>(address);
-  }
-
-  brindle::dynlib::Handle library_ = nullptr;
-};
+using LoadedLibrary = trilvwa_test::WithLibrary<trilvwa_test::HiveTest>;
 
 TEST_F(LoadedLibrary, PictureRoutinesWorkThroughTheirExports) {
   auto encode = Bind<BmpToTp>("_TvBmpToTpEx@32");
@@ -89,19 +61,11 @@ TEST_F(LoadedLibrary, PictureRoutinesWorkThroughTheirExports) {
   EXPECT_EQ(out[40 * 20 + 3], 0x00);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(record.data()) + lengths[0] + 1), "Cats");
 
-  BITMAPINFOHEADER source{};
-  source.biWidth = 16;
-  source.biHeight = 24;
-  BITMAPINFOHEADER dest{};
-  dest.biWidth = 24;
-  dest.biHeight = 16;
-  std::vector<std::uint8_t> sourceBits(24 * 4, 0);
-  sourceBits[2 * 4 + 0] = 0x04;  // row 2, column 5
-  std::vector<std::uint8_t> destBits(16 * 4, 0xFF);
-  EXPECT_EQ(rotate(sourceBits.data(), &source, destBits.data(), &dest), 16);
-  std::vector<std::uint8_t> expected(16 * 4, 0);
-  expected[5 * 4 + 0] = 0x20;  // row 5, column 2
-  EXPECT_EQ(destBits, expected);
+  const trilvwa_test::QuarterTurn turn = trilvwa_test::OnePixelQuarterTurn();
+  std::int32_t rotated = 0;
+  const std::vector<std::uint8_t> destBits = turn.Through(rotate, &rotated);
+  EXPECT_EQ(rotated, 16);
+  EXPECT_EQ(destBits, turn.expected);
 }
 
 TEST_F(LoadedLibrary, BackupRotationWorksThroughItsExport) {

@@ -4,22 +4,14 @@
 #include <random>
 #include <vector>
 
+#include "trilvwa/tests/mono_header.h"
 #include "trilvwa/trilvwa.h"
 
 namespace {
 
 using brindle::trilvwa::BITMAPINFOHEADER;
+using trilvwa_test::MonoHeader;
 using Bytes = std::vector<std::uint8_t>;
-
-BITMAPINFOHEADER Header(int width, int height) {
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 1;
-  return h;
-}
 
 bool Pixel(const Bytes& bits, int stride, int row, int column) {
   return (bits[static_cast<std::size_t>(row * stride + column / 8)] & (0x80 >> (column % 8))) != 0;
@@ -31,8 +23,8 @@ void SetPixel(Bytes& bits, int stride, int row, int column) {
 }
 
 TEST(TvRotateBmp, PixelMovesAcrossTheDiagonal) {
-  const BITMAPINFOHEADER source = Header(16, 24);
-  const BITMAPINFOHEADER dest = Header(24, -16);
+  const BITMAPINFOHEADER source = MonoHeader(16, 24);
+  const BITMAPINFOHEADER dest = MonoHeader(24, -16);
   Bytes sourceBits(4 * 24, 0);
   SetPixel(sourceBits, 4, 2, 5);
   Bytes destBits(4 * 16, 0xAA);  // every byte, padding included, is written
@@ -56,8 +48,8 @@ TEST(TvRotateBmp, RotatingTwiceGivesTheSourceBack) {
         if (random() % 2 != 0) SetPixel(source, stride, r, c);
       }
     }
-    const BITMAPINFOHEADER sourceInfo = Header(width, height);
-    const BITMAPINFOHEADER turnedInfo = Header(height, width);
+    const BITMAPINFOHEADER sourceInfo = MonoHeader(width, height);
+    const BITMAPINFOHEADER turnedInfo = MonoHeader(height, width);
     Bytes turned(static_cast<std::size_t>(turnedStride * width), 0x55);
     EXPECT_EQ(TvRotateBmp(source.data(), &sourceInfo, turned.data(), &turnedInfo), width);
     for (int r = 0; r < width; ++r) {

@@ -11,8 +11,7 @@
 #include <cmath>
 
 #include "forms/qt/form_window.h"
-#include "forms/qt/testing/application.h"
-#include "forms/testing/scripted.h"
+#include "forms/qt/testing/form_test.h"
 
 namespace brindle::forms::qt {
 namespace {
@@ -32,10 +31,9 @@ struct ListForm : Form {
   ListBox lstMain{*this, "lstMain"};
 };
 
-TEST(FixedPitchScale, ATransactionLineFitsAListSizedForItAt96Dpi) {
-  forms::qt::testing::Application();
-  forms::testing::TestDesktop desktop;
-  ListForm form(desktop.services);
+using FixedPitchScale = testing::FormTest<ListForm>;
+
+TEST_F(FixedPitchScale, ATransactionLineFitsAListSizedForItAt96Dpi) {
   FormWindow window(form);
   auto* list = qobject_cast<QListWidget*>(window.WidgetFor(form.lstMain));
   ASSERT_NE(list, nullptr);

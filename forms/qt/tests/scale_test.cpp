@@ -6,9 +6,8 @@
 #include <QPushButton>
 
 #include "forms/qt/form_window.h"
-#include "forms/qt/testing/application.h"
+#include "forms/qt/testing/form_test.h"
 #include "forms/qt/view.h"
-#include "forms/testing/scripted.h"
 #include "test_support/temp_dir.h"
 
 namespace brindle::forms::qt {
@@ -25,11 +24,9 @@ struct SmallForm : Form {
   CommandButton btnOk{*this, "btnOk"};
 };
 
-TEST(ViewScale, A144DpiScreenShowsTheFormHalfAsLargeAgain) {
-  forms::qt::testing::Application();
-  forms::testing::TestDesktop desktop;
-  SmallForm form(desktop.services);
+using ViewScale = testing::FormTest<SmallForm>;
 
+TEST_F(ViewScale, A144DpiScreenShowsTheFormHalfAsLargeAgain) {
   FormWindow window(form);
   // Either the toolkit scales device-independent pixels or the view scales them itself;
   // what reaches the screen must be 1.5 times the form's pixels.

@@ -11,9 +11,8 @@
 #include <string>
 
 #include "forms/qt/form_window.h"
-#include "forms/qt/testing/application.h"
+#include "forms/qt/testing/form_test.h"
 #include "forms/qt/view.h"
-#include "forms/testing/scripted.h"
 
 namespace brindle::forms::qt {
 namespace {
@@ -44,15 +43,12 @@ std::string Latin1Range() {
   return out;
 }
 
-class TextTest : public ::testing::Test {
+class TextTest : public testing::FormTest<TextForm> {
  protected:
-  static void SetUpTestSuite() { forms::qt::testing::Application(); }
   static void Key(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
   }
-  forms::testing::TestDesktop desktop;
-  TextForm form{desktop.services};
 };
 
 TEST_F(TextTest, TextComesBackFromTheWidgetsWithTheEditAtTheEnd) {

@@ -28,9 +28,8 @@
 #include <vector>
 
 #include "forms/qt/form_window.h"
-#include "forms/qt/testing/application.h"
+#include "forms/qt/testing/form_test.h"
 #include "forms/qt/view.h"
-#include "forms/testing/scripted.h"
 #include "test_support/temp_dir.h"
 
 namespace brindle::forms::qt {
@@ -110,10 +109,8 @@ struct SampleForm : Form {
   Timer tmrPoll{*this, "tmrPoll"};
 };
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public testing::FormTest<SampleForm> {
  protected:
-  static void SetUpTestSuite() { forms::qt::testing::Application(); }
-
   template <class W>
   W* Widget(FormWindow& window, const Control& control) {
     auto* widget = qobject_cast<W*>(window.WidgetFor(control));
@@ -127,9 +124,6 @@ class ViewTest : public ::testing::Test {
                       button, button, modifiers);
     QApplication::sendEvent(target, &press);
   }
-
-  forms::testing::TestDesktop desktop;
-  SampleForm form{desktop.services};
 };
 
 

@@ -314,11 +314,16 @@ struct BoxAnswer {
   }
 };
 
-TEST(Win32Desktop, MessageBoxesCarryTheCaptionAndAnswerAsPressed) {
-  int argc = 1;
-  char name[] = "forms_win32_test";
-  char* argv[] = {name, nullptr};
-  WindowSystem windows(argc, argv);
+// The view's window system as this test program starts it; argc and argv outlive it.
+class Win32Desktop : public ::testing::Test {
+ protected:
+  int argc_ = 1;
+  char name_[sizeof "forms_win32_test"] = "forms_win32_test";
+  char* argv_[2] = {name_, nullptr};
+  WindowSystem windows{argc_, argv_};
+};
+
+TEST_F(Win32Desktop, MessageBoxesCarryTheCaptionAndAnswerAsPressed) {
   Form form(windows.services());
   form.SetCaption("Brindle Sample");
   HHOOK hook = SetWindowsHookExA(WH_CBT, &BoxAnswer::Hook, nullptr, GetCurrentThreadId());
@@ -344,11 +349,7 @@ TEST(Win32Desktop, MessageBoxesCarryTheCaptionAndAnswerAsPressed) {
   EXPECT_TRUE(BoxAnswer::answers.empty());
 }
 
-TEST(Win32Desktop, FileDialogsTakeTheFormsTitleFilterAndFlags) {
-  int argc = 1;
-  char name[] = "forms_win32_test";
-  char* argv[] = {name, nullptr};
-  WindowSystem windows(argc, argv);
+TEST_F(Win32Desktop, FileDialogsTakeTheFormsTitleFilterAndFlags) {
   CommonDialog dialog(windows.services().fileDialog);
   dialog.DialogTitle = "Export Transactions";
   dialog.Filter = "Text (*.txt)|*.txt|All files (*.*)|*.*";
@@ -371,11 +372,7 @@ TEST(Win32Desktop, FileDialogsTakeTheFormsTitleFilterAndFlags) {
             (std::vector<std::string>{"Export Transactions", "Export Transactions"}));
 }
 
-TEST(Win32Desktop, ScreenshotIsTheWindowAsABitmapFile) {
-  int argc = 1;
-  char name[] = "forms_win32_test";
-  char* argv[] = {name, nullptr};
-  WindowSystem windows(argc, argv);
+TEST_F(Win32Desktop, ScreenshotIsTheWindowAsABitmapFile) {
   SampleForm form(windows.services());
   char folder[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, folder);

@@ -289,11 +289,22 @@ class TamselWindow : public ::testing::Test {
     return name;
   }
 
+  // The editor's Update and Done buttons in window (update_, done_); a window without
+  // them fails the test.
+  void FindEditorButtons(HWND window) {
+    update_ = FindControl(window, "Button", std::string(texts::kUpdate));
+    done_ = FindControl(window, "Button", std::string(texts::kDone));
+    ASSERT_NE(update_, nullptr);
+    ASSERT_NE(done_, nullptr);
+  }
+
   std::string Tamsel() const { return testing::BesideMe(TAMSEL_EXE); }
 
   bool owner_ = false;
   Snapshot prepared_;
   HWND list_ = nullptr;
+  HWND update_ = nullptr;
+  HWND done_ = nullptr;
 };
 
 TEST_F(TamselWindow, ListsTheEntriesOfTheRegistryAsItsCommandLineDoes) {
@@ -328,28 +339,25 @@ TEST_F(TamselWindow, UpdateStoresTheTypedNameAndNothingElse) {
   Program tamsel(Tamsel());
   HWND window = Start(tamsel);
   ASSERT_NE(window, nullptr);
-  HWND update = FindControl(window, "Button", std::string(texts::kUpdate));
-  HWND done = FindControl(window, "Button", std::string(texts::kDone));
-  ASSERT_NE(update, nullptr);
-  ASSERT_NE(done, nullptr);
+  ASSERT_NO_FATAL_FAILURE(FindEditorButtons(window));
 
   HWND name = ChooseLumoView(window);
   ASSERT_NE(name, nullptr);
-  EXPECT_FALSE(IsWindowEnabled(update)) << "nothing is edited yet";
+  EXPECT_FALSE(IsWindowEnabled(update_)) << "nothing is edited yet";
   TypeInto(tamsel, name, "LumoView Pro");
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(update) != FALSE; }))
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(update_) != FALSE; }))
       << "typing did not enable Update";
 
-  PostMessageA(update, BM_CLICK, 0, 0);
+  PostMessageA(update_, BM_CLICK, 0, 0);
   // The list is built again after the save, and Update is off until the next edit.
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(update); })) << "Update stayed on";
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(update_); })) << "Update stayed on";
   const std::vector<std::string> expected = {
       "\\Pilot Desktop\\Application1\\Name: \"LumoView\" -> \"LumoView Pro\""};
   EXPECT_EQ(Changes(prepared_, TakeSnapshot()), expected);
   EXPECT_EQ(ListLines(), (std::vector<std::string>{"Application0 - Memo Pad",
                                                    "Application1 - LumoView Pro"}));
 
-  PostMessageA(done, BM_CLICK, 0, 0);
+  PostMessageA(done_, BM_CLICK, 0, 0);
   EXPECT_EQ(tamsel.WaitForExit(10000), 0);
   EXPECT_EQ(Changes(prepared_, TakeSnapshot()), expected) << "Done stored something more";
 }
@@ -358,27 +366,24 @@ TEST_F(TamselWindow, RefusedCreatorKeyIsToldAndNothingIsStored) {
   Program tamsel(Tamsel());
   HWND window = Start(tamsel);
   ASSERT_NE(window, nullptr);
-  HWND update = FindControl(window, "Button", std::string(texts::kUpdate));
-  HWND done = FindControl(window, "Button", std::string(texts::kDone));
-  ASSERT_NE(update, nullptr);
-  ASSERT_NE(done, nullptr);
+  ASSERT_NO_FATAL_FAILURE(FindEditorButtons(window));
   ASSERT_NE(ChooseLumoView(window), nullptr);
 
   HWND creator = Field(window, texts::kLabelCreator);
   ASSERT_NE(creator, nullptr);
   EXPECT_EQ(TextOf(creator), "lUMO");
   TypeInto(tamsel, creator, "lUM");
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(update) != FALSE; }));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(update_) != FALSE; }));
 
-  PostMessageA(update, BM_CLICK, 0, 0);
+  PostMessageA(update_, BM_CLICK, 0, 0);
   Answer(tamsel, std::string(texts::kCreatorNeedsFour), IDOK);
   EXPECT_EQ(Changes(prepared_, TakeSnapshot()), kNoChanges);
   // The edit is kept for the user to mend.
   EXPECT_EQ(TextOf(creator), "lUM");
-  EXPECT_TRUE(IsWindowEnabled(update));
+  EXPECT_TRUE(IsWindowEnabled(update_));
 
   // Leaving without saving asks first; No leaves the entry as it is stored.
-  PostMessageA(done, BM_CLICK, 0, 0);
+  PostMessageA(done_, BM_CLICK, 0, 0);
   Answer(tamsel, std::string(texts::kAskSaveFirst), IDNO);
   EXPECT_EQ(tamsel.WaitForExit(10000), 0);
   EXPECT_EQ(Changes(prepared_, TakeSnapshot()), kNoChanges);

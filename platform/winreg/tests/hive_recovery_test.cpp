@@ -14,6 +14,7 @@
 
 #include "platform/winreg/tests/hive_file_fixture.h"
 #include "platform/winreg/tests/spawn.h"
+#include "test_support/temp_hive.h"
 
 namespace brindle::winreg::testing {
 namespace {
@@ -31,6 +32,12 @@ class SmallDisk {
     if (mounted_) umount2(where_.c_str(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
+  // Makes hive.sqlite on the disk the process's hive (opened by the next call); its path.
+  std::string UseAsHive() const {
+    const std::string path = where_ + "/hive.sqlite";
+    test_support::TempHive::Use(path);
+    return path;
+  }
   bool MakeReadOnly() {
     return mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   }
@@ -71,8 +78,7 @@ using HiveRecoveryTest = HiveFileTest;
 TEST_F(HiveRecoveryTest, CheckpointCutShortByAFullDiskStillOpens) {
   SmallDisk disk(dir_.File("disk"), "size=256k");
   if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-  const std::string path = dir_.File("disk/hive.sqlite");
-  UseHive(path);
+  const std::string path = disk.UseAsHive();
   const std::string big(120000, 'a');
   {
     Key key;
@@ -179,8 +185,7 @@ TEST_F(HiveRecoveryTest, ReadOnlyFileOrFolderIsNamedAsSuch) {
 TEST_F(HiveRecoveryTest, HiveOnAReadOnlyFileSystemIsNamedAsSuch) {
   SmallDisk disk(dir_.File("disk"), "size=1m");
   if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-  const std::string path = dir_.File("disk/hive.sqlite");
-  UseHive(path);
+  const std::string path = disk.UseAsHive();
   {
     Key key;
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Kept", key.out()), ERROR_SUCCESS);
@@ -249,8 +254,7 @@ namespace {
 TEST_F(HiveRecoveryTest, WriteOnAFullDiskSaysSoAndLosesNothing) {
   SmallDisk disk(dir_.File("disk"), "size=1m");
   if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-  const std::string path = dir_.File("disk/hive.sqlite");
-  UseHive(path);
+  const std::string path = disk.UseAsHive();
   Key key;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Kept", key.out()), ERROR_SUCCESS);
   ASSERT_EQ(SetText(key.get(), "Old", "old"), ERROR_SUCCESS);

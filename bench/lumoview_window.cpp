@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/program_database.h"
 #include "bench/ratio.h"
 #include "bench/scratch.h"
 #include "common/layout.h"
@@ -35,23 +36,6 @@ BRINDLE_RATIO("BM_KeystrokeManyPrograms", "BM_FiveMilliseconds/manual_time", 1);
 
 constexpr int kManyPrograms = 32767;
 
-std::string MakeDatabase(int programs) {
-  PdbDatabase db;
-  db.header.appInfoOffset = 1;
-  db.appInfo.assign(10, 'a');
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < programs; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t length = 20 + (seed >> 8) % 381;
-    std::string body = "10 REM PROGRAM " + std::to_string(i) + "\n";
-    while (body.size() + 1 < length) body += "20 PRINT \"HELLO\"\n";
-    body += '\0';
-    db.entries.push_back({0, static_cast<std::uint32_t>(i + 1)});
-    db.records.push_back(std::move(body));
-  }
-  return SerializePdb(db);
-}
-
 // A hive of its own and two user folders, each with its database; LastUserDir picks one.
 struct Fixture {
   Fixture() {
@@ -64,7 +48,7 @@ struct Fixture {
     for (int programs : {50, kManyPrograms}) {
       const auto db = dir / std::to_string(programs) / "lumoview" / "lumovw.pdb";
       std::filesystem::create_directories(db.parent_path());
-      bench::WriteBytes(db, MakeDatabase(programs));
+      bench::WriteBytes(db, bench::BasicProgramFile(programs));
     }
     setenv("BRINDLE_HIVE", (dir / "hive.sqlite").c_str(), 1);
     if (!hive::Open().ok()) std::abort();

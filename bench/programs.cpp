@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_database.h"
 #include "bench/ratio.h"
 #include "bench/scratch.h"
 #include "common/pdb.h"
@@ -62,23 +63,6 @@ int Run(const std::vector<std::string>& args, const std::vector<std::string>& en
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string MakeDatabase(int programs) {
-  PdbDatabase db;
-  db.header.appInfoOffset = 1;
-  db.appInfo.assign(10, 'a');
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < programs; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t length = 20 + (seed >> 8) % 381;
-    std::string body = std::to_string(10 * (i + 1)) + " PRINT \"PROGRAM " + std::to_string(i) + "\"\n";
-    while (body.size() + 1 < length) body += "20 GOTO 10\n";
-    body += '\0';
-    db.entries.push_back({0, static_cast<std::uint32_t>(i + 1)});
-    db.records.push_back(std::move(body));
-  }
-  return SerializePdb(db);
-}
-
 struct Fixture {
   Fixture() {
     hive = (dir / "hive.sqlite").string();
@@ -87,7 +71,7 @@ struct Fixture {
     demoOk = Run({BRINDLE_DEMO_PATH, (dir / "pilot").string()}, {"BRINDLE_HIVE=" + hive}) == 0 &&
              Run({BRINDLE_DEMO_PATH, (dir / "many").string()}, {"BRINDLE_HIVE=" + manyHive}) == 0;
     database = (dir / "many" / "DemoUser" / "LumoView" / "lumovw.pdb").string();
-    bench::WriteBytes(database, MakeDatabase(32767));
+    bench::WriteBytes(database, bench::BasicProgramFile(32767));
   }
   // The programs' own environment: this hive, an offscreen window.
   std::vector<std::string> Env(const std::string& hivePath) const {

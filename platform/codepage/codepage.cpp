@@ -1,9 +1,11 @@
 #include "platform/codepage/codepage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/codepage/table_read.h"
 #include "platform/codepage/utf8.h"
 
 namespace brindle::codepage {
@@ -219,5 +221,25 @@ std::string FromUtf8(std::string_view utf8, std::size_t* unmappable) {
 bool CanEncode(std::string_view utf8) { return Current().CanEncode(utf8); }
 
 std::string Name() { return Current().name(); }
+
+Result<CodePage> CodePage::Load(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Built by appending: GCC 12 at -O3 misreads "literal" + std::string as an overlapping
+  // copy (-Wrestrict).
+  std::string quoted = "\"";
+  quoted.append(name);
+  quoted.push_back('"');
+  std::array<std::optional<char32_t>, 256> defined;
+  switch (detail::ReadTable(upper, &defined)) {
+    case detail::TableRead::kUnknown:
+      return Status::Error("no code page " + quoted);
+    case detail::TableRead::kNotSingleByte:
+      return Status::Error(quoted + " is not a single-byte code page");
+    case detail::TableRead::kRead:
+      break;
+  }
+  return CodePage(upper, defined);
+}
 
 }  // namespace brindle::codepage

@@ -3,9 +3,9 @@
 #include <errno.h>
 #include <iconv.h>
 
-#include <cctype>
+#include <string>
 
-#include "platform/codepage/codepage.h"
+#include "platform/codepage/table_read.h"
 
 namespace brindle::codepage {
 namespace {
@@ -52,38 +52,25 @@ class Converter {
   iconv_t cd_;
 };
 
-// Built by appending: GCC 12 at -O3 misreads "literal" + std::string as an overlapping
-// copy (-Wrestrict).
-std::string Quoted(std::string_view name) {
-  std::string out = "\"";
-  out.append(name);
-  out.push_back('"');
-  return out;
-}
-
-std::string Upper(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
-Result<CodePage> CodePage::Load(std::string_view name) {
-  const std::string upper = Upper(name);
+namespace detail {
+
+TableRead ReadTable(const std::string& upper, std::array<std::optional<char32_t>, 256>* defined) {
   Converter converter(upper);
-  if (!converter.ok()) return Status::Error("no code page " + Quoted(name));
-  std::array<std::optional<char32_t>, 256> defined;
+  if (!converter.ok()) return TableRead::kUnknown;
   std::u32string chars;
   for (int b = 0; b < 256; ++b) {
     if (!converter.Convert(static_cast<unsigned char>(b), &chars) || chars.size() > 1) {
-      return Status::Error(Quoted(name) + " is not a single-byte code page");
+      return TableRead::kNotSingleByte;
     }
     if (chars.size() == 1 && chars[0] <= 0x10FFFF && (chars[0] < 0xD800 || chars[0] > 0xDFFF)) {
-      defined[b] = chars[0];
+      (*defined)[b] = chars[0];
     }
   }
-  return CodePage(upper, defined);
+  return TableRead::kRead;
 }
+
+}  // namespace detail
 
 }  // namespace brindle::codepage

@@ -5,24 +5,12 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
 
-#include "platform/codepage/codepage.h"
+#include "platform/codepage/table_read.h"
 
 namespace brindle::codepage {
 namespace {
-
-std::string Quoted(std::string_view name) {
-  std::string out = "\"";
-  out.append(name);
-  out.push_back('"');
-  return out;
-}
-
-std::string Upper(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The number after prefix when name is prefix and decimal digits, otherwise 0.
 UINT NumberAfter(const std::string& name, std::string_view prefix) {
@@ -70,25 +58,25 @@ bool IsWideEncoding(UINT number) {
 
 }  // namespace
 
-Result<CodePage> CodePage::Load(std::string_view name) {
-  const std::string upper = Upper(name);
+namespace detail {
+
+TableRead ReadTable(const std::string& upper, std::array<std::optional<char32_t>, 256>* defined) {
   const UINT number = CodePageNumber(upper);
   CPINFO info{};
   const bool known = number != 0 && (IsWideEncoding(number) || GetCPInfo(number, &info) != 0);
-  if (!known) return Status::Error("no code page " + Quoted(name));
-  if (IsWideEncoding(number) || info.MaxCharSize != 1) {
-    return Status::Error(Quoted(name) + " is not a single-byte code page");
-  }
-  std::array<std::optional<char32_t>, 256> defined;
+  if (!known) return TableRead::kUnknown;
+  if (IsWideEncoding(number) || info.MaxCharSize != 1) return TableRead::kNotSingleByte;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     wchar_t wide[2] = {};
     const int count = MultiByteToWideChar(number, MB_ERR_INVALID_CHARS, &byte, 1, wide, 2);
     // A byte the table leaves undefined fails; one that needs a surrogate pair has no
     // single character.
-    if (count == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF)) defined[b] = wide[0];
+    if (count == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF)) (*defined)[b] = wide[0];
   }
-  return CodePage(upper, defined);
+  return TableRead::kRead;
 }
+
+}  // namespace detail
 
 }  // namespace brindle::codepage

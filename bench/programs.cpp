@@ -1,5 +1,6 @@
-// The programs as users start them, each a fresh process: tamsel's window against a
-// minimal Qt window, LumoView's window on 32,767 programs against the one on 3, tamsel --list against the sqlite3 program selecting the same rows,
+// The programs as users start them, each a fresh process, a window program ending when
+// its first frame has been drawn: tamsel's window against a minimal Qt window (and, for
+// comparison, one holding a label), LumoView's window on 32,767 programs against the one on 3, tamsel --list against the sqlite3 program selecting the same rows,
 // and LumoView --list of 32,767 programs against a C program that reads the file once
 // and prints the same lines.
 #include <benchmark/benchmark.h>
@@ -30,6 +31,8 @@ using namespace brindle;
 // (the child's time is not this process's); the names carry those settings.
 #define RUN(name) name "/min_time:0.200/real_time"
 BRINDLE_RATIO(RUN("BM_TamselWindow"), RUN("BM_MinimalQtWindow"), 1.5);
+BRINDLE_COMPARISON(RUN("BM_OneLabelQtWindow"), RUN("BM_MinimalQtWindow"));
+BRINDLE_COMPARISON(RUN("BM_TamselWindow"), RUN("BM_OneLabelQtWindow"));
 BRINDLE_RATIO(RUN("BM_LumoViewWindowManyPrograms"), RUN("BM_LumoViewWindow3Programs"), 3);
 BRINDLE_RATIO(RUN("BM_TamselList"), RUN("BM_Sqlite3Select"), 1.5);
 BRINDLE_RATIO(RUN("BM_LumoViewList"), RUN("BM_PlainCList"), 1.5);
@@ -106,6 +109,13 @@ void Measure(benchmark::State& state, const std::vector<std::string>& args, bool
 
 void BM_MinimalQtWindow(benchmark::State& state) { Measure(state, {BRINDLE_MINIMAL_WINDOW_PATH}); }
 BENCHMARK(BM_MinimalQtWindow)->UseRealTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
+
+// The same window holding one label: what any window with text pays before its first
+// frame (the font set-up and the first font).
+void BM_OneLabelQtWindow(benchmark::State& state) {
+  Measure(state, {BRINDLE_MINIMAL_WINDOW_PATH, "--label"});
+}
+BENCHMARK(BM_OneLabelQtWindow)->UseRealTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
 
 void BM_TamselWindow(benchmark::State& state) { Measure(state, {BRINDLE_TAMSEL_PATH}); }
 BENCHMARK(BM_TamselWindow)->UseRealTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // executable declares its pairs with BRINDLE_RATIO(name, baseline, goal); the shared
 // main runs the benchmarks and then prints one line per pair:
 //   ratio <name> / <baseline> = 1.84 (goal <= 3)
+// A pair declared with BRINDLE_COMPARISON(name, baseline) has no goal of its own: its
+// ratio is printed beside the others to show what a goal's baseline leaves out.
 #pragma once
 
 #include <string>
@@ -30,3 +32,4 @@ struct RatioRegistrar {
 #define BRINDLE_RATIO(name, baseline, goal)                                        \
   static ::brindle::bench::RatioRegistrar BRINDLE_RATIO_CAT(brindleRatio, __LINE__)( \
       name, baseline, goal)
+#define BRINDLE_COMPARISON(name, baseline) BRINDLE_RATIO(name, baseline, 0)

@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
       continue;
     }
     double ratio = a->second / b->second;
+    if (pair.goal <= 0) {
+      std::printf("ratio %s / %s = %.2f (for comparison)\n", pair.name.c_str(),
+                  pair.baseline.c_str(), ratio);
+      continue;
+    }
     std::printf("ratio %s / %s = %.2f (goal <= %g)%s\n", pair.name.c_str(),
                 pair.baseline.c_str(), ratio, pair.goal,
                 ratio <= pair.goal ? "" : "  ** above goal");

@@ -1,6 +1,7 @@
 #include "forms/qt/view.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QTimer>
@@ -22,6 +23,25 @@ bool HaveWidgets() {
 bool Finished(const Form& form) { return form.Closed() || form.Ended(); }
 
 using qt::FormWindow;
+
+// Ends the program once the window it watches has been drawn for the first time: the
+// paint of the window and its controls is one pass, and the timer fires after it.
+class QuitWhenDrawn : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !quitting_) {
+      quitting_ = true;
+      QTimer::singleShot(0, [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool quitting_ = false;
+};
 
 }  // namespace
 
@@ -46,16 +66,12 @@ int Run(Form& form) {
     FormWindow window(form);
     QEventLoop loop;
     window.onFinished = [&loop] { loop.quit(); };
-    window.show();
     // Start-up timing: the program ends as soon as its first frame is out, without
     // tearing anything down, so that a run times what the user waits for. Nothing has
     // been changed by then.
-    if (std::getenv("BRINDLE_QUIT_WHEN_SHOWN") != nullptr) {
-      QTimer::singleShot(0, [] {
-        std::fflush(nullptr);
-        std::_Exit(0);
-      });
-    }
+    QuitWhenDrawn quit;
+    if (std::getenv("BRINDLE_QUIT_WHEN_SHOWN") != nullptr) window.installEventFilter(&quit);
+    window.show();
     if (!Finished(form)) loop.exec();
   }
   QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);

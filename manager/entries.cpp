@@ -7,6 +7,7 @@
 #include "manager/constants.h"
 #include "manager/texts.h"
 #include "platform/codepage/codepage.h"
+#include "platform/winreg/key_tree.h"
 
 namespace brindle::manager {
 namespace {
@@ -27,6 +28,24 @@ std::size_t PrefixBytes(const std::string& utf8, std::size_t count) {
 bool IsText(const RegValue& value, const std::string** text) {
   *text = std::get_if<std::string>(&value);
   return *text != nullptr;
+}
+
+// The value valueName of parent\keyName (keyName empty: of parent itself), read as
+// ReadKeyValue reads it: nothing when the key or the value is missing or unreadable, or
+// parent is null.
+RegValue ReadEntryValue(HKEY parent, const std::string& keyName, const std::string& valueName) {
+  RegValue value;
+  if (parent == nullptr) return value;
+  if (keyName.empty()) {
+    QueryValueEx(parent, valueName, value);
+    return value;
+  }
+  winreg::ScopedKey key;
+  if (RegOpenKeyExA(parent, codepage::FromUtf8(keyName).c_str(), 0, layout::kKeyAccess,
+                    key.out()) == ERROR_SUCCESS) {
+    QueryValueEx(key.get(), valueName, value);
+  }
+  return value;
 }
 
 }  // namespace
@@ -59,8 +78,14 @@ int ApplicationNumber(const std::string& line) {
 
 ConduitListing ReadConduitListing() {
   ConduitListing out;
-  const RegValue backup =
-      ReadKeyValue(EntryPath(layout::kHotSyncManagerKey), std::string(layout::kBackupConduit));
+  // The root is opened once: every entry is then one step below it, rather than a walk
+  // from the top of the registry for each value read. A root that cannot be opened
+  // lists nothing, as every read below it would give nothing.
+  winreg::ScopedKey root;
+  RegOpenKeyExA(HKEY_CURRENT_USER, std::string(layout::kRoot).c_str(), 0, layout::kKeyAccess,
+                root.out());
+  const RegValue backup = ReadEntryValue(root.get(), std::string(layout::kHotSyncManagerKey),
+                                         std::string(layout::kBackupConduit));
   if (const auto* text = std::get_if<std::string>(&backup);
       text && *text == layout::kHotSyncV1BackupConduit) {
     out.hotSyncV1 = true;
@@ -68,8 +93,11 @@ ConduitListing ReadConduitListing() {
 
   for (int n = 0; n <= layout::kLastListedApplication; ++n) {
     const std::string key = NumberedKey(layout::kApplicationPrefix, n);
-    const std::string path = EntryPath(key);
-    const RegValue name = ReadKeyValue(path, std::string(layout::kName));
+    winreg::ScopedKey entry;
+    if (root.get() != nullptr) {
+      RegOpenKeyExA(root.get(), key.c_str(), 0, layout::kKeyAccess, entry.out());
+    }
+    const RegValue name = ReadEntryValue(entry.get(), {}, std::string(layout::kName));
     if (!IsNothing(name)) {
       const std::string text = ValueText(name);
       out.lines.push_back(key + std::string(texts::kListSeparator) + text);
@@ -79,7 +107,7 @@ ConduitListing ReadConduitListing() {
       }
       out.nextAppNumber = static_cast<std::int16_t>(n + 1);
     }
-    const RegValue conduit = ReadKeyValue(path, std::string(layout::kConduit));
+    const RegValue conduit = ReadEntryValue(entry.get(), {}, std::string(layout::kConduit));
     if (const auto* text = std::get_if<std::string>(&conduit); text && NamesBrindleConduit(*text)) {
       out.brindleInUse = true;
     }
@@ -87,7 +115,7 @@ ConduitListing ReadConduitListing() {
 
   for (int n = 0; n <= layout::kLastComponent; ++n) {
     const std::string key = NumberedKey(layout::kComponentPrefix, n);
-    const RegValue conduit = ReadKeyValue(EntryPath(key), std::string(layout::kConduit));
+    const RegValue conduit = ReadEntryValue(root.get(), key, std::string(layout::kConduit));
     const std::string text = ValueText(conduit);
     if (IsNothing(conduit) || text.empty()) break;
     out.lines.push_back(key + std::string(texts::kListSeparator) + text);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/codepage/table_read.h"
 #include "platform/codepage/utf8.h"
@@ -37,22 +37,30 @@ CodePage::CodePage(std::string name, const std::array<std::optional<char32_t>, 2
     : name_(std::move(name)) {
   // A character claimed twice keeps its first byte; the later byte is treated as
   // undefined so that every byte still has a character of its own.
-  std::unordered_set<char32_t> used;
+  // The characters taken so far, sorted: a few hundred, so a list serves better than a
+  // hash set (every program builds its code page at start).
+  std::vector<char32_t> used;
+  used.reserve(512);
+  const auto take = [&used](char32_t ch) {
+    const auto at = std::lower_bound(used.begin(), used.end(), ch);
+    if (at != used.end() && *at == ch) return false;
+    used.insert(at, ch);
+    return true;
+  };
   std::array<bool, 256> has{};
   for (int b = 0; b < 256; ++b) {
-    if (defined[b] && used.insert(*defined[b]).second) {
+    if (defined[b] && take(*defined[b])) {
       chars_[b] = *defined[b];
       has[b] = true;
     }
   }
   for (int b = 0; b < 256; ++b) {
     if (has[b]) continue;
-    char32_t stand_in = static_cast<char32_t>(b);
-    for (char32_t base = 0xF700; used.count(stand_in) != 0; base += 0x100) {
-      stand_in = base + static_cast<char32_t>(b);
+    char32_t standIn = static_cast<char32_t>(b);
+    for (char32_t base = 0xF700; !take(standIn); base += 0x100) {
+      standIn = base + static_cast<char32_t>(b);
     }
-    used.insert(stand_in);
-    chars_[b] = stand_in;
+    chars_[b] = standIn;
   }
 
   ascii_ = true;

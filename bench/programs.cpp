@@ -1,6 +1,7 @@
 // The programs as users start them, each a fresh process, a window program ending when
 // its first frame has been drawn: tamsel's window against a minimal Qt window (and, for
-// comparison, one holding a label), LumoView's window on 32,767 programs against the one on 3, tamsel --list against the sqlite3 program selecting the same rows,
+// comparison, one holding a label), LumoView's window on 32,767 programs against the one on 3, tamsel --list against the sqlite3 program selecting the same rows
+// (and, for comparison, a C++ program doing that select),
 // and LumoView --list of 32,767 programs against a C program that reads the file once
 // and prints the same lines.
 #include <benchmark/benchmark.h>
@@ -35,6 +36,8 @@ BRINDLE_COMPARISON(RUN("BM_OneLabelQtWindow"), RUN("BM_MinimalQtWindow"));
 BRINDLE_COMPARISON(RUN("BM_TamselWindow"), RUN("BM_OneLabelQtWindow"));
 BRINDLE_RATIO(RUN("BM_LumoViewWindowManyPrograms"), RUN("BM_LumoViewWindow3Programs"), 3);
 BRINDLE_RATIO(RUN("BM_TamselList"), RUN("BM_Sqlite3Select"), 1.5);
+BRINDLE_COMPARISON(RUN("BM_CppSelect"), RUN("BM_Sqlite3Select"));
+BRINDLE_COMPARISON(RUN("BM_TamselList"), RUN("BM_CppSelect"));
 BRINDLE_RATIO(RUN("BM_LumoViewList"), RUN("BM_PlainCList"), 1.5);
 
 // The conduit entries and their names, as tamsel --list reads them.
@@ -132,6 +135,12 @@ void BM_Sqlite3Select(benchmark::State& state) {
   Measure(state, {"/usr/bin/sqlite3", "-readonly", Data().hive, kSelect});
 }
 BENCHMARK(BM_Sqlite3Select)->UseRealTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
+
+// The same select by the least C++ program: what the C++ runtime adds to any program.
+void BM_CppSelect(benchmark::State& state) {
+  Measure(state, {BRINDLE_CPP_SELECT_PATH, Data().hive, kSelect});
+}
+BENCHMARK(BM_CppSelect)->UseRealTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
 
 void BM_TamselList(benchmark::State& state) { Measure(state, {BRINDLE_TAMSEL_PATH, "--list"}); }
 BENCHMARK(BM_TamselList)->UseRealTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);

@@ -302,6 +302,9 @@ LONG ErrorFromSqlite(int rc) {
 }
 
 CallTransaction::CallTransaction(Store& store, bool write) : store_(store) {
+  // Inside the caller's transaction a read call needs no savepoint: it changes nothing
+  // that a rollback would have to undo, and it reads the caller's snapshot either way.
+  if (!write && store_.InOuterTransaction()) return;
   int rc = store_.InOuterTransaction() ? store_.Run(Stmt::kSavepoint)
            : store_.Run(write ? Stmt::kBeginImmediate : Stmt::kBegin);
   if (rc != SQLITE_OK) {

@@ -165,8 +165,9 @@ class Store {
 LONG ErrorFromSqlite(int rc);
 
 // One registry call's transaction: a write call takes the write lock at once so that it
-// waits for other writers instead of failing on upgrade; inside InTransaction each call
-// is a savepoint, so a failed call leaves nothing of itself behind.
+// waits for other writers instead of failing on upgrade; inside InTransaction each
+// write call is a savepoint, so a failed call leaves nothing of itself behind (a read
+// call there runs in the caller's transaction as it is).
 class CallTransaction {
  public:
   CallTransaction(Store& store, bool write);

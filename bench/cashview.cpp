@@ -1,7 +1,8 @@
 // What a user waits for when a full money database (32,767 transactions) is opened: the
 // window's load, up to the list of the account shown first and the detail of its first
-// line, against reading the same file with plain file calls and walking its record list.
-// The window is the form model without a view, so the toolkit's drawing is not counted.
+// line, and the texts of the lines a window first shows, against reading the same file
+// with plain file calls and walking its record list. The window is the form model
+// without a view, so the toolkit's drawing is not counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -113,15 +114,25 @@ struct NoDesktop : forms::MessageBoxService, forms::FileDialogService, forms::Do
   forms::Services services{*this, *this, *this};
 };
 
-// The same file opened in the window, as Browse opens it: about 12,100 lines listed.
+// The lines a window shows before the user scrolls: the list is about 40 lines high at
+// its largest, and a line's text is made when it is first read.
+constexpr int kFirstShownLines = 40;
+
+// The same file opened in the window, as Browse opens it: about 12,100 lines listed, of
+// which the first kFirstShownLines are read (List) as a view reads them to draw them.
 void BM_WindowLoad(benchmark::State& state) {
   Fixture& d = Data();
   NoDesktop desktop;
   Form1 form(desktop.services);
   for (auto _ : state) {
-    if (!form.OpenDatabase(d.database) || form.ListMain.ListCount() == 0 || desktop.messages != 0)
+    if (!form.OpenDatabase(d.database) || form.ListMain.ListCount() < kFirstShownLines ||
+        desktop.messages != 0) {
       state.SkipWithError("did not load");
-    benchmark::DoNotOptimize(form.ListMain.List(0).data());
+      break;
+    }
+    std::size_t shown = 0;
+    for (int i = 0; i < kFirstShownLines; ++i) shown += form.ListMain.List(i).size();
+    benchmark::DoNotOptimize(shown);
   }
 }
 BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,9 @@ class Form1 : public forms::Form {
   void ShowDatabase(MoneyDatabase db);
   std::vector<int> SelectedTransactions() const;
   void Export(bool qif);
+
+  // ListMain's lines of tDb, each made when it is first read; made anew with tDb.
+  std::shared_ptr<const forms::ListBox::LineTexts> tLines;
 
   void Form_Load();
   void Form_LinkExecute(const std::string& command);

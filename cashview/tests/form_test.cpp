@@ -543,5 +543,55 @@ TEST_F(CashViewForm, WideAndCodePageLinesOfALongList) {
   }
 }
 
+TEST_F(CashViewForm, LinesReadInAnyOrderAfterSwitchingAccounts) {
+  // A line is made when something first reads it: the lines must come out the same
+  // whichever account was listed before and in whatever order they are read, and a text
+  // read early must stay put while the others are made. Every fifth record is of the
+  // second account, so a line's place is never its record's number; code-page and LF
+  // descriptions give lines that are converted or longer than usual.
+  const std::string descs[] = {"Caf\xE9", "a\nb", "Rent"};
+  const std::string shown[] = {" 1/ 1 Caf\xC3\xA9", " 1/ 1 a\r\nb", " 1/ 1 Rent"};
+  constexpr int kRecords = 600;
+  std::vector<MoneyRecordSpec> records;
+  for (int i = 0; i < kRecords; ++i) {
+    records.push_back({.attributes = static_cast<std::uint8_t>(i % 5 == 0 ? 1 : 0),
+                       .whole = -1,
+                       .balanceWhole = i,
+                       .desc = descs[i % 3]});
+  }
+  auto expected = [&](int record) {
+    const std::string balance = std::to_string(record) + ".00";
+    return shown[record % 3] + std::string(15, ' ') + "     -1.00 " +
+           std::string(12 - balance.size(), ' ') + balance;
+  };
+  InstallUser(testing::MakeDatabase(records));
+  Start();
+  ASSERT_TRUE(form->ComboUsers.UserChoose(0));  // lists account 0; no line is read yet
+
+  struct Pass {
+    int item;  // of ComboCat: 0 Checking (account 0), 1 Savings (account 1)
+    bool backwards;
+  } passes[] = {{1, true}, {0, false}, {1, false}, {0, true}};
+  for (const Pass& pass : passes) {
+    ASSERT_TRUE(form->ComboCat.UserChoose(pass.item));
+    std::vector<int> listed;
+    for (int i = 0; i < kRecords; ++i) {
+      if ((i % 5 == 0 ? 1 : 0) == pass.item) listed.push_back(i);
+    }
+    const forms::ListBox& list = form->ListMain;
+    ASSERT_EQ(list.ListCount(), static_cast<int>(listed.size()));
+    std::vector<std::string_view> read(listed.size());
+    for (int k = 0; k < list.ListCount(); ++k) {
+      const int line = pass.backwards ? list.ListCount() - 1 - k : k;
+      read[static_cast<std::size_t>(line)] = list.Line(line);
+    }
+    for (std::size_t line = 0; line < listed.size(); ++line) {
+      ASSERT_EQ(list.ItemData(static_cast<int>(line)), listed[line]);
+      ASSERT_EQ(read[line], expected(listed[line])) << "item " << pass.item << ", line " << line;
+      ASSERT_EQ(list.List(static_cast<int>(line)), read[line]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brindle::cashview

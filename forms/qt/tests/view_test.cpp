@@ -323,6 +323,25 @@ TEST_F(ViewTest, ManyLinesMakeOnlyTheTextsOfTheRowsShown) {
   EXPECT_EQ(Rows(list), 0);
 }
 
+TEST_F(ViewTest, ListChangingShapeStaysWhereTheUserScrolled) {
+  for (int i = 0; i < 3000; ++i) form.ListMain.AddItem("line " + std::to_string(i));
+  form.ListMain.SetListIndex(-1);
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* list = Widget<QListView>(window, form.ListMain);
+  list->verticalScrollBar()->setValue(1500);
+  for (const auto& reshape : std::vector<std::function<void()>>{
+           [&] { form.ListMain.AddItem("more"); },
+           [&] { form.ListMain.RemoveItem(10); },
+       }) {
+    reshape();
+    window.Flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 1500);
+  }
+}
+
 TEST_F(ViewTest, LineChangedBeforeTheListChangedShapeStillShowsTheModel) {
   struct Case {
     const char* name;

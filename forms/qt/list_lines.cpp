@@ -49,7 +49,8 @@ bool ListLines::Sync() {
 
 void ListLines::LineChanged(int line) {
   if (line < 0 || line >= rows_ || line >= list_.ListCount()) return;
-  // A line's new text moves no row: the lines' revision moved on for this change alone.
+  // A new text moves no row: once each changed line is told, the rows stand for the
+  // lines as they are.
   if (rows_ == list_.ListCount()) synced_ = list_.LinesRevision();
   const QModelIndex changed = index(line);
   emit dataChanged(changed, changed, {Qt::DisplayRole});

@@ -1,16 +1,15 @@
 #include "forms/qt/bindings.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "forms/accessible_names.h"
 #include "forms/qt/editor_text.h"
 #include "forms/qt/fonts.h"
+#include "forms/qt/list_lines.h"
 #include "forms/qt/widgets.h"
 
 namespace brindle::forms::qt {
@@ -58,27 +58,10 @@ QString WithoutAccessKeys(const QString& caption) {
 
 namespace {
 
-// A list line is one row, as in the list boxes the forms were laid out for: a line that
-// holds a whole program with its line ends would otherwise fill the list on its own.
-// Each CR and LF stays one character wide, so that a fixed-pitch line with a line end
-// inside still moves its later columns right by the same amount.
-QString OneRow(std::string_view text) {
-  QString row = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  // One pass over plain 16-bit units, which the compiler does many at a time: a list of
-  // thousands of programs comes through here.
-  char16_t* units = reinterpret_cast<char16_t*>(row.data());
-  const qsizetype size = row.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = units[i];
-    units[i] = (c == u'\r' || c == u'\n') ? u' ' : c;
-  }
-  return row;
-}
-
-// Brings a list widget's lines in line with the model's, each shown as show(i) gives
-// it; an unchanged head stays, so a list that grows line by line is not rebuilt each time.
-template <class Widget, class Show>
-void SyncLines(Widget* widget, int want, const Show& show) {
+// Brings a combo box's lines in line with the model's, each shown as show(i) gives it;
+// an unchanged head stays, so a list that grows line by line is not rebuilt each time.
+template <class Show>
+void SyncLines(QComboBox* widget, int want, const Show& show) {
   int keep = 0;
   const int have = widget->count();
   while (keep < want && keep < have && widget->itemText(keep) == show(keep)) ++keep;
@@ -89,16 +72,6 @@ void SyncLines(Widget* widget, int want, const Show& show) {
   for (int i = keep; i < want; ++i) tail << show(i);
   if (!tail.isEmpty()) widget->addItems(tail);
 }
-
-// QListWidget speaks items rather than itemText/removeItem; this adapter lets the list
-// and the combo share SyncLines.
-struct ListAdapter {
-  QListWidget* list;
-  int count() const { return list->count(); }
-  QString itemText(int i) const { return list->item(i)->text(); }
-  void removeItem(int i) { delete list->takeItem(i); }
-  void addItems(const QStringList& texts) { list->addItems(texts); }
-};
 
 void BindTextBox(ControlBinding& b, TextBox& box, const BindContext& context) {
   if (box.MultiLine()) {
@@ -222,65 +195,68 @@ void BindOption(ControlBinding& b, OptionButton& option, const BindContext& cont
   };
 }
 
+// Extended mode: the lines the model has selected become the widget's selection, in
+// runs of neighbouring lines rather than one range per line.
+void SyncExtendedSelection(const ListBox& list, const ListLines& rows,
+                           QItemSelectionModel& selection) {
+  QItemSelection want;
+  const int count = std::min(rows.rowCount(), list.ListCount());
+  for (int i = 0; i < count; ++i) {
+    if (!list.Selected(i)) continue;
+    int last = i;
+    while (last + 1 < count && list.Selected(last + 1)) ++last;
+    want.select(rows.index(i), rows.index(last));
+    i = last;
+  }
+  if (selection.selection() != want) selection.select(want, QItemSelectionModel::ClearAndSelect);
+}
+
 void BindList(ControlBinding& b, ListBox& list, const BindContext& context) {
   auto* widget = new ModelList(context.parent);
+  auto* rows = new ListLines(list, widget);
+  widget->setModel(rows);
   // The list boxes the forms were laid out for cut long lines off at the right edge.
   widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Every line is one row (OneRow), so the view need not measure each line's text: a
-  // list of thousands of programs lays out in the time of a few.
+  // Every line is one row (OneRow), so the view sizes every row from the first one: a
+  // list of thousands of programs lays out in the time of a few, and only the rows it
+  // draws have their texts made.
   widget->setUniformItemSizes(true);
   widget->onClickLine = [&list, push = &b.push](int row, int shift) {
     list.UserClickLine(row, shift);
     (*push)();
   };
   b.widget = widget;
-  // The lines' revision the widget was last brought in line with: a push for a new
-  // selection or state of a list of thousands compares none of its lines.
-  b.push = [&list, widget, synced = std::optional<std::uint64_t>()]() mutable {
+  b.push = [&list, widget, rows] {
     const QSignalBlocker block(widget);
-    const QSignalBlocker blockModel(widget->selectionModel());
+    QItemSelectionModel* selection = widget->selectionModel();
+    const QSignalBlocker blockModel(selection);
     widget->setSelectionMode(list.SelectionMode() == MultiSelect::kExtended
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
-    if (synced != list.LinesRevision() || widget->count() != list.ListCount()) {
-      ListAdapter adapter{widget};
-      // The lines are read as views: a list filled from one shared text is not copied,
-      // and a line whose text comes from a source (ListBox::LineTexts) is made here,
-      // when the list is first shown, as the widget holds every line's text.
-      SyncLines(&adapter, list.ListCount(), [&list](int i) { return OneRow(list.Line(i)); });
-      synced = list.LinesRevision();
-    }
+    // A push for a new selection or state of a list of thousands reads none of its lines.
+    rows->Sync();
     const int current = list.ListIndex();
     if (list.SelectionMode() == MultiSelect::kNone) {
       // At most the current line is selected: no need to visit every row.
-      QItemSelectionModel* selection = widget->selectionModel();
-      const QModelIndex want = current >= 0 && list.Selected(current)
-                                   ? widget->model()->index(current, 0)
-                                   : QModelIndex();
+      const QModelIndex want =
+          current >= 0 && list.Selected(current) ? rows->index(current) : QModelIndex();
       const QModelIndexList have = selection->selectedIndexes();
       if (!want.isValid() && !have.isEmpty()) selection->clearSelection();
       if (want.isValid() && (have.size() != 1 || have.front() != want)) {
         selection->select(want, QItemSelectionModel::ClearAndSelect);
       }
     } else {
-      for (int i = 0; i < widget->count(); ++i) {
-        QListWidgetItem* item = widget->item(i);
-        if (item->isSelected() != list.Selected(i)) item->setSelected(list.Selected(i));
-      }
+      SyncExtendedSelection(list, *rows, *selection);
     }
     if (current >= 0) {
-      widget->setCurrentRow(current, QItemSelectionModel::NoUpdate);
-      widget->scrollToItem(widget->item(current));
+      selection->setCurrentIndex(rows->index(current), QItemSelectionModel::NoUpdate);
+      widget->scrollTo(rows->index(current));
     } else {
-      widget->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+      selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     widget->viewport()->update();
   };
-  b.pushLine = [&list, widget](int line) {
-    if (line < 0 || line >= widget->count() || line >= list.ListCount()) return;
-    const QSignalBlocker block(widget);
-    widget->item(line)->setText(OneRow(list.List(line)));
-  };
+  b.pushLine = [rows](int line) { rows->LineChanged(line); };
 }
 
 void BindCombo(ControlBinding& b, ComboBox& combo, const BindContext& context) {

@@ -32,8 +32,9 @@ struct ControlBinding {
   // Copies the control's state into the widget with the widget's signals blocked, so
   // that no model handler runs again.
   std::function<void()> push;
-  // Lists only: copies the text of one line into its row, the rest left alone. The
-  // widget's rows must stand for the model's lines as the last push left them.
+  // Lists only: the row of one line whose text changed is drawn again with its new
+  // text, the rest left alone. The widget's rows must stand for the model's lines as
+  // the last push left them.
   std::function<void(int line)> pushLine;
 };
 

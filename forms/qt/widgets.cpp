@@ -28,8 +28,8 @@ void ModelList::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void ModelList::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void ModelList::keyPressEvent(QKeyEvent* event) {
-  const int current = currentRow();
-  const int last = count() - 1;
+  const int current = currentIndex().row();
+  const int last = model() != nullptr ? model()->rowCount() - 1 : -1;
   const int page = std::max(1, viewport()->height() / std::max(1, sizeHintForRow(0)) - 1);
   int target = -1;
   switch (event->key()) {
@@ -63,7 +63,7 @@ void ModelList::dataChanged(const QModelIndex& topLeft, const QModelIndex& botto
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     return;
   }
-  QListWidget::dataChanged(topLeft, bottomRight, roles);
+  QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void LineWidget::paintEvent(QPaintEvent*) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QWidget>
 #include <functional>
 
@@ -26,9 +26,9 @@ class ClickLabel : public QLabel {
 
 // Qt's own selection logic stays out: every click and cursor key goes to the model,
 // whose selection is then pushed back. onClickLine gets the row and the Shift/Ctrl mask.
-class ModelList : public QListWidget {
+class ModelList : public QListView {
  public:
-  using QListWidget::QListWidget;
+  using QListView::QListView;
   std::function<void(int row, int shift)> onClickLine;
 
  protected:

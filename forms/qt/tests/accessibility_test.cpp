@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <string>
 
@@ -92,6 +93,28 @@ TEST_F(AccessibilityTest, WidgetsCarryTheirLabelsAndCaptions) {
   form.lblDir.SetCaption("Execute on Sync Start");
   window.Flush();
   EXPECT_EQ(Read(window.WidgetFor(form.txtDir)), QStringLiteral("Execute on Sync Start"));
+}
+
+TEST_F(AccessibilityTest, ListRowsReadAsTheirLines) {
+  form.lstPrograms.AddItem("10 REM FIRST\r\n20 END");
+  form.lstPrograms.AddItem("10 REM SECOND");
+  form.lstPrograms.SetListIndex(1);
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  QAccessibleInterface* list =
+      QAccessible::queryAccessibleInterface(window.WidgetFor(form.lstPrograms));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), 2);
+  EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("10 REM FIRST  20 END"));
+  EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("10 REM SECOND"));
+  EXPECT_TRUE(list->child(1)->state().selected);
+
+  // A line's new text is what the row reads next.
+  form.lstPrograms.SetList(1, "10 REM RENAMED");
+  window.Flush();
+  EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("10 REM RENAMED"));
 }
 
 TEST_F(AccessibilityTest, MessageBoxesAreAlertsThatCarryTheirText) {

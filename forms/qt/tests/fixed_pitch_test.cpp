@@ -7,7 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QListWidget>
+#include <QListView>
 #include <cmath>
 
 #include "forms/qt/form_window.h"
@@ -35,7 +35,7 @@ using FixedPitchScale = testing::FormTest<ListForm>;
 
 TEST_F(FixedPitchScale, ATransactionLineFitsAListSizedForItAt96Dpi) {
   FormWindow window(form);
-  auto* list = qobject_cast<QListWidget*>(window.WidgetFor(form.lstMain));
+  auto* list = qobject_cast<QListView*>(window.WidgetFor(form.lstMain));
   ASSERT_NE(list, nullptr);
 
   // The line's width in the same family at 9 points on a 96-dpi screen, each character

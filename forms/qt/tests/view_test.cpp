@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +21,10 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -118,6 +121,18 @@ class ViewTest : public testing::FormTest<SampleForm> {
     return widget;
   }
 
+  // A list widget's rows as the view reads them, through its model.
+  static int Rows(const QListView* list) { return list->model()->rowCount(); }
+  static QString RowText(const QListView* list, int row) {
+    return list->model()->index(row, 0).data().toString();
+  }
+  static bool RowSelected(const QListView* list, int row) {
+    return list->selectionModel()->isSelected(list->model()->index(row, 0));
+  }
+  static QRect RowRect(const QListView* list, int row) {
+    return list->visualRect(list->model()->index(row, 0));
+  }
+
   static void Press(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers,
                     Qt::MouseButton button = Qt::LeftButton) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)),
@@ -163,10 +178,11 @@ TEST_F(ViewTest, WidgetsStartWithTheModelsState) {
   EXPECT_TRUE(Widget<QPlainTextEdit>(window, form.txtNotes)->font().fixedPitch() ||
               QFontInfo(Widget<QPlainTextEdit>(window, form.txtNotes)->font()).fixedPitch());
   EXPECT_EQ(Widget<QLabel>(window, form.lblName)->text(), "Name:");
-  auto* list = Widget<QListWidget>(window, form.ListMain);
-  EXPECT_EQ(list->count(), 4);
+  auto* list = Widget<QListView>(window, form.ListMain);
+  EXPECT_EQ(Rows(list), 4);
+  EXPECT_EQ(RowText(list, 3), "Application3");
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-  EXPECT_TRUE(list->item(1)->isSelected());
+  EXPECT_TRUE(RowSelected(list, 1));
   EXPECT_EQ(Widget<QRadioButton>(window, form.optMode[0])->parentWidget(),
             window.WidgetFor(form.fraMode)) << "frame children live in the group box";
   EXPECT_TRUE(Widget<QRadioButton>(window, form.optMode[0])->isChecked());
@@ -179,31 +195,6 @@ TEST_F(ViewTest, WidgetsStartWithTheModelsState) {
   EXPECT_TRUE(window.TimerFor(form.tmrPoll)->isActive());
   EXPECT_EQ(window.WidgetFor(form.btnOk)->geometry(),
             QRect(window.Px(246), window.Px(262), window.Px(78), window.Px(26)));
-}
-
-TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
-  form.ListMain.AddItem("10 PRINT \"HI\"\r\n20 GOTO 10\r\n");
-  form.ListMain.AddItem("5 REM\ncaf\xC3\xA9\r");
-  FormWindow window(form);
-  window.show();
-  QCoreApplication::processEvents();
-  auto* list = Widget<QListWidget>(window, form.ListMain);
-  ASSERT_EQ(list->count(), 6);
-  EXPECT_EQ(list->item(4)->text(), QStringLiteral("10 PRINT \"HI\"  20 GOTO 10  "));
-  EXPECT_EQ(list->item(5)->text(), QString::fromUtf8("5 REM caf\xC3\xA9 "));
-  const int row = list->visualItemRect(list->item(0)).height();
-  EXPECT_EQ(list->visualItemRect(list->item(4)).height(), row);
-  form.ListMain.AddItem(std::string(200, 'W'));
-  window.Flush();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "a long line is cut off";
-  // The model keeps the text as it was given, and a later push leaves the rows alone.
-  EXPECT_EQ(form.ListMain.List(4), "10 PRINT \"HI\"\r\n20 GOTO 10\r\n");
-  QListWidgetItem* kept = list->item(4);
-  form.ListMain.SetListIndex(4);
-  window.Flush();
-  EXPECT_EQ(list->item(4), kept);
-  EXPECT_TRUE(kept->isSelected());
 }
 
 // Rows of a list widget that a change touched, by what the widget's model reports.
@@ -224,6 +215,32 @@ struct RowCounter {
   int inserted = 0;  // rows inserted or removed, and resets
 };
 
+TEST_F(ViewTest, ListLineWithLineEndsTakesOneRow) {
+  form.ListMain.AddItem("10 PRINT \"HI\"\r\n20 GOTO 10\r\n");
+  form.ListMain.AddItem("5 REM\ncaf\xC3\xA9\r");
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* list = Widget<QListView>(window, form.ListMain);
+  ASSERT_EQ(Rows(list), 6);
+  EXPECT_EQ(RowText(list, 4), QStringLiteral("10 PRINT \"HI\"  20 GOTO 10  "));
+  EXPECT_EQ(RowText(list, 5), QString::fromUtf8("5 REM caf\xC3\xA9 "));
+  const int row = RowRect(list, 0).height();
+  EXPECT_EQ(RowRect(list, 4).height(), row);
+  form.ListMain.AddItem(std::string(200, 'W'));
+  window.Flush();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "a long line is cut off";
+  // The model keeps the text as it was given, and a later push leaves the rows alone.
+  EXPECT_EQ(form.ListMain.List(4), "10 PRINT \"HI\"\r\n20 GOTO 10\r\n");
+  RowCounter rows(list->model());
+  form.ListMain.SetListIndex(4);
+  window.Flush();
+  EXPECT_EQ(rows.inserted, 0);
+  EXPECT_TRUE(rows.changed.empty());
+  EXPECT_TRUE(RowSelected(list, 4));
+}
+
 TEST_F(ViewTest, KeystrokeInTheEditorPushesTheOneListRowItChanged) {
   for (int i = 0; i < 500; ++i) form.ListMain.AddItem("line " + std::to_string(i));
   form.ListMain.SetMultiSelect(MultiSelect::kNone);
@@ -235,7 +252,7 @@ TEST_F(ViewTest, KeystrokeInTheEditorPushesTheOneListRowItChanged) {
   FormWindow window(form);
   window.show();
   QCoreApplication::processEvents();
-  auto* list = Widget<QListWidget>(window, form.ListMain);
+  auto* list = Widget<QListView>(window, form.ListMain);
   EXPECT_TRUE(list->uniformItemSizes());
   auto* edit = Widget<QPlainTextEdit>(window, form.txtNotes);
   edit->setFocus();
@@ -248,8 +265,81 @@ TEST_F(ViewTest, KeystrokeInTheEditorPushesTheOneListRowItChanged) {
   }
   EXPECT_EQ(rows.changed, (std::vector<int>{321, 321}));
   EXPECT_EQ(rows.inserted, 0);
-  EXPECT_EQ(list->item(321)->text(), QStringLiteral("10 PRINT \"HI\"  20 GOTO 10XY"));
-  EXPECT_EQ(list->item(320)->text(), QStringLiteral("line 316"));
+  EXPECT_EQ(RowText(list, 321), QStringLiteral("10 PRINT \"HI\"  20 GOTO 10XY"));
+  EXPECT_EQ(RowText(list, 320), QStringLiteral("line 316"));
+}
+
+// Line texts made on demand, with a record of which were asked for.
+struct CountingTexts : ListBox::LineTexts {
+  std::string_view Text(std::int32_t key) const override {
+    asked.insert(key);
+    auto [it, added] = texts.try_emplace(key, "program " + std::to_string(key));
+    return it->second;
+  }
+  mutable std::set<std::int32_t> asked;
+  mutable std::map<std::int32_t, std::string> texts;
+};
+
+TEST_F(ViewTest, ManyLinesMakeOnlyTheTextsOfTheRowsShown) {
+  constexpr int kLines = 20000;
+  auto texts = std::make_shared<CountingTexts>();
+  std::vector<std::int32_t> keys(kLines);
+  for (int i = 0; i < kLines; ++i) keys[i] = i;
+  form.ListMain.Clear();
+  form.ListMain.SetMultiSelect(MultiSelect::kNone);
+  form.ListMain.AddItems(texts, keys);
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* list = Widget<QListView>(window, form.ListMain);
+  ASSERT_EQ(Rows(list), kLines);
+  (void)window.grab();
+  const int screenful = list->viewport()->height() / std::max(1, RowRect(list, 0).height()) + 1;
+  ASSERT_GT(screenful, 2);
+  EXPECT_LE(static_cast<int>(texts->asked.size()), screenful + 2) << "the window drew them all";
+  EXPECT_TRUE(texts->asked.count(screenful - 1)) << "the last row on screen was drawn";
+
+  // The current line far down scrolls into view and is drawn, and still no more.
+  form.ListMain.SetListIndex(15000);
+  window.Flush();
+  (void)window.grab();
+  EXPECT_TRUE(texts->asked.count(15000));
+  EXPECT_LE(static_cast<int>(texts->asked.size()), 3 * screenful + 4);
+  EXPECT_TRUE(list->viewport()->rect().contains(RowRect(list, 15000)));
+
+  // A line given a new text shows it; its neighbours keep theirs.
+  form.ListMain.SetList(15000, "10 PRINT \"NEW\"");
+  window.Flush();
+  (void)window.grab();
+  EXPECT_EQ(RowText(list, 15000), QStringLiteral("10 PRINT \"NEW\""));
+  EXPECT_EQ(RowText(list, 14999), QStringLiteral("program 14999"));
+  EXPECT_LE(static_cast<int>(texts->asked.size()), 3 * screenful + 4);
+
+  // Rows the view still has for lines that went before its next push read as nothing.
+  form.ListMain.Clear();
+  EXPECT_FALSE(list->model()->index(15000, 0).data().isValid());
+  (void)window.grab();
+  window.Flush();
+  EXPECT_EQ(Rows(list), 0);
+}
+
+TEST_F(ViewTest, ListChangingShapeStaysWhereTheUserScrolled) {
+  for (int i = 0; i < 3000; ++i) form.ListMain.AddItem("line " + std::to_string(i));
+  form.ListMain.SetListIndex(-1);
+  FormWindow window(form);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* list = Widget<QListView>(window, form.ListMain);
+  list->verticalScrollBar()->setValue(1500);
+  for (const auto& reshape : std::vector<std::function<void()>>{
+           [&] { form.ListMain.AddItem("more"); },
+           [&] { form.ListMain.RemoveItem(10); },
+       }) {
+    reshape();
+    window.Flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 1500);
+  }
 }
 
 TEST_F(ViewTest, LineChangedBeforeTheListChangedShapeStillShowsTheModel) {
@@ -277,10 +367,10 @@ TEST_F(ViewTest, LineChangedBeforeTheListChangedShapeStillShowsTheModel) {
     c.reshape(model.ListMain);
     model.ListMain.SetList(model.ListMain.ListCount() - 1, "last");
     window.Flush();
-    auto* list = Widget<QListWidget>(window, model.ListMain);
-    ASSERT_EQ(list->count(), model.ListMain.ListCount()) << c.name;
-    for (int i = 0; i < list->count(); ++i) {
-      EXPECT_EQ(FromQt(list->item(i)->text()), model.ListMain.List(i)) << c.name << " " << i;
+    auto* list = Widget<QListView>(window, model.ListMain);
+    ASSERT_EQ(Rows(list), model.ListMain.ListCount()) << c.name;
+    for (int i = 0; i < Rows(list); ++i) {
+      EXPECT_EQ(FromQt(RowText(list, i)), model.ListMain.List(i)) << c.name << " " << i;
     }
   }
 }
@@ -378,10 +468,10 @@ TEST_F(ViewTest, ModelChangesReachTheWidgetsWithoutRunningHandlersAgain) {
   QCoreApplication::processEvents();
 
   EXPECT_EQ(Widget<QLineEdit>(window, form.txtName)->text(), "Cash");
-  auto* list = Widget<QListWidget>(window, form.ListMain);
-  EXPECT_EQ(list->count(), 5);
-  EXPECT_EQ(list->currentRow(), 3);
-  EXPECT_EQ(list->selectedItems().size(), 1);
+  auto* list = Widget<QListView>(window, form.ListMain);
+  EXPECT_EQ(Rows(list), 5);
+  EXPECT_EQ(list->currentIndex().row(), 3);
+  EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
   EXPECT_EQ(Widget<QComboBox>(window, form.cboList)->currentIndex(), 1);
   EXPECT_FALSE(Widget<QCheckBox>(window, form.chkBackup)->isChecked());
   for (int i : form.optMode.Indices()) {
@@ -420,16 +510,17 @@ TEST_F(ViewTest, UserInputOnWidgetsRunsTheModelsHandlers) {
   emit Widget<QComboBox>(window, form.cboList)->activated(1);
   Press(window.WidgetFor(form.lblName), QPoint(2, 2), Qt::ControlModifier | Qt::ShiftModifier,
         Qt::RightButton);
-  auto* list = Widget<QListWidget>(window, form.ListMain);
+  auto* list = Widget<QListView>(window, form.ListMain);
   window.show();
   QCoreApplication::processEvents();
-  Press(list->viewport(), list->visualItemRect(list->item(3)).center(), Qt::ShiftModifier);
+  Press(list->viewport(), RowRect(list, 3).center(), Qt::ShiftModifier);
 
   EXPECT_EQ(events, (std::vector<std::string>{"ok", "check 0", "option 1", "change Lumos",
                                               "combo Weekly", "label 2 3", "list 3"}));
   EXPECT_FALSE(form.optMode[0].Value());
   window.Flush();
-  EXPECT_EQ(list->selectedItems().size(), 3) << "the widget shows the model's range";
+  EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 3)
+      << "the widget shows the model's range";
 }
 
 TEST_F(ViewTest, DisabledFormDisablesTheWindowAndItsMenus) {

@@ -36,7 +36,9 @@ FormWindow::FormWindow(Form& form, QWidget* parent)
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
   setCentralWidget(client_);
-  menuBar()->setNativeMenuBar(false);
+  // A form without menus gets no menu bar at all: making one costs a start about a
+  // millisecond (its extension button's icon), for a bar that would stay empty.
+  if (!form_.Menus().empty()) menuBar()->setNativeMenuBar(false);
 
   BuildControls();
   BuildMenus();

@@ -161,9 +161,9 @@ class ListBox : public Control {
   // copy of each line. NewIndex becomes the last line added; runs no handler.
   void AddItems(std::shared_ptr<const void> owner, const std::vector<SharedLine>& lines);
   // Where the lines of AddItems(texts, keys) take their texts from: a line's text is
-  // asked for when something first reads it (List, Line, a view's push), not when the
-  // line is added, so that a list of thousands of lines of which few are looked at
-  // makes only those few.
+  // asked for when something first reads it (List, Line, a view drawing its row), not
+  // when the line is added, so that a list of thousands of lines of which few are
+  // looked at makes only those few.
   class LineTexts {
    public:
     virtual ~LineTexts() = default;

@@ -201,7 +201,9 @@ void Form1::Form_LinkExecute(const std::string& command) {
     if (bSyncing) SetCaption(sSavedCaption);
     bSyncing = false;
     // The sync may have replaced the file; before any choice there is nothing to read.
-    if (!sDbFile.empty()) LoadDatabase();
+    // It is read after the reply, as a failure shows a message: the sender waits for no
+    // one.
+    if (!sDbFile.empty()) AfterEvent([this] { LoadDatabase(); });
   }
 }
 

@@ -109,6 +109,11 @@ void Form::RunCommand(const std::string& command, const std::function<void()>& o
   if (onDelivered) onDelivered();
 }
 
+void Form::AfterEvent(std::function<void()> action) {
+  after_.push_back(std::move(action));
+  if (eventDepth_ == 0) DeliverQueued();
+}
+
 void Form::QueueTick(Timer& timer) {
   Control* control = &timer;
   for (const Queued& item : queued_) {
@@ -129,7 +134,14 @@ void Form::DeliverQueued() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{delivering_};
-  while (!queued_.empty() && eventDepth_ == 0) {
+  while ((!after_.empty() || !queued_.empty()) && eventDepth_ == 0) {
+    if (!after_.empty()) {
+      const std::function<void()> action = std::move(after_.front());
+      after_.pop_front();
+      EventScope scope(*this);
+      if (!closed_ && !ended_) action();
+      continue;
+    }
     Queued next = std::move(queued_.front());
     queued_.pop_front();
     if (next.timer != nullptr) {

@@ -131,6 +131,14 @@ class Form {
   // True while an event of the form is running (an EventScope is open).
   bool InEvent() const { return eventDepth_ > 0; }
 
+  // Runs action as an event of its own once the running event has ended, before the
+  // commands and ticks waiting in the queue (actions asked for in one event run in the
+  // order asked); outside an event, at once. A LinkExecute handler leaves to it what
+  // needs a person (a message, a question), so that the sender's reply, which comes
+  // when the handler ends, never waits for one. An action still waiting when the form is
+  // closed or ended does not run; one waiting when it is destroyed is dropped.
+  void AfterEvent(std::function<void()> action);
+
   // Message boxes with the form's caption as title. Each is an event of the form, so
   // that commands and ticks arriving while the box is open wait for it.
   void MsgBox(const std::string& text);
@@ -198,6 +206,7 @@ class Form {
   int eventDepth_ = 0;
   bool delivering_ = false;
   std::deque<Queued> queued_;
+  std::deque<std::function<void()>> after_;  // AfterEvent's, ahead of queued_
 };
 
 }  // namespace brindle::forms

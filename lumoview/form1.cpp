@@ -91,7 +91,15 @@ void Form1::Form_LinkExecute(const std::string& command) {
     // A repeated start finds the window locked and its changes saved or the failure
     // told; taking it again would save the locked caption as the one to restore.
     if (bSyncing) return;
-    bUnsavedAtSync = bDbModified && !bReadOnly && !SaveReportingFailure();
+    // The file is written before the reply, so that the sender never takes a half-written
+    // one; a failure is told once the reply has gone, as nobody may be at the desktop.
+    bUnsavedAtSync = false;
+    if (bDbModified && !bReadOnly) {
+      if (const Status saved = SaveRecords(); !saved.ok()) {
+        bUnsavedAtSync = true;
+        AfterEvent([this, text = SaveFailed(sDbFile, saved.message())] { MsgBox(text); });
+      }
+    }
     sSavedCaption = Caption();
     SetCaption(sSavedCaption + std::string(layout::kSyncingSuffix));
     SetEnabled(false);
@@ -105,11 +113,17 @@ void Form1::Form_LinkExecute(const std::string& command) {
     if (wasSyncing) SetCaption(sSavedCaption);
     bSyncing = false;
     bUnsavedAtSync = false;
-    const std::string question = wasSyncing ? ReloadAfterFailedSave(sDbFile)
-                                            : ReloadOverUnsavedChanges(sDbFile);
-    // Kept changes stay modified, so that closing the window saves them or asks.
-    if (unsaved && !AskYesNo(question, forms::Answer::kNo)) return;
-    LoadRecords();
+    if (!unsaved) {
+      LoadRecords();
+      return;
+    }
+    // The question, and the reading that a Yes brings, come after the reply: the sender
+    // waits for no one. Kept changes stay modified, so that closing the window saves
+    // them or asks.
+    AfterEvent([this, question = wasSyncing ? ReloadAfterFailedSave(sDbFile)
+                                            : ReloadOverUnsavedChanges(sDbFile)] {
+      if (AskYesNo(question, forms::Answer::kNo)) LoadRecords();
+    });
   }
 }
 

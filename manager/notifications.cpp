@@ -23,13 +23,19 @@ void Form1::Form_LinkExecute(const std::string& command) {
     SetEnabled(true);
     // Without a start before, nothing was saved: the caption stays, never empty.
     if (!sSavedCaption.empty()) SetCaption(sSavedCaption);
-    // Without a start before it (any program may send one) the window was never locked
-    // and the user may be editing: the edits go only when the user agrees.
-    if (!wasSyncing && bDataChanged && AskYesNo(std::string(texts::kKeepEditsAfterSync))) return;
-    // The sync may have changed any entry: edits in the editor, and a new entry not
-    // yet saved, are dropped without a question.
-    bDataChanged = false;
-    FillConduitList();
+    // The list is read again after the reply, with whatever the reading or a question
+    // shows: the sender waits for no one.
+    AfterEvent([this, wasSyncing] {
+      // Without a start before it (any program may send one) the window was never
+      // locked and the user may be editing: the edits go only when the user agrees.
+      if (!wasSyncing && bDataChanged && AskYesNo(std::string(texts::kKeepEditsAfterSync))) {
+        return;
+      }
+      // The sync may have changed any entry: edits in the editor, and a new entry not
+      // yet saved, are dropped without a question.
+      bDataChanged = false;
+      FillConduitList();
+    });
   }
 }
 

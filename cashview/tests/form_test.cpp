@@ -462,11 +462,13 @@ TEST_F(CashViewForm, SyncNotifications) {
   EXPECT_TRUE(form->Enabled());
   EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
 
-  // A reload that fails says so and keeps the view.
+  // A reload that fails says so, once the sender has its reply, and keeps the view.
   std::filesystem::remove(db);
   desktop.messages.Expect(LoadFailed(db.string(), files::ReadFile(db.string()).message()));
-  form->LinkExecute("sync finished");
+  std::size_t shownAtReply = 99;
+  form->LinkExecute("sync finished", [&] { shownAtReply = desktop.messages.Shown().size(); });
   desktop.messages.Verify();
+  EXPECT_EQ(shownAtReply, 0u);
   EXPECT_EQ(Lines()[0].substr(0, 13), " 1/ 5 Changed");
 }
 

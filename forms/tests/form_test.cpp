@@ -160,6 +160,38 @@ TEST_F(FormTest, CommandsAndTicksWaitForTheRunningHandler) {
   EXPECT_FALSE(form.InEvent());
 }
 
+// What a command leaves for after its reply runs once the command's event is over, in
+// the order asked, before a command that waits in the queue; a form closed by then
+// runs none of it.
+TEST_F(FormTest, ActionsAfterAnEventRunAfterTheReplyAndBeforeWhatWaits) {
+  form.OnLinkExecute = [&](const std::string& command) {
+    events.push_back(command);
+    if (command == "first") {
+      form.AfterEvent([&] { form.MsgBox("after first"); });
+      form.AfterEvent([&] { events.push_back("second action"); });
+    }
+  };
+  auto reply = [&](std::string what) { return [&, what] { events.push_back("replied " + what); }; };
+  desktop.messages.whileOpen = [&](const testing::ShownMessage& shown) {
+    events.push_back("box " + shown.text);
+    form.LinkExecute("next", reply("next"));  // arrives while the box is open
+  };
+  desktop.messages.Expect("after first");
+  form.LinkExecute("first", reply("first"));
+  desktop.messages.Verify();
+  EXPECT_EQ(events, (std::vector<std::string>{"first", "replied first", "box after first",
+                                              "second action", "next", "replied next"}));
+  EXPECT_FALSE(form.InEvent());
+
+  events.clear();
+  form.OnLinkExecute = [&](const std::string&) {
+    form.AfterEvent([&] { events.push_back("action"); });
+    form.Close();
+  };
+  form.LinkExecute("last", reply("last"));
+  EXPECT_EQ(events, (std::vector<std::string>{"replied last"}));
+}
+
 TEST_F(FormTest, WaitingTickOfATimerStoppedMeanwhileIsDropped) {
   Timer timer(form, "tmrPoll");
   timer.SetInterval(10);

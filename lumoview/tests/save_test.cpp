@@ -79,14 +79,18 @@ TEST_F(LumoViewSave, FailedSaveOnCloseYesClosesAndLosesChanges) {
   EXPECT_EQ(saves, 1);
 }
 
-TEST_F(LumoViewSave, FailedSaveOnSyncStartTellsTheUserAndKeepsChanges) {
+// The sender is answered before the message: a HotSync that nobody watches must not
+// wait for someone to close it.
+TEST_F(LumoViewSave, FailedSaveOnSyncStartTellsTheUserAfterTheReplyAndKeepsChanges) {
   desktop.messages.Expect(FullDisk());
-  form->LinkExecute("sync start");
+  std::size_t shownAtReply = 99;
+  form->LinkExecute("sync start", [&] { shownAtReply = desktop.messages.Shown().size(); });
   desktop.messages.Verify();
+  EXPECT_EQ(shownAtReply, 0u);
   EXPECT_EQ(form->Caption(), "LumoView 2.0 (syncing)");
   EXPECT_TRUE(form->bDbModified);
   EXPECT_EQ(ReadBytes(path), original);
-  EXPECT_EQ(desktop.messages.Shown().at(0).title, "LumoView 2.0");
+  EXPECT_EQ(desktop.messages.Shown().at(0).title, "LumoView 2.0 (syncing)");
 }
 
 // Reading the file again after a failed save would silently drop the changes.
@@ -97,8 +101,10 @@ TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
   desktop.messages.Expect(FullDisk());
   desktop.messages.Expect(question, Answer::kNo);
   form->LinkExecute("sync start");
-  form->LinkExecute("sync finished");
+  std::size_t shownAtReply = 99;
+  form->LinkExecute("sync finished", [&] { shownAtReply = desktop.messages.Shown().size(); });
   desktop.messages.Verify();
+  EXPECT_EQ(shownAtReply, 1u);  // the question comes after the reply
   EXPECT_EQ(desktop.messages.Shown().at(1).buttons, forms::Buttons::kYesNoDefaultNo);
   EXPECT_EQ(form->Caption(), "LumoView 2.0");
   EXPECT_TRUE(form->Enabled());

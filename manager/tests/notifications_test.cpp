@@ -78,7 +78,9 @@ TEST_F(ManagerTest, AFinishWithoutAStartAsksBeforeDroppingEdits) {
       "A HotSync has finished, but the conduit data has been changed here and not saved. Do "
       "you wish to keep the changes? (No reads the list again and drops them.)";
   messages().Expect(question, forms::Answer::kYes);
-  form.LinkExecute("sync finished");
+  std::size_t shownAtReply = 99;
+  form.LinkExecute("sync finished", [&] { shownAtReply = messages().Shown().size(); });
+  EXPECT_EQ(shownAtReply, 0u) << "the sender is answered before the question";
   EXPECT_EQ(Field(kFieldName), "edited, not saved");
   EXPECT_TRUE(form.bDataChanged);
   EXPECT_TRUE(form.btnUpdate.Enabled());

@@ -1,7 +1,9 @@
-// A command whose handler has not replied by the time it returns blocks its conversation
-// (CBR_BLOCK); the reply lets DDEML deliver it again (DdeEnableCallback), and that second
-// delivery is acknowledged. A reply from another thread is posted to the instance's
-// thread through a message-only window.
+// A command blocks its conversation (CBR_BLOCK) and reaches its handler from the thread's
+// message loop, once the callback has returned; the reply lets DDEML deliver it again
+// (DdeEnableCallback), and that second delivery is acknowledged. So what a handler does
+// after its reply (a message box of the program) never holds the acknowledgement back.
+// The commands and the replies from another thread are posted to the instance's thread
+// through a message-only window.
 #include "platform/notify/dde_instance_win32.h"
 
 #include <atomic>
@@ -12,6 +14,7 @@ namespace {
 // A server's destructor lets the acknowledgements it releases go out for this long.
 constexpr DWORD kFlushMs = 1000;
 constexpr UINT kReleaseMessage = WM_APP + 1;
+constexpr UINT kRunMessage = WM_APP + 2;
 constexpr char kWindowClass[] = "BrindleNotifyReplies";
 
 std::weak_ptr<Instance> gInstance;  // the process's instance, while a server lives
@@ -23,9 +26,17 @@ HDDEDATA CALLBACK DdeCallback(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ
 }
 
 LRESULT CALLBACK ReplyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kReleaseMessage) return DefWindowProcA(window, message, wParam, lParam);
+  if (message != kReleaseMessage && message != kRunMessage) {
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
   if (const auto instance = gInstance.lock()) {
-    instance->Release(reinterpret_cast<HCONV>(wParam), static_cast<UINT>(lParam));
+    const auto conversation = reinterpret_cast<HCONV>(wParam);
+    const auto serial = static_cast<UINT>(lParam);
+    if (message == kRunMessage) {
+      instance->Run(conversation, serial);
+    } else {
+      instance->Release(conversation, serial);
+    }
   }
   return 0;
 }
@@ -164,7 +175,8 @@ HDDEDATA Instance::Callback(UINT type, HCONV conversation, HSZ hsz1, HSZ hsz2,
       return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(Serves(hsz2, hsz1)));
     case XTYP_CONNECT_CONFIRM:
       if (const Served* served = Find(hsz2, hsz1)) {
-        conversations_[conversation] = Conversation{served->handler};
+        conversations_[conversation] =
+            Conversation{served->handler, Conversation::State::Idle, 0, {}};
       }
       return nullptr;
     case XTYP_DISCONNECT:
@@ -223,44 +235,45 @@ class PendingReply {
 }  // namespace
 
 HDDEDATA Instance::Execute(HCONV conversation, HDDEDATA data) {
-  auto it = conversations_.find(conversation);
+  const auto it = conversations_.find(conversation);
   if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
-  if (it->second.state == Conversation::State::Released) {
-    it->second.state = Conversation::State::Idle;  // delivered again after the reply
+  Conversation& state = it->second;
+  if (state.state == Conversation::State::Released) {
+    state.state = Conversation::State::Idle;  // delivered again after the reply
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
+  }
+  if (!state.handler) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
+  state.serial = ++serial_;
+  state.command = ReadCommand(data);
+  state.state = Conversation::State::Blocked;
+  if (PostMessageA(window_, kRunMessage, reinterpret_cast<WPARAM>(conversation),
+                   static_cast<LPARAM>(state.serial)) == 0) {
+    state.state = Conversation::State::Idle;
+    return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
+  }
+  return CBR_BLOCK;
+}
+
+void Instance::Run(HCONV conversation, UINT serial) {
+  const auto it = conversations_.find(conversation);
+  if (it == conversations_.end() || it->second.serial != serial ||
+      it->second.state != Conversation::State::Blocked) {
+    return;  // gone, or released meanwhile by its server's end
   }
   const Handler handler = it->second.handler;
-  if (!handler) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
-  const UINT serial = ++serial_;
-  it->second.state = Conversation::State::Running;
-  it->second.serial = serial;
-  {
-    auto pending = std::make_shared<PendingReply>(weak_from_this(), window_, conversation, serial);
-    (*handler)(ReadCommand(data), [pending] { pending->Send(); });
-  }
-  // The handler may have replied, or kept the reply for later; the map may have changed.
-  it = conversations_.find(conversation);
-  if (it == conversations_.end() || it->second.serial != serial) {
-    return reinterpret_cast<HDDEDATA>(DDE_FACK);
-  }
-  if (it->second.state == Conversation::State::AckNow) {
-    it->second.state = Conversation::State::Idle;
-    return reinterpret_cast<HDDEDATA>(DDE_FACK);
-  }
-  it->second.state = Conversation::State::Blocked;
-  return CBR_BLOCK;
+  std::string command = std::move(it->second.command);
+  auto pending = std::make_shared<PendingReply>(weak_from_this(), window_, conversation, serial);
+  if (!handler) return;  // the reply goes with the last copy of pending
+  (*handler)(std::move(command), [pending] { pending->Send(); });
 }
 
 void Instance::Release(HCONV conversation, UINT serial) {
   const auto it = conversations_.find(conversation);
   if (it == conversations_.end() || it->second.serial != serial) return;
   Conversation& state = it->second;
-  if (state.state == Conversation::State::Running) {
-    state.state = Conversation::State::AckNow;
-  } else if (state.state == Conversation::State::Blocked) {
-    state.state = Conversation::State::Released;
-    DdeEnableCallback(id_, conversation, EC_ENABLEONE);
-  }
+  if (state.state != Conversation::State::Blocked) return;
+  state.state = Conversation::State::Released;
+  DdeEnableCallback(id_, conversation, EC_ENABLEONE);
 }
 
 }  // namespace brindle::notify::detail

@@ -24,10 +24,11 @@ struct Served {
 // One open conversation. Its transactions come one at a time: while one is blocked the
 // conversation's callbacks wait.
 struct Conversation {
-  enum class State { Idle, Running, AckNow, Blocked, Released };
+  enum class State { Idle, Blocked, Released };
   Handler handler;  // null once its server has gone
   State state = State::Idle;
-  UINT serial = 0;  // of the last command handed to the handler
+  UINT serial = 0;      // of the last command taken
+  std::string command;  // that command, until its handler runs
 };
 
 class Instance : public std::enable_shared_from_this<Instance> {
@@ -55,6 +56,9 @@ class Instance : public std::enable_shared_from_this<Instance> {
 
   // The callback's work, on the instance's thread.
   HDDEDATA Callback(UINT type, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data);
+  // Hands command `serial` of the conversation to its handler (from the thread's
+  // message loop, once the callback that took it has returned).
+  void Run(HCONV conversation, UINT serial);
   // The handler's reply to command `serial` on the conversation has come.
   void Release(HCONV conversation, UINT serial);
 

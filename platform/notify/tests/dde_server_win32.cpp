@@ -4,7 +4,9 @@
 // "command <text>" when it arrives and "reply <text>" just before it replies. "sync start"
 // is replied to 300 ms later and "slow" 2 s later, from a timer of the message loop;
 // "drop" lets go of its reply without calling it; "elsewhere" is replied to from a
-// thread of its own 100 ms later; "quit" keeps its reply and stops
+// thread of its own 100 ms later; "busy" is replied to at once, after which its handler
+// runs a message loop of its own for 2 s (as a message box does) and says "busy over";
+// "quit" keeps its reply and stops
 // serving 300 ms later, which sends it; any other command is replied to at once. Ends
 // with "stopped".
 // Before <windows.h>, whose COM macro `interface` would rename a member of it.
@@ -55,6 +57,15 @@ void OnExecute(const std::string& command, Reply reply) {
       Say("reply", command);
       reply();
     }).detach();
+    return;
+  }
+  if (command == "busy") {
+    Say("reply", command);
+    reply();
+    const DWORD start = GetTickCount();
+    brindle::notify::testing::RunMessagesUntil([start] { return GetTickCount() - start >= 2000; },
+                                               2000);
+    Say("busy", "over");
     return;
   }
   if (command == "quit") {

@@ -188,6 +188,18 @@ TEST_F(DdeTest, ALateReplyTimesOutAndTheServerGoesOn) {
             (std::vector<std::string>{"command sync finished", "reply sync finished"}));
 }
 
+// What a handler does after its reply (a program's message box, which runs a message
+// loop of its own) does not hold the acknowledgement back.
+TEST_F(DdeTest, TheReplyGoesOutWhileTheHandlerIsStillBusy) {
+  _putenv_s("BRINDLE_NOTIFY_TIMEOUT", "1");
+  const Status sent = SendExecute("LumoView", "notify", "busy");
+  EXPECT_TRUE(sent.ok()) << sent.message();
+  EXPECT_EQ(server_->NextLine(), "command busy");
+  EXPECT_EQ(server_->NextLine(), "reply busy");
+  EXPECT_EQ(server_->NextLine(3000), "busy over");
+  _putenv_s("BRINDLE_NOTIFY_TIMEOUT", "10");
+}
+
 // DDE keeps no owner of a name and no queue: a second server finds the first one
 // answering and goes without, for good.
 TEST_F(DdeTest, ATakenNameIsReported) {

@@ -92,12 +92,15 @@ void Form1::Form_LinkExecute(const std::string& command) {
     // told; taking it again would save the locked caption as the one to restore.
     if (bSyncing) return;
     // The file is written before the reply, so that the sender never takes a half-written
-    // one; a failure is told once the reply has gone, as nobody may be at the desktop.
+    // one. A failure is told when the sync has finished, with the question it brings: a
+    // message now would hold up the sync (its "sync finished" would wait for the box),
+    // and nobody may be at the desktop.
     bUnsavedAtSync = false;
+    sUnsavedReason.clear();
     if (bDbModified && !bReadOnly) {
       if (const Status saved = SaveRecords(); !saved.ok()) {
         bUnsavedAtSync = true;
-        AfterEvent([this, text = SaveFailed(sDbFile, saved.message())] { MsgBox(text); });
+        sUnsavedReason = saved.message();
       }
     }
     sSavedCaption = Caption();
@@ -120,7 +123,7 @@ void Form1::Form_LinkExecute(const std::string& command) {
     // The question, and the reading that a Yes brings, come after the reply: the sender
     // waits for no one. Kept changes stay modified, so that closing the window saves
     // them or asks.
-    AfterEvent([this, question = wasSyncing ? ReloadAfterFailedSave(sDbFile)
+    AfterEvent([this, question = wasSyncing ? ReloadAfterFailedSave(sDbFile, sUnsavedReason)
                                             : ReloadOverUnsavedChanges(sDbFile)] {
       if (AskYesNo(question, forms::Answer::kNo)) LoadRecords();
     });

@@ -55,6 +55,7 @@ class Form1 : public forms::Form {
   // asks before reading the file again (as it does for changes made when no "sync
   // start" came before it).
   bool bUnsavedAtSync = false;
+  std::string sUnsavedReason;  // why the save at the sync's start failed
 
   // Opens sFile at start, before Load, in place of the user's default database: Load
   // then opens it as Open opens the file chosen, and refuses what Open refuses (with its

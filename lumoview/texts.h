@@ -52,10 +52,13 @@ inline std::string UnmappableWarning(std::size_t count) {
 inline constexpr std::string_view kStatusLenAfterWarning = "  len: ";
 
 // reason is one line; it names the file itself in most cases.
+inline std::string SaveFailureDetail(const std::string& file, const std::string& reason) {
+  return reason.find(file) != std::string::npos ? reason : "cannot write " + file + ": " + reason;
+}
+
 inline std::string SaveFailed(const std::string& file, const std::string& reason) {
-  const std::string detail =
-      reason.find(file) != std::string::npos ? reason : "cannot write " + file + ": " + reason;
-  return "The programs could not be saved: " + detail + ".\nThe file was left as it was.";
+  return "The programs could not be saved: " + SaveFailureDetail(file, reason) +
+         ".\nThe file was left as it was.";
 }
 
 inline std::string SaveFailedOnClose(const std::string& file, const std::string& reason) {
@@ -73,10 +76,11 @@ inline std::string CannotOpen(const std::string& reason) {
   return "The file could not be opened: " + reason + ".\nThe programs shown are unchanged.";
 }
 
-// Asked when a HotSync has finished after the changes could not be saved at its start.
-inline std::string ReloadAfterFailedSave(const std::string& file) {
-  return "The changes could not be saved before the HotSync, so " + file +
-         " does not hold them.\n\nRead the file again and lose the changes?";
+// Asked when a HotSync has finished after the changes could not be saved at its start
+// (reason: the save's one line).
+inline std::string ReloadAfterFailedSave(const std::string& file, const std::string& reason) {
+  return "The changes could not be saved before the HotSync (" + SaveFailureDetail(file, reason) +
+         "), so " + file + " does not hold them.\n\nRead the file again and lose the changes?";
 }
 
 // Asked when "sync finished" arrives without a "sync start" before it while changes are

@@ -79,33 +79,30 @@ TEST_F(LumoViewSave, FailedSaveOnCloseYesClosesAndLosesChanges) {
   EXPECT_EQ(saves, 1);
 }
 
-// The sender is answered before the message: a HotSync that nobody watches must not
-// wait for someone to close it.
-TEST_F(LumoViewSave, FailedSaveOnSyncStartTellsTheUserAfterTheReplyAndKeepsChanges) {
-  desktop.messages.Expect(FullDisk());
-  std::size_t shownAtReply = 99;
-  form->LinkExecute("sync start", [&] { shownAtReply = desktop.messages.Shown().size(); });
-  desktop.messages.Verify();
-  EXPECT_EQ(shownAtReply, 0u);
+// A failed save at the start shows nothing then: a box would hold up a HotSync that
+// nobody watches (its "sync finished" would wait for the box). The changes stay.
+TEST_F(LumoViewSave, FailedSaveOnSyncStartShowsNothingAndKeepsChanges) {
+  form->LinkExecute("sync start");
+  EXPECT_TRUE(desktop.messages.Shown().empty());
   EXPECT_EQ(form->Caption(), "LumoView 2.0 (syncing)");
   EXPECT_TRUE(form->bDbModified);
   EXPECT_EQ(ReadBytes(path), original);
-  EXPECT_EQ(desktop.messages.Shown().at(0).title, "LumoView 2.0 (syncing)");
 }
 
 // Reading the file again after a failed save would silently drop the changes.
 TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
-  const std::string question = "The changes could not be saved before the HotSync, so " +
-                               path.string() +
+  // The question says why the save failed.
+  const std::string question = "The changes could not be saved before the HotSync (cannot write " +
+                               path.string() + ": " + files::testing::FullDiskReason() +
+                               "), so " + path.string() +
                                " does not hold them.\n\nRead the file again and lose the changes?";
-  desktop.messages.Expect(FullDisk());
   desktop.messages.Expect(question, Answer::kNo);
   form->LinkExecute("sync start");
   std::size_t shownAtReply = 99;
   form->LinkExecute("sync finished", [&] { shownAtReply = desktop.messages.Shown().size(); });
   desktop.messages.Verify();
-  EXPECT_EQ(shownAtReply, 1u);  // the question comes after the reply
-  EXPECT_EQ(desktop.messages.Shown().at(1).buttons, forms::Buttons::kYesNoDefaultNo);
+  EXPECT_EQ(shownAtReply, 0u);  // the question comes after the reply
+  EXPECT_EQ(desktop.messages.Shown().at(0).buttons, forms::Buttons::kYesNoDefaultNo);
   EXPECT_EQ(form->Caption(), "LumoView 2.0");
   EXPECT_TRUE(form->Enabled());
   EXPECT_TRUE(form->bDbModified);
@@ -115,14 +112,13 @@ TEST_F(LumoViewSave, SyncFinishedAfterFailedSaveAsksBeforeReadingAgain) {
   failing = false;
   form->LinkExecute("sync start");
   form->LinkExecute("sync finished");
-  EXPECT_EQ(desktop.messages.Shown().size(), 2u);
+  EXPECT_EQ(desktop.messages.Shown().size(), 1u);
   EXPECT_EQ(form->List1.List(0), "edited");
   EXPECT_FALSE(form->bDbModified);
 
   // Yes reads the file as the HotSync left it.
   failing = true;
   ASSERT_TRUE(form->Text1.UserType("edited again"));
-  desktop.messages.Expect(FullDisk());
   desktop.messages.Expect(question, Answer::kYes);
   form->LinkExecute("sync start");
   form->LinkExecute("sync finished");

@@ -108,7 +108,9 @@ TEST_F(LumoViewWindow, ProgramTextSurvivesLoadEditAndSaveThroughTheWidget) {
   }
 }
 
-TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits) {
+// A save that fails at a sync's start holds nothing up: the question comes when the
+// sync has finished, in a box that can be answered, and No keeps the edits.
+TEST_F(LumoViewWindow, AFailedSaveAtASyncIsAskedAboutWhenItHasFinished) {
   FailingSaves run(box, "no space left on device");
   const std::string& original = run.original;
   const std::filesystem::path& path = run.path;
@@ -118,17 +120,19 @@ TEST_F(LumoViewWindow, SyncFinishedDuringTheFailedSavesBoxWaitsAndKeepsTheEdits)
   ASSERT_EQ(edited, "10 PRINT \"HI\"\r\n20 GOTO 10!");
 
   forms::qt::testing::MessageBoxScript boxes;
-  boxes.Expect("The programs could not be saved: cannot write " + path.string() +
-                   ": no space left on device.\nThe file was left as it was.",
-               QMessageBox::Ok, [&](QMessageBox&) {
-                 // The HotSync ends while the user still reads the message.
-                 form.LinkExecute("sync finished");
-                 EXPECT_EQ(form.List1.List(0), edited) << "not read again inside the box";
-               });
-  boxes.Expect("The changes could not be saved before the HotSync, so " + path.string() +
+  boxes.Expect("The changes could not be saved before the HotSync (cannot write " +
+                   path.string() + ": no space left on device), so " + path.string() +
                    " does not hold them.\n\nRead the file again and lose the changes?",
-               QMessageBox::No);
-  form.LinkExecute("sync start");
+               QMessageBox::No, [&](QMessageBox& question) {
+                 EXPECT_TRUE(question.isEnabled());
+                 EXPECT_EQ(form.List1.List(0), edited) << "not read again before the answer";
+               });
+  bool replied = false;
+  form.LinkExecute("sync start", [&] { replied = true; });
+  EXPECT_TRUE(replied);
+  window.Flush();
+  EXPECT_FALSE(window.isEnabled());
+  form.LinkExecute("sync finished");
   boxes.Verify();
   window.Flush();
   EXPECT_EQ(form.Caption(), "LumoView 2.0");

@@ -66,6 +66,10 @@ class Form1 : public forms::Form {
   std::string sPilotDir;
   std::vector<std::string> asUserDir;
   std::string sDbFile;
+  // The user line of the database shown (-1: none, or a file chosen with Browse); a
+  // choice that cannot be shown puts the selector back on it.
+  int nShownUser = -1;
+  bool bRestoringUser = false;
   std::int16_t nCurCat = 0;
   std::int32_t nCurRec = 0;  // wide enough for every record index
   std::int16_t nTimerTicks = 0;

@@ -79,11 +79,21 @@ std::string Form1::FindDatabaseFile(const std::string& userDir) {
 }
 
 void Form1::ComboUsers_Click() {
+  if (bRestoringUser) return;
   const int chosen = ComboUsers.ListIndex();
   if (chosen < 0) return;
   const auto position = static_cast<std::size_t>(ComboUsers.ItemData(chosen));
   if (position >= asUserDir.size()) return;
-  OpenDatabase(FindDatabaseFile(asUserDir[position]));
+  const bool shown = ListMain.Enabled();
+  if (OpenDatabase(FindDatabaseFile(asUserDir[position])) || !shown) {
+    // With nothing shown before, the chosen user's file is the one a sync reads.
+    nShownUser = chosen;
+    return;
+  }
+  // The window keeps what it showed, and the selector names whose it is.
+  bRestoringUser = true;
+  ComboUsers.SetListIndex(nShownUser);
+  bRestoringUser = false;
 }
 
 void Form1::btnOpen_Click() {
@@ -97,7 +107,7 @@ void Form1::btnOpen_Click() {
   } catch (const std::exception&) {
     return;  // cancelled, or the dialog failed: nothing changes
   }
-  OpenDatabase(CommonDialog1.FileName);
+  if (OpenDatabase(CommonDialog1.FileName)) nShownUser = -1;
 }
 
 void Form1::OpenAtLoad(std::string path) {

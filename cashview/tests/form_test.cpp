@@ -501,6 +501,7 @@ TEST_F(CashViewForm, SyncReloadsTheShownDatabaseAfterARefusedChoice) {
   desktop.messages.Expect(missing(other));
   ASSERT_TRUE(form->ComboUsers.UserChoose(1));
   desktop.messages.Verify();
+  EXPECT_EQ(form->ComboUsers.ListIndex(), 0) << "the selector names whose database is shown";
 
   auto records = testing::SampleRecords();
   records[0].desc = "Changed";

@@ -139,11 +139,16 @@ std::int32_t SetValueEx(HKEY hKey, const std::string& sValueName, std::int32_t l
 }
 
 RegValue ReadKeyValue(const std::string& sKeyName, const std::string& sValueName) {
+  return ReadKeyValue(HKEY_CURRENT_USER, sKeyName, sValueName);
+}
+
+RegValue ReadKeyValue(HKEY lhParent, const std::string& sKeyName,
+                      const std::string& sValueName) {
   RegValue value;
   HKEY key = nullptr;
   // A key that cannot be opened reads as nothing, as an invalid handle would.
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, Ansi(sKeyName).c_str(), 0, layout::kKeyAccess, &key) !=
-      ERROR_SUCCESS) {
+  if (lhParent == nullptr || RegOpenKeyExA(lhParent, Ansi(sKeyName).c_str(), 0,
+                                           layout::kKeyAccess, &key) != ERROR_SUCCESS) {
     return value;
   }
   QueryValueEx(key, sValueName, value);

@@ -33,6 +33,9 @@ std::int32_t SetValueEx(HKEY hKey, const std::string& sValueName, std::int32_t l
 // Opens HKEY_CURRENT_USER\sKeyName, reads sValueName and closes the key again. Nothing
 // when the key or the value is missing, has another type or cannot be read.
 RegValue ReadKeyValue(const std::string& sKeyName, const std::string& sValueName);
+// The same below an open key: lhParent\sKeyName; nothing too when lhParent is null.
+RegValue ReadKeyValue(HKEY lhParent, const std::string& sKeyName,
+                      const std::string& sValueName);
 
 // True when the Conduit value of the key sKeyName directly under the Pilot Desktop
 // root, in lower case, is "brndl20.dll" as a whole.

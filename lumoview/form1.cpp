@@ -95,13 +95,9 @@ void Form1::Form_LinkExecute(const std::string& command) {
     // one. A failure is told when the sync has finished, with the question it brings: a
     // message now would hold up the sync (its "sync finished" would wait for the box),
     // and nobody may be at the desktop.
-    bUnsavedAtSync = false;
-    sUnsavedReason.clear();
+    sUnsavedAtSync.reset();
     if (bDbModified && !bReadOnly) {
-      if (const Status saved = SaveRecords(); !saved.ok()) {
-        bUnsavedAtSync = true;
-        sUnsavedReason = saved.message();
-      }
+      if (const Status saved = SaveRecords(); !saved.ok()) sUnsavedAtSync = saved.message();
     }
     sSavedCaption = Caption();
     SetCaption(sSavedCaption + std::string(layout::kSyncingSuffix));
@@ -111,11 +107,12 @@ void Form1::Form_LinkExecute(const std::string& command) {
     // Without a start before it (any program may send one) the file was never written,
     // so every change made here would be lost by reading it again.
     const bool wasSyncing = bSyncing;
-    const bool unsaved = wasSyncing ? bUnsavedAtSync : bDbModified && !bReadOnly;
+    const bool unsaved = wasSyncing ? sUnsavedAtSync.has_value() : bDbModified && !bReadOnly;
+    const std::string reason = sUnsavedAtSync.value_or(std::string());
     SetEnabled(true);
     if (wasSyncing) SetCaption(sSavedCaption);
     bSyncing = false;
-    bUnsavedAtSync = false;
+    sUnsavedAtSync.reset();
     if (!unsaved) {
       LoadRecords();
       return;
@@ -123,7 +120,7 @@ void Form1::Form_LinkExecute(const std::string& command) {
     // The question, and the reading that a Yes brings, come after the reply: the sender
     // waits for no one. Kept changes stay modified, so that closing the window saves
     // them or asks.
-    AfterEvent([this, question = wasSyncing ? ReloadAfterFailedSave(sDbFile, sUnsavedReason)
+    AfterEvent([this, question = wasSyncing ? ReloadAfterFailedSave(sDbFile, reason)
                                             : ReloadOverUnsavedChanges(sDbFile)] {
       if (AskYesNo(question, forms::Answer::kNo)) LoadRecords();
     });

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,11 +52,10 @@ class Form1 : public forms::Form {
   bool bReadOnly = false;
   // Between "sync start" and "sync finished".
   bool bSyncing = false;
-  // The save at "sync start" failed: the changes exist only here, so "sync finished"
-  // asks before reading the file again (as it does for changes made when no "sync
-  // start" came before it).
-  bool bUnsavedAtSync = false;
-  std::string sUnsavedReason;  // why the save at the sync's start failed
+  // Why the save at "sync start" failed, when it did: the changes exist only here, so
+  // "sync finished" asks, with this reason, before reading the file again (as it does
+  // for changes made when no "sync start" came before it).
+  std::optional<std::string> sUnsavedAtSync;
 
   // Opens sFile at start, before Load, in place of the user's default database: Load
   // then opens it as Open opens the file chosen, and refuses what Open refuses (with its

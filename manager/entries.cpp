@@ -30,24 +30,6 @@ bool IsText(const RegValue& value, const std::string** text) {
   return *text != nullptr;
 }
 
-// The value valueName of parent\keyName (keyName empty: of parent itself), read as
-// ReadKeyValue reads it: nothing when the key or the value is missing or unreadable, or
-// parent is null.
-RegValue ReadEntryValue(HKEY parent, const std::string& keyName, const std::string& valueName) {
-  RegValue value;
-  if (parent == nullptr) return value;
-  if (keyName.empty()) {
-    QueryValueEx(parent, valueName, value);
-    return value;
-  }
-  winreg::ScopedKey key;
-  if (RegOpenKeyExA(parent, codepage::FromUtf8(keyName).c_str(), 0, layout::kKeyAccess,
-                    key.out()) == ERROR_SUCCESS) {
-    QueryValueEx(key.get(), valueName, value);
-  }
-  return value;
-}
-
 }  // namespace
 
 std::string EntryPath(std::string_view keyName) { return layout::KeyPath(keyName); }
@@ -84,8 +66,8 @@ ConduitListing ReadConduitListing() {
   winreg::ScopedKey root;
   RegOpenKeyExA(HKEY_CURRENT_USER, std::string(layout::kRoot).c_str(), 0, layout::kKeyAccess,
                 root.out());
-  const RegValue backup = ReadEntryValue(root.get(), std::string(layout::kHotSyncManagerKey),
-                                         std::string(layout::kBackupConduit));
+  const RegValue backup = ReadKeyValue(root.get(), std::string(layout::kHotSyncManagerKey),
+                                       std::string(layout::kBackupConduit));
   if (const auto* text = std::get_if<std::string>(&backup);
       text && *text == layout::kHotSyncV1BackupConduit) {
     out.hotSyncV1 = true;
@@ -93,11 +75,17 @@ ConduitListing ReadConduitListing() {
 
   for (int n = 0; n <= layout::kLastListedApplication; ++n) {
     const std::string key = NumberedKey(layout::kApplicationPrefix, n);
+    // Both values of the entry from one handle; an entry that cannot be opened reads as
+    // nothing.
     winreg::ScopedKey entry;
-    if (root.get() != nullptr) {
-      RegOpenKeyExA(root.get(), key.c_str(), 0, layout::kKeyAccess, entry.out());
+    RegValue name;
+    RegValue conduit;
+    if (root.get() != nullptr &&
+        RegOpenKeyExA(root.get(), key.c_str(), 0, layout::kKeyAccess, entry.out()) ==
+            ERROR_SUCCESS) {
+      QueryValueEx(entry.get(), std::string(layout::kName), name);
+      QueryValueEx(entry.get(), std::string(layout::kConduit), conduit);
     }
-    const RegValue name = ReadEntryValue(entry.get(), {}, std::string(layout::kName));
     if (!IsNothing(name)) {
       const std::string text = ValueText(name);
       out.lines.push_back(key + std::string(texts::kListSeparator) + text);
@@ -107,7 +95,6 @@ ConduitListing ReadConduitListing() {
       }
       out.nextAppNumber = static_cast<std::int16_t>(n + 1);
     }
-    const RegValue conduit = ReadEntryValue(entry.get(), {}, std::string(layout::kConduit));
     if (const auto* text = std::get_if<std::string>(&conduit); text && NamesBrindleConduit(*text)) {
       out.brindleInUse = true;
     }
@@ -115,7 +102,7 @@ ConduitListing ReadConduitListing() {
 
   for (int n = 0; n <= layout::kLastComponent; ++n) {
     const std::string key = NumberedKey(layout::kComponentPrefix, n);
-    const RegValue conduit = ReadEntryValue(root.get(), key, std::string(layout::kConduit));
+    const RegValue conduit = ReadKeyValue(root.get(), key, std::string(layout::kConduit));
     const std::string text = ValueText(conduit);
     if (IsNothing(conduit) || text.empty()) break;
     out.lines.push_back(key + std::string(texts::kListSeparator) + text);
